@@ -1,0 +1,3 @@
+import { render } from 'preact';
+
+render(<p>Quorvel</p>, document.getElementById('app')!);

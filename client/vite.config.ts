@@ -1,0 +1,31 @@
+import { defineConfig } from 'vitest/config';
+import { fileURLToPath } from 'node:url';
+import { readFileSync } from 'node:fs';
+
+const here = fileURLToPath(new URL('.', import.meta.url));
+const version = readFileSync(new URL('../VERSION', import.meta.url), 'utf8').trim();
+
+export default defineConfig({
+  // The page shell lives in public/; files copied as they are sit in public/static/.
+  root: `${here}public`,
+  base: './',
+  publicDir: 'static',
+  build: {
+    outDir: `${here}dist`,
+    emptyOutDir: true,
+    assetsDir: 'assets',
+    target: 'es2022',
+  },
+  define: {
+    'import.meta.env.QV_VERSION': JSON.stringify(version),
+    'import.meta.env.QV_SERVICE_URL': JSON.stringify(process.env.QV_SERVICE_URL ?? 'http://127.0.0.1:8787'),
+    'import.meta.env.QV_API_BASE': JSON.stringify(process.env.QV_API_BASE ?? ''),
+  },
+  test: {
+    dir: here,
+    include: ['**/*.test.ts', '**/*.test.tsx'],
+    exclude: ['dist/**', 'node_modules/**'],
+    environment: 'node',
+    env: { TZ: 'UTC', LANG: 'en_US.UTF-8' },
+  },
+});
