@@ -1,0 +1,4 @@
+#include "rules.hpp"
+namespace qv::rules {
+json computeReadiness(const json&, int64_t) { return json::object(); }
+}

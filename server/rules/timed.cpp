@@ -1,0 +1,4 @@
+#include "rules.hpp"
+namespace qv::rules {
+TimedWork timedWork(const json&, int64_t, int64_t) { return {}; }
+}

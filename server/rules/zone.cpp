@@ -1,0 +1,4 @@
+#include "rules.hpp"
+namespace qv::rules {
+bool knownZone(const std::string& tz) { return tz == "UTC"; }
+}
