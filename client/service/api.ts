@@ -1,0 +1,74 @@
+// The one road to the service outside the event socket, and the service URLs that cannot go through it.
+import { apiBaseUrl, requestBase } from './settings';
+import { deviceId, getSessionToken, setSessionToken } from './session';
+
+export interface RequestOptions {
+  method?: string;
+  /** Sent as JSON. */
+  body?: unknown;
+  /** Sent as it is. */
+  raw?: BodyInit;
+  /** Content type of a raw body. */
+  type?: string;
+}
+
+async function readAnswer(res: Response): Promise<unknown> {
+  const text = await res.text();
+  if (!(res.headers.get('content-type') ?? '').includes('json')) return text;
+  try {
+    return JSON.parse(text);
+  } catch {
+    throw new Error(`Request failed (${res.status})`);
+  }
+}
+
+function answerError(answer: unknown): string {
+  if (answer && typeof answer === 'object' && !Array.isArray(answer)) {
+    const error = (answer as { error?: unknown }).error;
+    if (typeof error === 'string') return error;
+  }
+  return '';
+}
+
+export async function apiRequest<T = any>(path: string, options: RequestOptions = {}): Promise<T> {
+  const hasBody = options.body !== undefined;
+  const headers: Record<string, string> = {};
+  const token = getSessionToken();
+  if (token) headers.authorization = `Bearer ${token}`;
+  if (hasBody) headers['content-type'] = 'application/json';
+  if (options.type) headers['content-type'] = options.type;
+  const method = options.method ?? (hasBody || options.raw !== undefined ? 'POST' : 'GET');
+  const body = options.raw !== undefined ? options.raw : hasBody ? JSON.stringify(options.body) : undefined;
+
+  const res = await fetch(apiBaseUrl + path, { method, headers, body });
+  const answer = await readAnswer(res);
+  if (res.status === 401) {
+    setSessionToken('');
+    if (typeof location !== 'undefined') location.hash = '#/signin';
+  }
+  const error = answerError(answer);
+  if (!res.ok || error) throw new Error(error || `Request failed (${res.status})`);
+  return answer as T;
+}
+
+function eventPath(eventId: string): string {
+  return `/api/events/${encodeURIComponent(eventId)}`;
+}
+
+export function eventSocketUrl(eventId: string): string {
+  const base = requestBase().replace(/^http/, 'ws');
+  return `${base}${eventPath(eventId)}/ws?token=${encodeURIComponent(getSessionToken())}&dev=${deviceId()}`;
+}
+
+export function eventFileUrl(eventId: string, fileId: string): string {
+  return `${apiBaseUrl}${eventPath(eventId)}/files/${encodeURIComponent(fileId)}?token=${encodeURIComponent(getSessionToken())}`;
+}
+
+/** Uploads a file; answers the new file record (it also arrives over the socket). */
+export function uploadEventFile(eventId: string, file: File, attach = ''): Promise<{ id: string; [field: string]: unknown }> {
+  const query = `name=${encodeURIComponent(file.name)}&attach=${encodeURIComponent(attach)}`;
+  return apiRequest(`${eventPath(eventId)}/upload?${query}`, {
+    raw: file,
+    type: file.type || 'application/octet-stream',
+  });
+}

@@ -1,0 +1,10 @@
+// The service connection and the live event store, by name.
+export { APP_VERSION, inDesktopShell, appBaseUrl, apiBaseUrl, appLinkBase } from './settings';
+export { getSessionToken, setSessionToken, deviceId } from './session';
+export { apiRequest, eventSocketUrl, eventFileUrl, uploadEventFile } from './api';
+export type { RequestOptions } from './api';
+export { enablePushNotifications } from './push';
+export { notifyChange, useStoreValue, useStoreVersion } from './signal';
+export { toast, toastList } from './toasts';
+export type { ToastEntry, ToastKind } from './toasts';
+export { openOfflineDb, saveOffline, loadOffline } from './offline-db';

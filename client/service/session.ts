@@ -1,0 +1,23 @@
+// The session token and the device id, kept in local storage.
+
+const TOKEN_KEY = 'qv.token';
+const DEVICE_KEY = 'qv.dev';
+
+export function getSessionToken(): string {
+  return localStorage.getItem(TOKEN_KEY) ?? '';
+}
+
+export function setSessionToken(token?: string | null): void {
+  if (token) localStorage.setItem(TOKEN_KEY, token);
+  else localStorage.removeItem(TOKEN_KEY);
+}
+
+/** Up to 8 lower-case base-36 characters, made once and kept for good. */
+export function deviceId(): string {
+  let id = localStorage.getItem(DEVICE_KEY);
+  if (!id) {
+    id = Math.random().toString(36).slice(2, 10);
+    localStorage.setItem(DEVICE_KEY, id);
+  }
+  return id;
+}

@@ -1,0 +1,22 @@
+import { describe, expect, test } from 'vitest';
+import { APP_VERSION, detectDesktopShell, inDesktopShell, resolveBaseUrls } from './settings';
+
+describe('build settings', () => {
+  test('the version comes from the build', () => expect(APP_VERSION).toBe('0.2.0'));
+
+  test.each([
+    ['browser, no API base: own origin', { serviceUrl: 'http://127.0.0.1:8787' }, false, 'http://127.0.0.1:8787', ''],
+    ['shell: the service address', { serviceUrl: 'https://svc.example///' }, true, 'https://svc.example', 'https://svc.example'],
+    ['an API base wins in both', { serviceUrl: 'https://svc.example', apiBase: 'https://api.example//' }, false, 'https://svc.example', 'https://api.example'],
+    ['no service address: the default', {}, true, 'http://127.0.0.1:8787', 'http://127.0.0.1:8787'],
+  ])('%s', (_case, env, inShell, app, api) => {
+    expect(resolveBaseUrls(env, inShell)).toEqual({ appBaseUrl: app, apiBaseUrl: api });
+  });
+
+  test('only a page of the shell scheme counts as the desktop shell', () => {
+    expect(inDesktopShell).toBe(false); // no window here
+    expect(detectDesktopShell(undefined)).toBe(false);
+    expect(detectDesktopShell({ location: { protocol: 'quorvel:' } } as Window)).toBe(true);
+    expect(detectDesktopShell({ location: { protocol: 'https:' } } as Window)).toBe(false);
+  });
+});
