@@ -1,0 +1,61 @@
+import { describe, expect, it } from 'vitest';
+import { linkify } from './linkify';
+import { decodeRoomId, encodedRoom, roomMessages, startsNewDay, typingLine, unreadRoomNotifications } from './roomModel';
+import { eventWith } from '../../tasks/testState';
+
+describe('linkify', () => {
+  it.each([
+    ['see https://x.io/a, then', [{ text: 'see ' }, { text: 'https://x.io/a,', href: 'https://x.io/a,' }, { text: ' then' }]],
+    ['end http://a.b.', [{ text: 'end ' }, { text: 'http://a.b.', href: 'http://a.b.' }]],
+    ['HTTPS://LOUD.IO stays', [{ text: 'HTTPS://LOUD.IO stays' }]],
+    ['javascript:alert(1)', [{ text: 'javascript:alert(1)' }]],
+    ['x https://a https://b', [{ text: 'x ' }, { text: 'https://a', href: 'https://a' }, { text: ' ' }, { text: 'https://b', href: 'https://b' }]],
+    ['line\nhttps://a\nnext', [{ text: 'line\n' }, { text: 'https://a', href: 'https://a' }, { text: '\nnext' }]],
+  ])('%j', (text, pieces) => {
+    expect(linkify(text)).toEqual(pieces);
+  });
+});
+
+describe('room model', () => {
+  const midnight = Date.UTC(2026, 5, 20);
+  const s = eventWith([], {
+    member: { u1: { id: 'u1', userId: 'u1', name: 'Ann' }, u2: { id: 'u2', userId: 'u2', name: 'Bo' } },
+    message: {
+      m3: { id: 'm3', room: 'task:t1', text: 'after', ts: midnight + 60_000 },
+      m1: { id: 'm1', room: 'task:t1', text: 'before', ts: midnight - 60_000 },
+      m2: { id: 'm2', room: 'event', text: 'elsewhere', ts: midnight },
+      m4: { id: 'm4', room: 'task:t1', text: 'gone', ts: midnight, del: true },
+      m5: { id: 'm5', room: 'task:t1', text: 'same day', ts: midnight + 120_000 },
+    },
+  });
+
+  it('orders the room’s live messages and separates days (device time zone)', () => {
+    const list = roomMessages(s, 'task:t1');
+    expect(list.map((m) => m.id)).toEqual(['m1', 'm3', 'm5']);
+    expect(list.map((_, i) => startsNewDay(list, i))).toEqual([true, true, false]);
+  });
+
+  it('shows typing marks younger than 4 s that are not mine', () => {
+    const now = 10_000;
+    const marks = [{ uid: 'u1', at: now - 100 }, { uid: 'u2', at: now - 3999 }, { uid: 'u3', at: now - 4000 }];
+    expect(typingLine(s, marks, 'u1', now)).toBe('Bo typing…');
+    expect(typingLine(s, [], 'u1', now)).toBe('');
+  });
+
+  it('matches unread notifications by the encoded room id', () => {
+    const notifs = [
+      { id: 'n1', link: 'chat/task%3At1' },
+      { id: 'n2', link: 'chat/task%3At1', read: 5 },
+      { id: 'n3', link: 'chat/task:t1' },
+      { id: 'n4' },
+    ];
+    expect(unreadRoomNotifications(notifs, encodedRoom('task:t1')!)).toEqual(['n1']);
+  });
+
+  it('refuses malformed room ids instead of throwing', () => {
+    expect(decodeRoomId('%E0%A4%A')).toBeNull();
+    expect(decodeRoomId('task%3At1')).toBe('task:t1');
+    expect(encodedRoom('\uD800')).toBeNull();
+    expect(encodedRoom('')).toBeNull();
+  });
+});

@@ -1,0 +1,66 @@
+// What a conversation pane shows of its room, worked out from the state and the store.
+import { liveItems } from '../../../model';
+import type { EventState, MessageRecord } from '../../../model';
+
+/** The room's live messages, oldest first (stable for equal times). */
+export function roomMessages(s: EventState, room: string): MessageRecord[] {
+  return liveItems(s.message)
+    .filter((m) => m.room === room)
+    .map((m, i) => ({ m, i }))
+    .sort((a, b) => (a.m.ts ?? 0) - (b.m.ts ?? 0) || a.i - b.i)
+    .map((x) => x.m);
+}
+
+/** Whether a day line goes before message i: the first, and each whose device-local day differs from the one before. */
+export function startsNewDay(messages: MessageRecord[], i: number): boolean {
+  if (i === 0) return true;
+  const day = (m: MessageRecord) => new Date(m.ts ?? 0).toDateString();
+  return day(messages[i]!) !== day(messages[i - 1]!);
+}
+
+export function dayLabel(ts: number): string {
+  return new Date(ts).toLocaleDateString(undefined, { weekday: 'short', month: 'short', day: 'numeric' });
+}
+
+export interface TypingMark {
+  uid: string;
+  at: number;
+}
+
+/** "Ann, Bo typing…" for marks younger than 4 s that are not mine; empty when none. */
+export function typingLine(s: EventState, marks: TypingMark[] | undefined, me: string, now: number): string {
+  const names = (marks ?? [])
+    .filter((mark) => mark.uid !== me && now - mark.at < 4000)
+    .map((mark) => s.member[mark.uid]?.name ?? 'Someone');
+  return names.length ? `${names.join(', ')} typing…` : '';
+}
+
+/** The room id as it appears in links, or null for an id that cannot be encoded (a malformed address). */
+export function encodedRoom(room: string): string | null {
+  try {
+    return room ? encodeURIComponent(room) : null;
+  } catch {
+    return null;
+  }
+}
+
+/** A room id from an address segment, or null when the segment is not valid percent-encoding. */
+export function decodeRoomId(segment: string): string | null {
+  try {
+    return decodeURIComponent(segment) || null;
+  } catch {
+    return null;
+  }
+}
+
+export interface NotificationLike {
+  id: string;
+  read?: number | null;
+  link?: string | null;
+}
+
+/** My unread notifications whose link holds the room's encoded id. */
+export function unreadRoomNotifications(notifs: NotificationLike[], encoded: string): string[] {
+  return notifs.filter((n) => !n.read && !!n.link && n.link.includes(encoded)).map((n) => n.id);
+}
+

@@ -1,0 +1,97 @@
+// Which top-level tasks the task page lists, and in what order.
+import { isOpenTask, liveItems } from '../../model';
+import type { EventState, TaskRecord } from '../../model';
+
+/** The filter bar's fields; the empty text means no condition. */
+export interface TaskFilter {
+  who: string;
+  status: string;
+  act: string;
+  pri: string;
+  text: string;
+}
+
+export const EMPTY_FILTER: TaskFilter = Object.freeze({ who: '', status: '', act: '', pri: '', text: '' });
+
+/** The filter a link seeds when the page opens ("tasks?f=open&who=u1", "tasks?mine=1", "tasks?a=ac1"). */
+export function filterFromQuery(query: URLSearchParams): TaskFilter {
+  return {
+    who: query.get('mine') ? 'me' : query.get('who') ?? '',
+    status: query.get('f') ?? '',
+    act: query.get('a') ?? '',
+    pri: '',
+    text: '',
+  };
+}
+
+/** The selection of "tasks?ids=a,b,c", or null when the link names none. */
+export function selectionFromQuery(query: URLSearchParams): string[] | null {
+  const ids = query.get('ids');
+  if (!ids) return null;
+  return ids.split(',').filter(Boolean);
+}
+
+export function isOverdue(task: TaskRecord, now: number): boolean {
+  return isOpenTask(task) && task.due != null && task.due < now;
+}
+
+function matchesWho(task: TaskRecord, who: string, me: string): boolean {
+  if (who === 'me') {
+    return (
+      task.ownerId === me ||
+      (task.memberIds ?? []).includes(me) ||
+      (task.checklist ?? []).some((item) => item.assignee === me)
+    );
+  }
+  return task.ownerId === who || (task.memberIds ?? []).includes(who);
+}
+
+function matchesStatus(task: TaskRecord, status: string, now: number): boolean {
+  if (status === 'open') return isOpenTask(task);
+  if (status === 'overdue') return isOverdue(task, now);
+  return task.status === status;
+}
+
+export function taskMatches(task: TaskRecord, filter: TaskFilter, me: string, now: number): boolean {
+  if (filter.who && !matchesWho(task, filter.who, me)) return false;
+  if (filter.status && !matchesStatus(task, filter.status, now)) return false;
+  if (filter.act && task.activityId !== filter.act) return false;
+  if (filter.pri && task.priority !== filter.pri) return false;
+  if (filter.text) {
+    const haystack = `${task.title} ${task.description ?? ''}`.toLowerCase();
+    if (!haystack.includes(filter.text.toLowerCase())) return false;
+  }
+  return true;
+}
+
+const UNDATED = 9e15;
+
+/** Completed tasks last; within each part by due time, undated last; ties keep collection order. */
+export function sortTasks(tasks: TaskRecord[]): TaskRecord[] {
+  const rank = (t: TaskRecord) => (t.status === 'completed' ? 1 : 0);
+  return tasks
+    .map((task, index) => ({ task, index }))
+    .sort(
+      (a, b) =>
+        rank(a.task) - rank(b.task) ||
+        (a.task.due ?? UNDATED) - (b.task.due ?? UNDATED) ||
+        a.index - b.index,
+    )
+    .map((entry) => entry.task);
+}
+
+/** The page's tasks: the selection when one is given, else those passing the filter; sorted. */
+export function visibleTasks(
+  s: EventState,
+  filter: TaskFilter,
+  selection: string[] | null,
+  me: string,
+  now: number,
+): TaskRecord[] {
+  const topLevel = liveItems(s.task).filter((task) => !task.parentId);
+  const chosen = selection ? new Set(selection) : null;
+  const picked = chosen
+    ? topLevel.filter((task) => chosen.has(task.id))
+    : topLevel.filter((task) => taskMatches(task, filter, me, now));
+  return sortTasks(picked);
+}
