@@ -2,3 +2,16 @@
 export * from './types';
 export * from './tables';
 export * from './records';
+export { roundHalfUp } from './round';
+export { usableTimeZone } from './zone';
+export * from './permissions';
+export * from './progress';
+export * from './readiness';
+export * from './criticalPath';
+export * from './conflicts';
+export * from './phase';
+export * from './myDay';
+export * from './format';
+export * from './summaries';
+export * from './rooms';
+export * from './notify';

@@ -27,3 +27,13 @@ export function newId(prefix = ''): string {
   const time = Date.now().toString(36).slice(-4);
   return prefix + random.slice(0, 6) + time;
 }
+
+/** A stored number that is really there (absent and null mean none). */
+export function isNumber(value: number | null | undefined): value is number {
+  return typeof value === 'number' && Number.isFinite(value);
+}
+
+/** Live tasks without a parent that are not cancelled: what event-wide figures count. */
+export function countedTasks(tasks: Collection<TaskRecord>): TaskRecord[] {
+  return liveItems(tasks).filter((task) => !task.parentId && task.status !== 'cancelled');
+}

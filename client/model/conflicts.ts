@@ -1,0 +1,209 @@
+// What in the plan does not fit together. Texts use the device's zone and
+// local days: no event zone is given to these checks.
+import { formatDateTime, formatDuration, formatTime } from './format';
+import { isNumber, isOpenTask, liveItems } from './records';
+import { memberName } from './summaries';
+import { DAY_MS, MINUTE_MS } from './tables';
+import type { EventState, PlanConflict, ScheduleItem, TaskRecord } from './types';
+
+const AFTER_EVENT_WINDOW_MS = 30 * DAY_MS;
+const UNOWNED_WINDOW_MS = 7 * DAY_MS;
+const DEFAULT_ITEM_MS = 30 * MINUTE_MS;
+const BUSY_DAY_TASKS = 6;
+const MANY_OPEN_TASKS = 12;
+/** Follow-up work that naturally falls after the event. */
+const FOLLOW_UP_FRAGMENTS = ['thank', 'return', 'feedback', 'final pay', 'clean', 'photo', 'review', 'archive', 'reconcil'];
+const WEEKDAYS = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
+const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+
+const quoted = (title: string) => `"${title}"`;
+
+export function findConflicts(state: EventState, t: number = Date.now()): PlanConflict[] {
+  const open = liveItems(state.task).filter(isOpenTask);
+  return [
+    ...open.flatMap((task) => taskChecks(state, task)),
+    ...ownerChecks(state, open),
+    ...scheduleClashes(state),
+    ...seatingHint(state, open.length > 0),
+    ...unownedSoon(open, t),
+  ];
+}
+
+function taskChecks(state: EventState, task: TaskRecord): PlanConflict[] {
+  const found: PlanConflict[] = [];
+  for (const depId of task.deps ?? []) {
+    const before = state.task[depId];
+    if (!before || before.del || !isOpenTask(before)) continue;
+    if (isNumber(before.due) && isNumber(task.due) && before.due > task.due) {
+      found.push({
+        kind: 'order',
+        level: 'bad',
+        text: `${quoted(task.title)} is due before the task it waits for`,
+        why: `${quoted(before.title)} is due ${formatDateTime(before.due)} but ${quoted(task.title)} is due ${formatDateTime(task.due)}.`,
+        ids: [task.id, before.id],
+      });
+    }
+  }
+  if (isNumber(task.start) && isNumber(task.due) && task.estMins && task.due - task.start < task.estMins * MINUTE_MS) {
+    found.push({
+      kind: 'time',
+      level: 'warn',
+      text: `Not enough time for ${quoted(task.title)}`,
+      why: `It needs about ${formatDuration(task.estMins * MINUTE_MS)} but the window is ${formatDuration(task.due - task.start)}.`,
+      ids: [task.id],
+    });
+  }
+  if (isDueAfterEvent(state, task)) {
+    found.push({
+      kind: 'after',
+      level: 'info',
+      text: `${quoted(task.title)} is due after the event`,
+      why: 'Check whether it must happen before the event starts.',
+      ids: [task.id],
+    });
+  }
+  return found;
+}
+
+function isDueAfterEvent(state: EventState, task: TaskRecord): boolean {
+  const { start, end } = state.meta;
+  if (!isNumber(task.due) || !isNumber(start) || !isNumber(end) || task.parentId) return false;
+  if (!(task.due > start && task.due > end && task.due < end + AFTER_EVENT_WINDOW_MS)) return false;
+  const title = (task.title ?? '').toLowerCase();
+  return !FOLLOW_UP_FRAGMENTS.some((fragment) => title.includes(fragment));
+}
+
+function localDayKey(at: number): string {
+  const d = new Date(at);
+  return `${d.getFullYear()}-${d.getMonth()}-${d.getDate()}`;
+}
+
+/** "Mon Jan 05", in device-local time. */
+function shortDay(at: number): string {
+  const d = new Date(at);
+  return `${WEEKDAYS[d.getDay()]} ${MONTHS[d.getMonth()]} ${String(d.getDate()).padStart(2, '0')}`;
+}
+
+function ownerChecks(state: EventState, open: TaskRecord[]): PlanConflict[] {
+  const byOwner = new Map<string, TaskRecord[]>();
+  for (const task of open) {
+    if (!task.ownerId) continue;
+    const list = byOwner.get(task.ownerId);
+    if (list) list.push(task);
+    else byOwner.set(task.ownerId, [task]);
+  }
+  let mostOpen = 0;
+  for (const tasks of byOwner.values()) mostOpen = Math.max(mostOpen, tasks.length);
+
+  const found: PlanConflict[] = [];
+  for (const [userId, tasks] of byOwner) {
+    const name = memberName(state, userId);
+    const busiest = busiestDay(tasks);
+    if (busiest && busiest.count >= BUSY_DAY_TASKS) {
+      found.push({
+        kind: 'load',
+        level: 'warn',
+        text: `${name} has ${busiest.count} tasks due on ${shortDay(busiest.at)}`,
+        why: 'Consider spreading them out or adding a helper.',
+        userId,
+        ids: tasks.map((task) => task.id),
+      });
+    } else if (tasks.length >= MANY_OPEN_TASKS && tasks.length === mostOpen) {
+      found.push({
+        kind: 'load',
+        level: 'info',
+        text: `${name} owns ${tasks.length} open tasks`,
+        why: 'The most of anyone on the team; check they have help.',
+        userId,
+      });
+    }
+    const away = state.member[userId]?.away;
+    if (away && isNumber(away.from) && isNumber(away.to)) {
+      const during = tasks.filter((task) => isNumber(task.due) && task.due >= away.from && task.due <= away.to);
+      if (during.length > 0) {
+        found.push({
+          kind: 'away',
+          level: 'warn',
+          text: `${name} is away while ${during.length} of their tasks are due`,
+          why: `Away ${formatDateTime(away.from)} – ${formatDateTime(away.to)}. Use Hand Over to pass them on.`,
+          userId,
+          ids: during.map((task) => task.id),
+        });
+      }
+    }
+  }
+  return found;
+}
+
+/** The local day with most tasks due; ties go to the day met first in map order. */
+function busiestDay(tasks: TaskRecord[]): { at: number; count: number } | null {
+  const days = new Map<string, { at: number; count: number }>();
+  let best: { at: number; count: number } | null = null;
+  for (const task of tasks) {
+    if (!isNumber(task.due)) continue;
+    const key = localDayKey(task.due);
+    let day = days.get(key);
+    if (!day) days.set(key, (day = { at: task.due, count: 0 }));
+    day.count++;
+  }
+  for (const day of days.values()) if (!best || day.count > best.count) best = day;
+  return best;
+}
+
+function scheduleClashes(state: EventState): PlanConflict[] {
+  const items = liveItems(state.schedule)
+    .filter((item) => item.status !== 'cancelled' && item.ownerId)
+    .sort((a, b) => a.start - b.start);
+  const found: PlanConflict[] = [];
+  items.forEach((first, i) => {
+    const firstEnd = itemEnd(first);
+    for (let j = i + 1; j < items.length && items[j].start < firstEnd; j++) {
+      const second = items[j];
+      if (second.ownerId !== first.ownerId) continue;
+      found.push({
+        kind: 'clash',
+        level: 'warn',
+        text: `${memberName(state, first.ownerId)} is booked twice`,
+        why: `${quoted(first.title)} and ${quoted(second.title)} overlap at ${formatTime(second.start)}.`,
+        ids: [first.id, second.id],
+      });
+    }
+  });
+  return found;
+}
+
+function itemEnd(item: ScheduleItem): number {
+  return isNumber(item.end) ? item.end : item.start + DEFAULT_ITEM_MS;
+}
+
+function seatingHint(state: EventState, anyOpen: boolean): PlanConflict[] {
+  const all = liveItems(state.task);
+  const lower = (task: TaskRecord) => (task.title ?? '').toLowerCase();
+  const seating = all.find((task) => lower(task).includes('seating'));
+  const guests = all.find((task) => lower(task).includes('guest count') || lower(task).includes('guest list'));
+  if (!seating || !guests || seating === guests || (seating.deps ?? []).includes(guests.id) || !anyOpen) return [];
+  return [
+    {
+      kind: 'dep',
+      level: 'info',
+      text: `${quoted(seating.title)} may depend on ${quoted(guests.title)}`,
+      why: 'Seating usually waits for the final guest numbers. Add the dependency so delays show up.',
+      ids: [seating.id, guests.id],
+    },
+  ];
+}
+
+function unownedSoon(open: TaskRecord[], t: number): PlanConflict[] {
+  const tasks = open.filter((task) => !task.ownerId && isNumber(task.due) && task.due < t + UNOWNED_WINDOW_MS);
+  if (tasks.length === 0) return [];
+  const many = tasks.length > 1;
+  return [
+    {
+      kind: 'owner',
+      level: 'warn',
+      text: `${tasks.length} task${many ? 's' : ''} due this week ${many ? 'have' : 'has'} no owner`,
+      why: 'Nobody will be reminded about them.',
+      ids: tasks.map((task) => task.id),
+    },
+  ];
+}

@@ -1,0 +1,196 @@
+// Dependencies between tasks and schedule items: the longest chain of open
+// work, who waits on a task, and which run-sheet items a delay moves.
+import { isNumber, isOpenTask, liveItems } from './records';
+import { MINUTE_MS } from './tables';
+import type { CriticalPathReport, DelayMove, DelayPreview, EventState, LateTask, ScheduleItem, TaskRecord } from './types';
+
+const DEFAULT_EST_MINS = 60;
+const MIN_EST_MINS = 15;
+
+/** A forecast finish and the chain leading to it, kept as a linked list so chains share their prefix. */
+interface Forecast {
+  finish: number;
+  link: ChainLink | null;
+}
+
+interface ChainLink {
+  id: string;
+  length: number;
+  prev: ChainLink | null;
+}
+
+interface Frame {
+  task: TaskRecord;
+  next: number;
+  finish: number;
+  link: ChainLink | null;
+}
+
+function durationMs(task: TaskRecord): number {
+  if (task.status === 'completed') return 0;
+  return Math.max(task.estMins || DEFAULT_EST_MINS, MIN_EST_MINS) * MINUTE_MS;
+}
+
+function chainIds(link: ChainLink | null): string[] {
+  const ids: string[] = [];
+  for (let at = link; at; at = at.prev) ids.push(at.id);
+  return ids.reverse();
+}
+
+export function criticalPath(state: EventState, t: number = Date.now()): CriticalPathReport {
+  const work = new Map<string, TaskRecord>();
+  for (const task of liveItems(state.task)) if (task.status !== 'cancelled') work.set(task.id, task);
+
+  const known = new Map<string, Forecast>();
+  const computing = new Set<string>();
+  const openFrame = (task: TaskRecord): Frame => {
+    computing.add(task.id);
+    return { task, next: 0, finish: isNumber(task.start) ? Math.max(t, task.start) : t, link: null };
+  };
+  // Strictly later only: among equal finishes the first prerequisite in deps order wins.
+  const consider = (frame: Frame, before: Forecast) => {
+    if (before.finish > frame.finish) {
+      frame.finish = before.finish;
+      frame.link = before.link;
+    }
+  };
+
+  // Depth-first with an explicit stack: long dependency chains must not exhaust the call stack.
+  function forecast(root: TaskRecord): Forecast {
+    const cached = known.get(root.id);
+    if (cached) return cached;
+    const stack: Frame[] = [openFrame(root)];
+    let result: Forecast = { finish: t, link: null };
+    while (stack.length > 0) {
+      const frame = stack[stack.length - 1];
+      const deps = frame.task.deps ?? [];
+      if (frame.next < deps.length) {
+        const dep = work.get(deps[frame.next++]);
+        if (!dep) continue;
+        // A deps cycle in stored data: the prerequisite counts as finishing at t, with no chain.
+        if (computing.has(dep.id)) consider(frame, { finish: t, link: null });
+        else if (known.has(dep.id)) consider(frame, known.get(dep.id)!);
+        else stack.push(openFrame(dep));
+        continue;
+      }
+      stack.pop();
+      computing.delete(frame.task.id);
+      const task = frame.task;
+      result = {
+        finish: task.status === 'completed' ? (isNumber(task.doneAt) ? task.doneAt : t) : frame.finish + durationMs(task),
+        link: { id: task.id, length: (frame.link?.length ?? 0) + 1, prev: frame.link },
+      };
+      known.set(task.id, result);
+      if (stack.length > 0) consider(stack[stack.length - 1], result);
+    }
+    return result;
+  }
+
+  const late: LateTask[] = [];
+  let best: Forecast = { finish: t, link: null };
+  for (const task of work.values()) {
+    const result = forecast(task);
+    if (isOpenTask(task) && isNumber(task.due) && result.finish > task.due && (task.deps ?? []).length > 0) {
+      late.push({ id: task.id, by: result.finish - task.due });
+    }
+    const length = result.link?.length ?? 0;
+    const bestLength = best.link?.length ?? 0;
+    if (length > bestLength || (length === bestLength && result.finish > best.finish)) best = result;
+  }
+
+  const path = (best.link?.length ?? 0) >= 2 ? chainIds(best.link) : [];
+  let lateBy = 0;
+  if (path.length > 0) {
+    const last = work.get(path[path.length - 1])!;
+    const deadline = isNumber(last.due) ? last.due : state.meta.start;
+    if (isOpenTask(last) && isNumber(deadline) && best.finish > deadline) lateBy = best.finish - deadline;
+  }
+  return { path, finish: best.finish, lateBy, late };
+}
+
+/** Every task that waits on the given one, directly or through others, in the order found. */
+export function dependentsOf(state: EventState, taskId: string): string[] {
+  return dependentsWalk(dependentsIndex(state), taskId);
+}
+
+/** For each task id, the live tasks that name it in `deps`, in map order. */
+function dependentsIndex(state: EventState): Map<string, string[]> {
+  const index = new Map<string, string[]>();
+  for (const task of liveItems(state.task)) {
+    for (const depId of new Set(task.deps ?? [])) {
+      const list = index.get(depId);
+      if (list) list.push(task.id);
+      else index.set(depId, [task.id]);
+    }
+  }
+  return index;
+}
+
+function dependentsWalk(index: Map<string, string[]>, taskId: string): string[] {
+  const found = new Set<string>();
+  const queue = [taskId];
+  for (let i = 0; i < queue.length; i++) {
+    for (const id of index.get(queue[i]) ?? []) {
+      if (found.has(id)) continue;
+      found.add(id);
+      queue.push(id);
+    }
+  }
+  return [...found];
+}
+
+/** Nothing the task waits for is still to be done (missing and deleted prerequisites count as done). */
+export function dependenciesMet(state: EventState, task: TaskRecord): boolean {
+  return (task.deps ?? []).every((id) => {
+    const dep = state.task[id];
+    return !dep || dep.del || dep.status === 'completed' || dep.status === 'cancelled';
+  });
+}
+
+/** Which schedule items a delay of one item by `minutes` moves, before the service applies it. */
+export function cascadeScheduleDelay(state: EventState, itemId: string, minutes: number): DelayPreview {
+  const items = liveItems(state.schedule);
+  const runningAfter = groupBy(items, (item) => item.after);
+  const byTask = groupBy(items, (item) => item.taskId);
+  const taskDependents = dependentsIndex(state);
+
+  const moved: DelayMove[] = [];
+  const taken = new Set<string>([itemId]);
+  const queue = [itemId];
+  const enqueue = (next: ScheduleItem[] | undefined) => {
+    for (const item of next ?? []) {
+      if (taken.has(item.id)) continue;
+      taken.add(item.id);
+      queue.push(item.id);
+    }
+  };
+  for (let i = 0; i < queue.length; i++) {
+    const item = state.schedule[queue[i]];
+    if (!item || item.del) continue;
+    moved.push({
+      id: item.id,
+      title: item.title,
+      from: item.start,
+      to: item.start + minutes * MINUTE_MS,
+      ownerId: item.ownerId,
+    });
+    enqueue(runningAfter.get(item.id));
+    if (item.taskId) {
+      for (const taskId of dependentsWalk(taskDependents, item.taskId)) enqueue(byTask.get(taskId));
+    }
+  }
+  const people = [...new Set(moved.map((move) => move.ownerId).filter((id): id is string => !!id))];
+  return { moved, people };
+}
+
+function groupBy<T>(records: T[], key: (record: T) => string | null | undefined): Map<string, T[]> {
+  const groups = new Map<string, T[]>();
+  for (const record of records) {
+    const k = key(record);
+    if (!k) continue;
+    const list = groups.get(k);
+    if (list) list.push(record);
+    else groups.set(k, [record]);
+  }
+  return groups;
+}

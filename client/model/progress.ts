@@ -1,0 +1,134 @@
+// How far the work has come: task, activity and event-wide figures.
+import { countedTasks, isNumber, isOpenTask, liveItems } from './records';
+import { roundHalfUp } from './round';
+import { TASK_STATUS_LABELS } from './tables';
+import type { ActivityRecord, ActivityStats, EventState, TaskRecord, TaskStatusTally } from './types';
+
+const STATUS_ONLY_PROGRESS: Partial<Record<string, number>> = {
+  in_progress: 40,
+  awaiting_approval: 90,
+  pending: 10,
+};
+
+const ASSIGNMENT_PROGRESS: Partial<Record<string, number>> = { completed: 100, in_progress: 50 };
+
+const PRIORITY_FACTORS: Record<string, number> = { low: 0.6, normal: 1, high: 1.5, urgent: 2 };
+
+/**
+ * A progress function for one state: subtasks are indexed once and results
+ * reused, so figures over many tasks stay linear.
+ */
+export function progressOf(state: EventState): (task: TaskRecord) => number {
+  const children = new Map<string, TaskRecord[]>();
+  for (const task of liveItems(state.task)) {
+    if (!task.parentId || task.status === 'cancelled') continue;
+    const list = children.get(task.parentId);
+    if (list) list.push(task);
+    else children.set(task.parentId, [task]);
+  }
+  const known = new Map<TaskRecord, number>();
+  const inProgress = new Set<TaskRecord>();
+  let cycleMet = false;
+
+  function compute(task: TaskRecord): number {
+    if (task.status === 'completed') return 100;
+    if (task.status === 'cancelled') return 0;
+    if (typeof task.progress === 'number') return task.progress;
+    const cached = known.get(task);
+    if (cached !== undefined) return cached;
+
+    inProgress.add(task);
+    const outerCycle = cycleMet;
+    cycleMet = false;
+    const values: number[] = [];
+    for (const child of children.get(task.id) ?? []) {
+      // A parentId cycle in stored data: a task already on the chain adds nothing.
+      if (inProgress.has(child)) cycleMet = true;
+      else values.push(compute(child));
+    }
+    for (const item of task.checklist ?? []) values.push(item.done ? 100 : 0);
+    for (const part of task.assignments ?? []) values.push(ASSIGNMENT_PROGRESS[part.status ?? ''] ?? 0);
+    inProgress.delete(task);
+
+    const value = fromValues(task, values);
+    // A value that depended on where the cycle was entered is not reused.
+    if (!cycleMet) known.set(task, value);
+    cycleMet ||= outerCycle;
+    return value;
+  }
+  return compute;
+}
+
+function fromValues(task: TaskRecord, values: number[]): number {
+  if (values.length === 0) return STATUS_ONLY_PROGRESS[task.status ?? ''] ?? 0;
+  const mean = roundHalfUp(values.reduce((sum, v) => sum + v, 0) / values.length);
+  return task.status === 'awaiting_approval' ? Math.max(mean, 90) : Math.min(mean, 99);
+}
+
+export function taskProgress(state: EventState, task: TaskRecord): number {
+  return progressOf(state)(task);
+}
+
+export function taskWeight(task: TaskRecord): number {
+  const factor = Object.hasOwn(PRIORITY_FACTORS, task.priority ?? '') ? PRIORITY_FACTORS[task.priority!] : 1;
+  return (task.critical ? 3 : 1) * factor;
+}
+
+/** Weighted mean progress, unrounded; 0 for no tasks. */
+export function weightedProgress(tasks: TaskRecord[], progress: (task: TaskRecord) => number): number {
+  let weights = 0;
+  let sum = 0;
+  for (const task of tasks) {
+    const weight = taskWeight(task);
+    weights += weight;
+    sum += weight * progress(task);
+  }
+  return weights > 0 ? sum / weights : 0;
+}
+
+export function isOverdue(task: TaskRecord, t: number): boolean {
+  return isOpenTask(task) && isNumber(task.due) && task.due < t;
+}
+
+export function activityProgress(state: EventState, activity: ActivityRecord, t: number = Date.now()): ActivityStats {
+  const tasks = liveItems(state.task).filter(
+    (task) => task.activityId === activity.id && !task.parentId && task.status !== 'cancelled',
+  );
+  return {
+    pct: roundHalfUp(weightedProgress(tasks, progressOf(state))),
+    total: tasks.length,
+    done: tasks.filter((task) => task.status === 'completed').length,
+    overdue: tasks.filter((task) => isOverdue(task, t)).length,
+    blocked: tasks.filter((task) => task.status === 'blocked').length,
+  };
+}
+
+export function taskStatusCounts(state: EventState, t: number = Date.now()): TaskStatusTally {
+  const tally: TaskStatusTally = {
+    not_started: 0,
+    pending: 0,
+    in_progress: 0,
+    blocked: 0,
+    awaiting_approval: 0,
+    completed: 0,
+    cancelled: 0,
+    overdue: 0,
+    total: 0,
+  };
+  for (const task of liveItems(state.task)) {
+    if (task.parentId) continue;
+    const status = task.status;
+    if (status && Object.hasOwn(TASK_STATUS_LABELS, status)) tally[status]++;
+    if (status !== 'cancelled') tally.total++;
+    if (isOverdue(task, t)) tally.overdue++;
+  }
+  return tally;
+}
+
+/** The share of dated top-level work whose due time is at or before t. */
+export function expectedProgress(state: EventState, t: number = Date.now()): number {
+  const dated = countedTasks(state.task).filter((task) => isNumber(task.due));
+  if (dated.length === 0) return 0;
+  const due = dated.filter((task) => task.due! <= t).length;
+  return roundHalfUp((100 * due) / dated.length);
+}
