@@ -13,10 +13,11 @@ describe('build settings', () => {
     expect(resolveBaseUrls(env, inShell)).toEqual({ appBaseUrl: app, apiBaseUrl: api });
   });
 
-  test('only a page of the shell scheme counts as the desktop shell', () => {
+  test('the bridge object or a page of the shell scheme marks the desktop shell', () => {
     expect(inDesktopShell).toBe(false); // no window here
     expect(detectDesktopShell(undefined)).toBe(false);
     expect(detectDesktopShell({ location: { protocol: 'quorvel:' } } as Window)).toBe(true);
+    expect(detectDesktopShell({ __QUORVEL_BRIDGE__: { call() {} }, location: { protocol: 'http:' } } as unknown as Window)).toBe(true);
     expect(detectDesktopShell({ location: { protocol: 'https:' } } as Window)).toBe(false);
   });
 });

@@ -9,9 +9,13 @@ function withoutTrailingSlashes(url: string): string {
   return url.replace(/\/+$/, '');
 }
 
-/** True inside a window of the desktop shell, whose pages all come from the shell's own scheme. */
+/** The global the shell's bridge script defines before any script of the page runs. */
+const SHELL_BRIDGE_GLOBAL = '__QUORVEL_BRIDGE__';
+
+/** True inside a window of the desktop shell: its bridge object is present, or the page comes from the shell's scheme. */
 export function detectDesktopShell(win: Window | undefined): boolean {
-  return win?.location?.protocol === SHELL_PROTOCOL;
+  if (!win) return false;
+  return (win as unknown as Record<string, unknown>)[SHELL_BRIDGE_GLOBAL] != null || win.location?.protocol === SHELL_PROTOCOL;
 }
 
 export interface BuildEnv {
