@@ -85,10 +85,11 @@ export interface EventPolicy {
 
 export interface EventMeta {
   id?: string;
-  title?: string;
+  title: string;
   type?: string;
-  start?: Instant | null;
-  end?: Instant | null;
+  /** Always set: the service requires both when an event is made or changed. */
+  start: Instant;
+  end: Instant;
   /** IANA zone name for display. */
   tz?: string | null;
   venue?: string;
