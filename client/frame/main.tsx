@@ -1,3 +1,3 @@
-import { render } from 'preact';
+import { appStartup } from './startup';
 
-render(<p>Quorvel</p>, document.getElementById('app')!);
+appStartup();

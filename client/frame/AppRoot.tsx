@@ -1,0 +1,60 @@
+// The root view: loads the signed-in user once, then picks the page from the hash.
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { apiRequest, closeEventStore, getSessionToken } from '../service';
+import { AccountPage, EventsHomePage, NewEventPage, SignInPage } from '../pages/account';
+import type { UserAccount } from '../pages/account';
+import { EventShell } from './EventShell';
+import { allRootRoutes } from './pages';
+import { useHashRoute } from './nav';
+import { parseRoute } from './route';
+import { ToastHost } from './ToastHost';
+
+export function AppRoot() {
+  const hash = useHashRoute();
+  const route = parseRoute(hash);
+  const [me, setMe] = useState<UserAccount | null>(null);
+  const [ready, setReady] = useState(() => !getSessionToken());
+
+  useEffect(() => {
+    if (ready) return;
+    apiRequest<UserAccount>('/api/me')
+      .then(setMe, () => undefined)
+      .finally(() => setReady(true));
+  }, []);
+
+  const lastFirst = useRef<string | null>(null);
+  useEffect(() => {
+    if (route.first !== 'e' && lastFirst.current !== route.first) closeEventStore();
+    lastFirst.current = route.first;
+  }, [route.first]);
+
+  const onIn = (user: UserAccount) => {
+    setMe(user);
+    if (location.hash.includes('signin')) location.hash = '#/';
+  };
+
+  const { rsvp: RsvpPage, join: InvitationPage } = allRootRoutes();
+  if (route.first === 'rsvp' && RsvpPage) {
+    return withToasts(<RsvpPage eventId={route.segments[1] ?? ''} token={route.segments[2] ?? ''} />);
+  }
+  if (!ready) return <div class="center muted">Loading…</div>;
+  if (!me || route.first === 'signin') return withToasts(<SignInPage onIn={onIn} />);
+  if (route.first === 'join' && InvitationPage) return withToasts(<InvitationPage code={route.segments[1] ?? ''} />);
+  if (route.first === 'e' && route.eventId) {
+    return withToasts(
+      <EventShell eventId={route.eventId} user={me} page={route.page} arg={route.arg} anchor={route.anchor || undefined} />,
+    );
+  }
+  if (route.first === 'new') return withToasts(<NewEventPage />);
+  if (route.first === 'account') return withToasts(<AccountPage me={me} setMe={setMe} />);
+  return withToasts(<EventsHomePage me={me} />);
+}
+
+function withToasts(page: preact.JSX.Element) {
+  return (
+    <>
+      {page}
+      <ToastHost />
+    </>
+  );
+}

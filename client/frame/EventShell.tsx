@@ -1,0 +1,199 @@
+// The frame around every page of one event: side navigation or bottom bar,
+// connection state, access loss, and the page the route names.
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { countdownLabel, eventPhase, formatDateTime, ROLE_LABELS } from '../model';
+import type { EventState, MemberRecord } from '../model';
+import { openEventStore, useStoreValue, useStoreVersion } from '../service';
+import type { EventStore } from '../service';
+import { MakerButton } from './about/Maker';
+import { ConnectionPill } from './ConnectionPill';
+import { EmptyState, useEscape } from './kit/dialogs';
+import { Icon } from './kit/icons';
+import { activeNavKey, BOTTOM_NAV_ITEMS, navIconName, visibleNavItems } from './navItems';
+import type { NavItem } from './navItems';
+import { pageFor } from './pages';
+
+export interface EventShellProps {
+  eventId: string;
+  user: { id: string };
+  page: string;
+  arg: string;
+  anchor?: string;
+}
+
+const BOTTOM_KEYS = new Set(BOTTOM_NAV_ITEMS.map((b) => b.key));
+
+function unreadCount(store: EventStore): number {
+  return store.notifs.filter((n) => !n.read).length;
+}
+
+function Badge(props: { n: number }) {
+  return props.n > 0 ? <span class="badge">{props.n}</span> : null;
+}
+
+export function EventShell(props: EventShellProps) {
+  const store = openEventStore(props.eventId, props.user.id);
+  const state = useStoreValue(() => store.s);
+  useStoreVersion();
+  const [moreOpen, setMoreOpen] = useState(false);
+
+  useEffect(() => {
+    setMoreOpen(false);
+    window.scrollTo(0, 0);
+  }, [props.page]);
+
+  const ready = !store.removed && !!state?.meta;
+  useEffect(() => {
+    if (!ready || !props.anchor) return;
+    document.getElementById(props.anchor)?.scrollIntoView();
+  }, [ready, props.page, props.anchor]);
+
+  if (store.removed) {
+    return (
+      <div class="center">
+        <div class="card col" style={{ maxWidth: '420px' }}>
+          <h2>You No Longer Have Access</h2>
+          <p class="muted">This event was deleted, or you were removed from it.</p>
+          <div>
+            <a class="btn pri" href="#/">
+              My Events
+            </a>
+          </div>
+        </div>
+      </div>
+    );
+  }
+  if (!state?.meta) {
+    return (
+      <div class="center muted">
+        {store.conn === 'offline' ? 'You are offline and this event is not saved on this device yet.' : 'Opening event…'}
+      </div>
+    );
+  }
+
+  const me: MemberRecord | undefined = state.member[store.me];
+  const items = visibleNavItems(me);
+  const active = activeNavKey(props.page);
+  const unread = unreadCount(store);
+  const base = `#/e/${encodeURIComponent(props.eventId)}/`;
+  const Page = pageFor(props.page);
+
+  return (
+    <div class="shell">
+      <nav class="side" aria-label="Event navigation">
+        <a class="brand" href="#/">
+          <img src="/quorvel-mark.svg" alt="" width={64} height={64} />
+          <span>
+            <b>Quorvel</b>
+            <br />
+            <small>by Halvenor</small>
+          </span>
+        </a>
+        <EventCard s={state} />
+        {items.map((item) => (
+          <NavLink key={item.key} item={item} href={base + item.key} on={item.key === active} unread={unread} />
+        ))}
+        <a class="nav" href="#/">
+          <span class="ic">
+            <Icon name="back" />
+          </span>
+          All My Events
+        </a>
+        <MakerButton />
+      </nav>
+      <main class="main" id="main">
+        <div class="row no-print" style={{ marginBottom: '10px' }}>
+          <span class="small muted grow">
+            {`${state.meta.title} · ${me?.role ? ROLE_LABELS[me.role] ?? '' : ''}`}
+          </span>
+          <ConnectionPill conn={store.conn} waiting={store.outbox.length} />
+          <a class="btn ghost sm" href={`${base}notifications`} aria-label={`Notifications, ${unread} unread`}>
+            <Icon name="notifications" size={18} />
+            <Badge n={unread} />
+          </a>
+        </div>
+        {Page ? <Page page={props.page} arg={props.arg} anchor={props.anchor ?? ''} /> : <EmptyState>Page not found.</EmptyState>}
+      </main>
+      <nav class="bottom" aria-label="Main">
+        {BOTTOM_NAV_ITEMS.map((b) => {
+          const on = b.key === active && !moreOpen;
+          return (
+            <a key={b.key} href={base + b.key} class={on ? 'on' : undefined} aria-current={on ? 'page' : undefined}>
+              <span class="ic">
+                <Icon name={b.icon} size={22} />
+              </span>
+              {b.label}
+            </a>
+          );
+        })}
+        <a
+          href="#"
+          class={moreOpen ? 'on' : undefined}
+          aria-expanded={moreOpen}
+          onClick={(e) => {
+            e.preventDefault();
+            setMoreOpen(!moreOpen);
+          }}
+        >
+          <span class="ic">
+            <Icon name="more" size={22} />
+          </span>
+          More
+          <Badge n={unread} />
+        </a>
+      </nav>
+      {moreOpen && (
+        <MoreSheet items={items.filter((i) => !BOTTOM_KEYS.has(i.key))} base={base} unread={unread} onClose={() => setMoreOpen(false)} />
+      )}
+    </div>
+  );
+}
+
+function EventCard(props: { s: EventState }) {
+  const meta = props.s.meta;
+  return (
+    <div class="card" style={{ padding: '10px', marginBottom: '8px', borderTop: `3px solid ${meta.color || 'var(--gold)'}` }}>
+      <b>{meta.title}</b>
+      <div class="small muted">{formatDateTime(meta.start, meta.tz)}</div>
+      <div class="small gold">{eventPhase(props.s) === 'day' ? '● Event Day' : countdownLabel(meta.start)}</div>
+    </div>
+  );
+}
+
+function NavLink(props: { item: NavItem; href: string; on: boolean; unread: number }) {
+  const { item } = props;
+  return (
+    <a class={props.on ? 'nav on' : 'nav'} href={props.href} aria-current={props.on ? 'page' : undefined}>
+      <span class="ic">
+        <Icon name={navIconName(item.key)} />
+      </span>
+      {item.label}
+      {item.key === 'notifications' && <Badge n={props.unread} />}
+    </a>
+  );
+}
+
+function MoreSheet(props: { items: NavItem[]; base: string; unread: number; onClose: () => void }) {
+  const panel = useRef<HTMLDivElement>(null);
+  useEscape(props.onClose);
+  useEffect(() => panel.current?.querySelector<HTMLElement>('a')?.focus(), []);
+  return (
+    <div class="modal-back" style={{ alignItems: 'flex-end' }} onClick={props.onClose}>
+      <div ref={panel} class="modal" role="dialog" aria-label="More" style={{ marginBottom: '70px' }} onClick={(e) => e.stopPropagation()}>
+        <div class="grid g3">
+          {props.items.map((item) => (
+            <a key={item.key} class="item" href={props.base + item.key} style={{ textDecoration: 'none' }}>
+              <Icon name={navIconName(item.key)} />
+              {item.label}
+              {item.key === 'notifications' && <Badge n={props.unread} />}
+            </a>
+          ))}
+          <a class="item" href="#/" style={{ textDecoration: 'none' }}>
+            <Icon name="back" />
+            All My Events
+          </a>
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,24 @@
+// The application frame and the shared UI kit, by name.
+export { useHashRoute, eventHref, goTo } from './nav';
+export { parseRoute, hashQuery } from './route';
+export type { Route } from './route';
+export { useEvent } from './useEvent';
+export type { EventView } from './useEvent';
+export { ToastHost } from './ToastHost';
+export { EventShell } from './EventShell';
+export { NAV_ITEMS, BOTTOM_NAV_ITEMS } from './navItems';
+export type { NavItem, BottomNavItem } from './navItems';
+export type { PageProps, PageTable, RootRoutes } from './pages';
+
+export { Modal, Drawer, EmptyState } from './kit/dialogs';
+export { PersonName, PersonSelect, PeopleChecklist, personName } from './kit/people';
+export { DateTimeField, toDateTimeInputValue, fromDateTimeInputValue } from './kit/dateTime';
+export { StatusChip, PriorityChip, ProgressBar, ReadinessRing } from './kit/status';
+export { TaskRow } from './kit/TaskRow';
+export { Icon, ICON_PATHS } from './kit/icons';
+export { relativeTime, downloadFile, toCsv } from './kit/text';
+export type { CsvCell } from './kit/text';
+
+export { ValuesStrip, MakerButton } from './about/Maker';
+export { showAboutDialog, getAppVersion } from './about/aboutDialog';
+export { VALUES_STATEMENTS, VALUES_STRIP } from './about/values';

@@ -1,0 +1,30 @@
+// How the events home reads the overview list.
+import { DAY_MS } from '../../model';
+import type { EventOverview } from './types';
+
+/** An event stays current for 30 days after it ends. */
+export const PAST_AFTER_MS = 30 * DAY_MS;
+
+export function splitEvents(list: EventOverview[], now: number): { current: EventOverview[]; past: EventOverview[] } {
+  const cutoff = now - PAST_AFTER_MS;
+  const current = list.filter((e) => e.end > cutoff).sort((a, b) => a.start - b.start);
+  const past = list.filter((e) => !(e.end > cutoff));
+  return { current, past };
+}
+
+export function overviewTotals(current: EventOverview[]) {
+  const sum = (pick: (e: EventOverview) => number) => current.reduce((n, e) => n + (pick(e) || 0), 0);
+  return {
+    overdue: sum((e) => e.mine.overdue),
+    today: sum((e) => e.mine.today),
+    approvals: sum((e) => e.mine.approvals),
+    unread: sum((e) => e.unread),
+  };
+}
+
+/** What the join field keeps of a typed or pasted code or invitation link. */
+export function joinCode(text: string): string {
+  const trimmed = text.trim();
+  const at = trimmed.lastIndexOf('/join/');
+  return at >= 0 ? trimmed.slice(at + '/join/'.length) : trimmed;
+}
