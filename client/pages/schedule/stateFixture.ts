@@ -8,8 +8,8 @@ const NAMES: (keyof CollectionRecords)[] = [
   'guest', 'contact', 'file', 'message', 'comment', 'announcement', 'feedback',
 ];
 
-export function eventState(lists: Lists = {}, meta: EventMeta = {}): EventState {
-  const s: Record<string, unknown> = { meta: { title: 'Test Event', tz: 'UTC', ...meta } };
+export function eventState(lists: Lists = {}, meta: Partial<EventMeta> = {}): EventState {
+  const s: Record<string, unknown> = { meta: { title: 'Test Event', start: 0, end: 0, tz: 'UTC', ...meta } };
   for (const name of NAMES) {
     const map: Record<string, unknown> = {};
     for (const record of lists[name] ?? []) {

@@ -1,0 +1,53 @@
+// What vendors, guests and viewers see on the dashboard: the event, its announcements and schedule,
+// everything the service put into their copy of the event, unfiltered.
+import { countdownLabel, formatDateTime, formatTime, liveItems } from '../../model';
+import { useEvent } from '../../frame';
+import { byStart, delayText } from '../schedule/runRules';
+import { asksMyAck } from './announcements';
+
+export function GuestOverview() {
+  const { s, st, me } = useEvent();
+  const meta = s.meta;
+  const start = meta.start ?? 0;
+  return (
+    <div class="col" style={{ gap: 14 }}>
+      <div class="card">
+        <h2>{meta.title}</h2>
+        <div class="gold" style={{ fontSize: 20, fontWeight: 700 }}>
+          {countdownLabel(start, Date.now())}
+        </div>
+        <div>
+          {formatDateTime(start, meta.tz)}
+          {meta.venue ? ` · ${meta.venue}` : ''}
+        </div>
+        {meta.description && <p>{meta.description}</p>}
+      </div>
+      {liveItems(s.announcement).map((a) => (
+        <div key={a.id} class="card">
+          <b>📣 {a.title}</b>
+          <div class="muted">{a.body}</div>
+          {asksMyAck(a, me) && (
+            <button type="button" class="btn sm" style={{ marginTop: 8 }} onClick={() => void st.act('ack', a.id)}>
+              Acknowledge
+            </button>
+          )}
+        </div>
+      ))}
+      <div class="card">
+        <h3>Schedule</h3>
+        <div class="list">
+          {byStart(liveItems(s.schedule)).map((i) => {
+            const delay = delayText(i.delayMins);
+            return (
+              <div key={i.id} class="row">
+                <b style={{ width: 80 }}>{formatTime(i.start, meta.tz)}</b>
+                <span class="grow">{i.title}</span>
+                {delay && <span class="chip bad">{delay}</span>}
+              </div>
+            );
+          })}
+        </div>
+      </div>
+    </div>
+  );
+}

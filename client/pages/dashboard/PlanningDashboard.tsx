@@ -1,0 +1,95 @@
+// The planning dashboard: readiness and why, tiles, next step, attention, activities, checks, summaries.
+import { activityProgress, computeReadiness, eventPhase, findConflicts, myDayBuckets, taskStatusCounts } from '../../model';
+import { EmptyState, eventHref, PersonName, ProgressBar, TaskRow, useEvent } from '../../frame';
+import { AckCard } from './AckCard';
+import { dashboardAckCards } from './announcements';
+import { CloseAndReviewCard } from './CloseAndReviewCard';
+import { activitiesInOrder, attentionList, DASHBOARD_STAT_TILES } from './planning';
+import { ReadinessCard } from './ReadinessCard';
+import { SmartChecks, SummaryCards } from './SummaryCards';
+
+export function PlanningDashboard() {
+  const { s, me } = useEvent();
+  const now = Date.now();
+  const tally = taskStatusCounts(s, now);
+  const mine = myDayBuckets(s, me, now);
+  const attention = attentionList(s, now);
+  const activities = activitiesInOrder(s);
+  return (
+    <div class="col" style={{ gap: 14 }}>
+      {eventPhase(s, now) === 'wrap' && <CloseAndReviewCard />}
+      {dashboardAckCards(s, me, now).map((a) => (
+        <AckCard key={a.id} a={a} />
+      ))}
+      <div class="grid g2">
+        <ReadinessCard report={computeReadiness(s, now)} />
+        <div class="col" style={{ gap: 14 }}>
+          <div class="grid g4">
+            {DASHBOARD_STAT_TILES.map((tile) => (
+              <a key={tile.key} class={`stat ${tile.tone(tally[tile.key])}`.trim()} href={eventHref(`tasks?f=${tile.key}`)}>
+                <b>{tally[tile.key]}</b>
+                <span>{tile.label}</span>
+              </a>
+            ))}
+          </div>
+          <div class="card">
+            <h3>My Next Step</h3>
+            {mine.next ? <TaskRow t={mine.next} /> : <EmptyState>Nothing assigned to you.</EmptyState>}
+            <div class="small" style={{ marginTop: 8 }}>
+              <a href={eventHref('myday')}>My Day</a>
+              {` · ${mine.overdue.length} overdue · ${mine.today.length} today · ${mine.approvals.length} approvals for you`}
+            </div>
+          </div>
+        </div>
+      </div>
+      <div class="grid g2">
+        <div class="card">
+          <h3>
+            Needs Attention<small>{attention.length}</small>
+          </h3>
+          <div class="list">
+            {attention.map((t) => (
+              <TaskRow key={t.id} t={t} />
+            ))}
+          </div>
+          {attention.length === 0 && <EmptyState>Nothing needs attention. 🎉</EmptyState>}
+        </div>
+        <div class="card">
+          <h3>Activity Progress</h3>
+          <div class="list">
+            {activities.map((a) => {
+              const p = activityProgress(s, a, now);
+              return (
+                <a key={a.id} href={eventHref(`tasks?a=${encodeURIComponent(a.id)}`)} style={{ textDecoration: 'none', color: 'inherit' }}>
+                  <div class="row">
+                    <span class="grow">
+                      {`${a.icon ?? ''} ${a.title}`}
+                      <span class="small muted">
+                        {' · '}
+                        <PersonName id={a.ownerId} s={s} />
+                      </span>
+                    </span>
+                    <b>{p.pct}%</b>
+                  </div>
+                  <ProgressBar pct={p.pct} label={a.title} />
+                  <div class="small muted">
+                    {`${p.done}/${p.total} done`}
+                    {p.overdue !== 0 && ` · ${p.overdue} overdue`}
+                    {p.blocked !== 0 && ` · ${p.blocked} blocked`}
+                  </div>
+                </a>
+              );
+            })}
+          </div>
+          {activities.length === 0 && (
+            <EmptyState>
+              No activities yet. <a href={eventHref('tasks')}>Add one</a>.
+            </EmptyState>
+          )}
+        </div>
+      </div>
+      <SmartChecks checks={findConflicts(s, now)} />
+      <SummaryCards />
+    </div>
+  );
+}

@@ -1,0 +1,57 @@
+// Readiness ring, state, countdown and the factors behind the score.
+import { countdownLabel, eventPhase, formatDateTime, PHASE_LABELS, type ReadinessReport } from '../../model';
+import { eventHref, ReadinessRing, useEvent } from '../../frame';
+import { FACTOR_LINK_LIMIT, idsLink } from './planning';
+
+const STATE_GLYPHS: Record<string, string> = { on_track: '✓', at_risk: '▲', needs_attention: '●' };
+const FACTOR_GLYPHS: Record<string, string> = { good: '✅', bad: '🔴' };
+
+export function ReadinessCard(props: { report: ReadinessReport }) {
+  const { s, st, lead } = useEvent();
+  const { report } = props;
+  const meta = s.meta;
+  const start = meta.start ?? 0;
+  return (
+    <div class="card">
+      <div class="row" style={{ alignItems: 'flex-start' }}>
+        <ReadinessRing score={report.score} state={report.state} />
+        <div class="col grow">
+          <span class={`state ${report.state}`}>{`${STATE_GLYPHS[report.state] ?? '●'} ${report.label}`}</span>
+          <span class="gold" style={{ fontSize: 20, fontWeight: 700 }}>
+            {countdownLabel(start, Date.now())}
+          </span>
+          <span>
+            {formatDateTime(start, meta.tz)}
+            {meta.venue ? ` · ${meta.venue}` : ''}
+          </span>
+          <span class="small">
+            {PHASE_LABELS[eventPhase(s, Date.now())]}
+            {lead && (
+              <>
+                {' · '}
+                <button type="button" class="btn sm" onClick={() => void st.act('phase', 'main', { phase: 'day' })}>
+                  Preview Event Day Mode
+                </button>
+              </>
+            )}
+          </span>
+        </div>
+      </div>
+      <div class="hr" />
+      <h3>
+        Why {report.score}%?<small>What the readiness score is made of</small>
+      </h3>
+      {report.factors.map((f, i) => (
+        <div key={i} class="factor row">
+          <span>{FACTOR_GLYPHS[f.kind] ?? '🟡'}</span>
+          <div class="grow">
+            <b>{f.label}</b>
+            {f.effect !== 0 && ` (${f.effect} pts)`}
+            <div class="small muted">{f.detail}</div>
+          </div>
+          {f.ids && f.ids.length > 0 && <a href={eventHref(idsLink(f.ids, FACTOR_LINK_LIMIT))}>Show</a>}
+        </div>
+      ))}
+    </div>
+  );
+}

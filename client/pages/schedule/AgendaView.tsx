@@ -1,0 +1,62 @@
+// Schedule items, open task deadlines and the event's start in time order, with day headings.
+import { formatDate, formatTime, type ScheduleItem } from '../../model';
+import { EmptyState, eventHref, PersonName, useEvent } from '../../frame';
+import { agendaEntries, agendaIsEmpty } from './agenda';
+import { kindLabel } from './kinds';
+
+const longDate = (at: number) => new Date(at).toLocaleDateString(undefined, { weekday: 'long', month: 'long', day: 'numeric' });
+
+export function AgendaView(props: { onEdit: (item: ScheduleItem) => void }) {
+  const { s, lead } = useEvent();
+  const tz = s.meta.tz;
+  const entries = agendaEntries(s, Date.now());
+  let lastDate = '';
+  return (
+    <div class="col" style={{ gap: 6 }}>
+      {entries.map((e) => {
+        const date = formatDate(e.at, tz);
+        const heading = date !== lastDate;
+        lastDate = date;
+        const key = e.type === 'item' ? e.item.id : e.type === 'task' ? e.task.id : 'start';
+        return (
+          <div key={key}>
+            {heading && (
+              <h3 class="gold" style={{ margin: '14px 0 6px' }}>
+                {longDate(e.at)}
+              </h3>
+            )}
+            {e.type === 'start' && (
+              <div class="item" style={{ borderColor: 'var(--gold)' }}>
+                <b>{formatTime(e.at, tz)}</b> <b class="gold">★ {s.meta.title} begins</b>
+              </div>
+            )}
+            {e.type === 'item' && (
+              <div class="item row" onClick={lead ? () => props.onEdit(e.item) : undefined}>
+                <b style={{ width: 70 }}>{formatTime(e.at, tz)}</b>
+                <div class="grow">
+                  <div class="t">{e.item.title}</div>
+                  <div class="m">
+                    <span class="chip">{kindLabel(e.item.kind)}</span> <PersonName id={e.item.ownerId} s={s} />
+                  </div>
+                </div>
+              </div>
+            )}
+            {e.type === 'task' && (
+              <a class="item row" href={eventHref(`task/${encodeURIComponent(e.task.id)}`)} style={{ textDecoration: 'none' }}>
+                <b style={{ width: 70 }}>{formatTime(e.at, tz)}</b>
+                <div class="grow">
+                  <div class="t">Due: {e.task.title}</div>
+                  <div class="m">
+                    <PersonName id={e.task.ownerId} s={s} />
+                    {e.task.activityId && s.activity[e.task.activityId] ? ` · ${s.activity[e.task.activityId].title}` : ''}
+                  </div>
+                </div>
+              </a>
+            )}
+          </div>
+        );
+      })}
+      {agendaIsEmpty(entries) && <EmptyState>Nothing scheduled yet.</EmptyState>}
+    </div>
+  );
+}

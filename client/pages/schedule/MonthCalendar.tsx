@@ -1,0 +1,56 @@
+// Six weeks of device-local days with each day's deadlines and schedule items.
+import { useState } from 'preact/hooks';
+import { eventHref, useEvent } from '../../frame';
+import { localDayKey } from './runSheet';
+import { dayEntries, ENTRIES_PER_DAY, initialMonth, monthDays, monthTitle, shiftMonth } from './month';
+
+const WEEKDAYS = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
+
+export function MonthCalendar() {
+  const { s } = useEvent();
+  const start = s.meta.start;
+  const [month, setMonth] = useState(() => initialMonth(start, Date.now()));
+  const eventDay = typeof start === 'number' ? localDayKey(start) : '';
+  const today = localDayKey(Date.now());
+  return (
+    <div>
+      <div class="row" style={{ marginBottom: 10 }}>
+        <button type="button" class="btn sm" aria-label="Previous month" onClick={() => setMonth(shiftMonth(month, -1))}>
+          ‹
+        </button>
+        <h3 style={{ minWidth: 180, textAlign: 'center', margin: 0 }}>{monthTitle(month)}</h3>
+        <button type="button" class="btn sm" aria-label="Next month" onClick={() => setMonth(shiftMonth(month, 1))}>
+          ›
+        </button>
+      </div>
+      <div class="scroll-x">
+        <div class="month" style={{ minWidth: 640 }}>
+          {WEEKDAYS.map((d) => (
+            <div key={d} class="small gold" style={{ textAlign: 'center' }}>
+              {d}
+            </div>
+          ))}
+          {monthDays(month).map((day) => {
+            const key = localDayKey(day.start);
+            const entries = dayEntries(s, day);
+            const cls = ['d', key === eventDay && 'ev', key === today && 'today'].filter(Boolean).join(' ');
+            return (
+              <div key={day.start} class={cls} style={day.inMonth ? undefined : { opacity: 0.45 }}>
+                <div class="n">
+                  {day.day}
+                  {key === eventDay && ' ★'}
+                </div>
+                {entries.slice(0, ENTRIES_PER_DAY).map((e) => (
+                  <a key={e.key} class="e" title={e.text} href={eventHref(e.link)}>
+                    {e.text}
+                  </a>
+                ))}
+                {entries.length > ENTRIES_PER_DAY && <div class="small muted">+{entries.length - ENTRIES_PER_DAY} more</div>}
+              </div>
+            );
+          })}
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,78 @@
+// The event-day run sheet: rows in time order with the now line, late marks and the day's controls.
+import { formatTime, type ScheduleItem } from '../../model';
+import { EmptyState, PersonName, useEvent } from '../../frame';
+import { kindLabel } from './kinds';
+import { canWorkItem, delayText, runAction } from './runRules';
+import { rowClass, runSheetEntries, statusChip } from './runSheet';
+
+const longDate = (at: number) => new Date(at).toLocaleDateString(undefined, { weekday: 'long', month: 'long', day: 'numeric' });
+
+export function RunSheet(props: { list: ScheduleItem[]; onEdit: (item: ScheduleItem) => void; onDelay: (id: string) => void }) {
+  if (props.list.length === 0) {
+    return <EmptyState>No run sheet yet. Add the event-day timeline: venue access, setup, arrivals, ceremony…</EmptyState>;
+  }
+  return (
+    <div class="col" style={{ gap: 8 }}>
+      {runSheetEntries(props.list, Date.now()).map((entry, i) => {
+        if (entry.type === 'now') return <div key={`now${i}`} class="now-line" aria-label={entry.labelled ? 'Now' : undefined} />;
+        if (entry.type === 'day') {
+          return (
+            <h3 key={`day${i}`} class="gold" style={{ margin: '12px 0 6px' }}>
+              {longDate(entry.at)}
+            </h3>
+          );
+        }
+        return <RunSheetRow key={entry.item.id} item={entry.item} late={entry.late} onEdit={props.onEdit} onDelay={props.onDelay} />;
+      })}
+    </div>
+  );
+}
+
+function RunSheetRow(props: { item: ScheduleItem; late: boolean; onEdit: (item: ScheduleItem) => void; onDelay: (id: string) => void }) {
+  const { s, st, m, lead } = useEvent();
+  const { item, late } = props;
+  const tz = s.meta.tz;
+  const delay = delayText(item.delayMins);
+  const chip = statusChip(item, late);
+  const action = canWorkItem(m, item) ? runAction(item) : null;
+  const activity = item.activityId ? s.activity[item.activityId] : undefined;
+  const after = item.after ? s.schedule[item.after] : undefined;
+  return (
+    <div class={rowClass(item, late)}>
+      <div class="time">
+        {formatTime(item.start, tz)}
+        {typeof item.end === 'number' && <div class="small muted">to {formatTime(item.end, tz)}</div>}
+        {delay && <div class="small" style={{ color: 'var(--bad)' }}>{delay}</div>}
+      </div>
+      <div>
+        <b>{item.title}</b> {item.guestVisible && <span class="chip">Guests See This</span>}{' '}
+        {(item.kind ?? 'run') !== 'run' && <span class="chip">{kindLabel(item.kind)}</span>}
+        <div class="small muted">
+          <PersonName id={item.ownerId} s={s} />
+          {activity && !activity.del ? ` · ${activity.title}` : ''}
+          {item.location ? ` · 📍 ${item.location}` : ''}
+          {after && !after.del ? ` · after ${after.title}` : ''}
+        </div>
+        {item.notes && <div class="small">{item.notes}</div>}
+      </div>
+      <div class="row no-print">
+        <span class={chip.cls}>{chip.text}</span>
+        {action && (
+          <button type="button" class="btn sm" onClick={() => void st.patch('schedule', item.id, { status: action.status })}>
+            {action.label === 'Done' ? 'Mark Done' : 'Start'}
+          </button>
+        )}
+        {lead && (
+          <>
+            <button type="button" class="btn sm" onClick={() => props.onDelay(item.id)}>
+              Delay…
+            </button>
+            <button type="button" class="btn sm" onClick={() => props.onEdit(item)}>
+              Edit
+            </button>
+          </>
+        )}
+      </div>
+    </div>
+  );
+}

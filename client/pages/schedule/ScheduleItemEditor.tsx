@@ -1,0 +1,122 @@
+// Adds, edits, cancels and deletes one schedule item.
+import { useState } from 'preact/hooks';
+import { formatTime, liveItems, type ScheduleItem } from '../../model';
+import { DateTimeField, Modal, PersonSelect, useEvent } from '../../frame';
+import { changedFields, newRecord, type ScheduleDraft } from './editor';
+import { SCHEDULE_KIND_LABELS } from './kinds';
+import { byStart } from './runRules';
+
+export function ScheduleItemEditor(props: { item: ScheduleDraft; onClose: () => void }) {
+  const { s, st } = useEvent();
+  const original = props.item;
+  const [form, setForm] = useState<ScheduleDraft>(() => ({ ...original }));
+  const set = (fields: ScheduleDraft) => setForm((f) => ({ ...f, ...fields }));
+  const id = original.id;
+  const others = byStart(liveItems(s.schedule).filter((i) => i.id !== id));
+
+  const save = () => {
+    if (id) {
+      const fields = changedFields(original, form);
+      if (Object.keys(fields).length) void st.patch('schedule', id, fields);
+    } else {
+      void st.put('schedule', newRecord(form));
+    }
+    props.onClose();
+  };
+  const cancelItem = () => {
+    void st.patch('schedule', id!, { status: 'cancelled' });
+    props.onClose();
+  };
+  const remove = () => {
+    if (!confirm('Delete this schedule item?')) return;
+    void st.del('schedule', id!);
+    props.onClose();
+  };
+  const pick = (value: string) => value || null;
+
+  return (
+    <Modal title={id ? 'Edit Schedule Item' : 'Add To Schedule'} onClose={props.onClose}>
+      <div class="col">
+        <label class="f">
+          Title
+          <input class="in" autoFocus value={form.title ?? ''} onInput={(e) => set({ title: (e.currentTarget as HTMLInputElement).value })} />
+        </label>
+        <div class="grid g2">
+          <DateTimeField label="Start" value={form.start} onChange={(t) => t !== undefined && set({ start: t })} />
+          <DateTimeField label="End" value={form.end} onChange={(t) => set({ end: t ?? null })} />
+          <PersonSelect s={s} label="Owner" value={form.ownerId} onChange={(u) => set({ ownerId: u ?? null })} />
+          <label class="f">
+            Type
+            <select class="in" value={form.kind ?? 'run'} onChange={(e) => set({ kind: (e.currentTarget as HTMLSelectElement).value as ScheduleItem['kind'] })}>
+              {Object.entries(SCHEDULE_KIND_LABELS).map(([kind, text]) => (
+                <option key={kind} value={kind}>
+                  {text}
+                </option>
+              ))}
+            </select>
+          </label>
+          <label class="f">
+            Activity
+            <select class="in" value={form.activityId ?? ''} onChange={(e) => set({ activityId: pick((e.currentTarget as HTMLSelectElement).value) })}>
+              <option value="">— None —</option>
+              {liveItems(s.activity).map((a) => (
+                <option key={a.id} value={a.id}>
+                  {a.title}
+                </option>
+              ))}
+            </select>
+          </label>
+          <label class="f">
+            Runs After (moves with it)
+            <select class="in" value={form.after ?? ''} onChange={(e) => set({ after: pick((e.currentTarget as HTMLSelectElement).value) })}>
+              <option value="">— Independent —</option>
+              {others.map((i) => (
+                <option key={i.id} value={i.id}>
+                  {`${formatTime(i.start)} ${i.title}`}
+                </option>
+              ))}
+            </select>
+          </label>
+          <label class="f">
+            Location
+            <input class="in" value={form.location ?? ''} onInput={(e) => set({ location: (e.currentTarget as HTMLInputElement).value })} />
+          </label>
+          <label class="f">
+            Linked Task
+            <select class="in" value={form.taskId ?? ''} onChange={(e) => set({ taskId: pick((e.currentTarget as HTMLSelectElement).value) })}>
+              <option value="">— None —</option>
+              {liveItems(s.task).map((t) => (
+                <option key={t.id} value={t.id}>
+                  {t.title}
+                </option>
+              ))}
+            </select>
+          </label>
+        </div>
+        <label class="f">
+          Notes
+          <textarea class="in" value={form.notes ?? ''} onInput={(e) => set({ notes: (e.currentTarget as HTMLTextAreaElement).value })} />
+        </label>
+        <label class="chip" style={{ alignSelf: 'flex-start', cursor: 'pointer' }}>
+          <input type="checkbox" checked={!!form.guestVisible} onChange={(e) => set({ guestVisible: (e.currentTarget as HTMLInputElement).checked })} />
+          {' Show on the guest page'}
+        </label>
+        <div class="row">
+          <button type="button" class="btn pri" disabled={!form.title?.trim()} onClick={save}>
+            Save
+          </button>
+          {id && (
+            <>
+              <button type="button" class="btn" onClick={cancelItem}>
+                Cancel Item
+              </button>
+              <button type="button" class="btn danger" onClick={remove}>
+                Delete
+              </button>
+            </>
+          )}
+        </div>
+      </div>
+    </Modal>
+  );
+}
