@@ -1,0 +1,73 @@
+// How snapshots, deltas and my own operations change an event state.
+// Collections change in place; the top-level record is replaced so views comparing it by identity see each change.
+import type { EventState } from '../model';
+import type { Op, StateChange } from './store-types';
+
+export const COLLECTIONS = [
+  'task', 'activity', 'member', 'schedule', 'vendor', 'budget', 'risk', 'decision',
+  'guest', 'contact', 'file', 'message', 'comment', 'announcement', 'feedback',
+] as const;
+
+type AnyRecord = Record<string, unknown>;
+type AnyCollection = Record<string, AnyRecord>;
+
+function isRecord(value: unknown): value is AnyRecord {
+  return !!value && typeof value === 'object' && !Array.isArray(value);
+}
+
+/** A record id that can be used as a key of a collection object. */
+function isUsableId(id: unknown): id is string {
+  return typeof id === 'string' && id !== '__proto__';
+}
+
+function collectionOf(state: EventState, kind: string): AnyCollection | undefined {
+  return (COLLECTIONS as readonly string[]).includes(kind) ? (state[kind as keyof EventState] as unknown as AnyCollection) : undefined;
+}
+
+/** A snapshot's state with every missing collection as an empty map; null when it is not a state at all. */
+export function normalizeState(raw: unknown): EventState | null {
+  if (!isRecord(raw)) return null;
+  const state = { ...raw, meta: isRecord(raw.meta) ? raw.meta : {} } as AnyRecord;
+  for (const name of COLLECTIONS) if (!isRecord(state[name])) state[name] = {};
+  return state as unknown as EventState;
+}
+
+/** Applies the service's whole records in order; answers the new top-level record. */
+export function applyServerChanges(state: EventState, changes: readonly StateChange[]): EventState {
+  let meta = state.meta;
+  for (const change of changes) {
+    if (!isRecord(change) || !isRecord(change.data)) continue;
+    if (change.kind === 'meta') {
+      meta = change.data as unknown as EventState['meta'];
+      continue;
+    }
+    const collection = collectionOf(state, change.kind);
+    if (!collection || !isUsableId(change.id)) continue;
+    if (change.data.del) delete collection[change.id];
+    else collection[change.id] = change.data;
+  }
+  return { ...state, meta };
+}
+
+/** My operation applied at once, before the service confirms it; answers the new top-level record, or the same one when nothing changed. */
+export function applyLocalOp(state: EventState, op: Op, me: string, now: number): EventState {
+  if (op.op === 'act') return state;
+  const data = op.data ?? {};
+  if (op.kind === 'meta') {
+    return op.op === 'patch' ? { ...state, meta: { ...state.meta, ...data } } : state;
+  }
+  const collection = collectionOf(state, op.kind);
+  if (!collection || !isUsableId(op.id)) return state;
+  const existing = collection[op.id];
+  if (op.op === 'del') {
+    if (!existing) return state;
+    delete collection[op.id];
+  } else if (existing) {
+    collection[op.id] = { ...existing, ...data };
+  } else if (op.op === 'put') {
+    collection[op.id] = { ...data, id: op.id, by: me, ts: data.ts ?? now, pending: true };
+  } else {
+    return state;
+  }
+  return { ...state };
+}
