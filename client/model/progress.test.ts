@@ -1,0 +1,133 @@
+import { describe, expect, it } from 'vitest';
+import { activityProgress, expectedProgress, progressOf, taskProgress, taskStatusCounts, taskWeight } from './progress';
+import { makeState, T0, task } from './testState';
+import type { TaskRecord } from './types';
+
+const ticked = (done: boolean[]) => done.map((d, i) => ({ id: `c${i}`, text: `item ${i}`, done: d }));
+
+describe('taskProgress', () => {
+  it.each<[string, Partial<TaskRecord>, number]>([
+    ['completed', { status: 'completed', progress: 10 }, 100],
+    ['cancelled', { status: 'cancelled', checklist: ticked([true]) }, 0],
+    ['explicit progress wins over the checklist', { progress: 35, checklist: ticked([true, true]) }, 35],
+    ['no parts, not started', {}, 0],
+    ['no parts, pending', { status: 'pending' }, 10],
+    ['no parts, in progress', { status: 'in_progress' }, 40],
+    ['no parts, awaiting approval', { status: 'awaiting_approval' }, 90],
+    ['no parts, blocked', { status: 'blocked' }, 0],
+    ['all ticked but open stays under 100', { checklist: ticked([true, true]) }, 99],
+    ['awaiting approval is at least 90', { status: 'awaiting_approval', checklist: ticked([false]) }, 90],
+    ['mean rounds halves upward', { checklist: ticked([true]), assignments: [{ id: 'as', userId: 'u', status: 'in_progress' }, { id: 'as2', userId: 'u' }] }, 50],
+    ['one of three ticked', { checklist: ticked([true, false, false]) }, 33],
+    ['one of eight ticked rounds 12.5 up', { checklist: ticked([true, ...Array(7).fill(false)]) }, 13],
+  ])('%s', (_, fields, expected) => {
+    const t = task('ta', fields);
+    expect(taskProgress(makeState({ task: [t] }), t)).toBe(expected);
+  });
+
+  it('averages live, not cancelled subtasks with the checklist', () => {
+    const parent = task('taP', { checklist: ticked([false]) });
+    const state = makeState({
+      task: [
+        parent,
+        task('taS1', { parentId: 'taP', status: 'completed' }),
+        task('taS2', { parentId: 'taP', status: 'cancelled' }),
+        task('taS3', { parentId: 'taP', status: 'completed', del: true }),
+        task('taS4', { parentId: 'taP', status: 'in_progress' }),
+      ],
+    });
+    expect(taskProgress(state, parent)).toBe(47); // (100 + 40 + 0) / 3
+  });
+
+  it('gives finite answers for a parentId cycle', () => {
+    const a = task('taA', { parentId: 'taB', status: 'in_progress' });
+    const b = task('taB', { parentId: 'taA', checklist: ticked([true]) });
+    const state = makeState({ task: [a, b] });
+    // From A: B sees A on the chain and counts its tick only (99), so A is 99.
+    expect(taskProgress(state, a)).toBe(99);
+    // From B: A sees B on the chain, has no parts and shows 40; B is (40 + 100) / 2.
+    expect(taskProgress(state, b)).toBe(70);
+    // One computation over both: the answer for B must not depend on asking A first.
+    const progress = progressOf(state);
+    expect([progress(a), progress(b)]).toEqual([99, 70]);
+  });
+});
+
+describe('taskWeight', () => {
+  it.each<[Partial<TaskRecord>, number]>([
+    [{}, 1],
+    [{ priority: 'low' }, 0.6],
+    [{ priority: 'high' }, 1.5],
+    [{ priority: 'urgent', critical: true }, 6],
+    [{ priority: 'huge' as never }, 1],
+  ])('%o weighs %s', (fields, weight) => {
+    expect(taskWeight(task('ta', fields))).toBeCloseTo(weight);
+  });
+});
+
+describe('activityProgress', () => {
+  it('weighs top-level, not cancelled tasks of the activity', () => {
+    const state = makeState({
+      activity: [{ id: 'acA', title: 'A' }],
+      task: [
+        task('ta1', { activityId: 'acA', status: 'completed', critical: true }),
+        task('ta2', { activityId: 'acA', due: T0 - 1 }),
+        task('ta3', { activityId: 'acA', status: 'blocked', due: T0 }),
+        task('ta4', { activityId: 'acA', parentId: 'ta2', status: 'completed' }),
+        task('ta5', { activityId: 'acA', status: 'cancelled' }),
+        task('ta6', { activityId: 'acB', status: 'completed' }),
+      ],
+    });
+    // ta2 has the completed subtask: 99. (3*100 + 99 + 0) / 5 = 79.8
+    expect(activityProgress(state, state.activity.acA, T0)).toEqual({ pct: 80, total: 3, done: 1, overdue: 1, blocked: 1 });
+  });
+  it('is all zero when the only task is cancelled', () => {
+    const state = makeState({ activity: [{ id: 'acA', title: 'A' }], task: [task('ta1', { activityId: 'acA', status: 'cancelled' })] });
+    expect(activityProgress(state, state.activity.acA, T0)).toEqual({ pct: 0, total: 0, done: 0, overdue: 0, blocked: 0 });
+  });
+});
+
+describe('taskStatusCounts', () => {
+  it('counts top-level tasks by status, open overdue ones and the total without cancelled', () => {
+    const state = makeState({
+      task: [
+        task('ta1', { status: 'blocked', due: T0 - 1 }),
+        task('ta2', { status: 'completed', due: T0 - 1 }),
+        task('ta3', { status: 'cancelled', due: T0 - 1 }),
+        task('ta4', { due: T0 }),
+        task('ta5', { status: 'odd' as never }),
+        task('ta6', { parentId: 'ta1', status: 'blocked', due: T0 - 1 }),
+      ],
+    });
+    expect(taskStatusCounts(state, T0)).toEqual({
+      not_started: 0,
+      pending: 0,
+      in_progress: 0,
+      blocked: 1,
+      awaiting_approval: 0,
+      completed: 1,
+      cancelled: 1,
+      overdue: 1,
+      total: 4,
+    });
+  });
+});
+
+describe('expectedProgress', () => {
+  it('is 0 with no dated tasks', () => {
+    expect(expectedProgress(makeState({ task: [task('ta1')] }), T0)).toBe(0);
+  });
+  it('counts a task due exactly now, completed or not', () => {
+    const state = makeState({
+      task: [
+        task('ta1', { due: T0, status: 'completed' }),
+        task('ta2', { due: T0 + 1 }),
+        task('ta3', { due: T0 + 2 }),
+        task('ta4', { due: T0 + 3 }),
+        task('ta5', { due: T0 - 5, status: 'cancelled' }),
+        task('ta6', { due: T0 - 5, parentId: 'ta2' }),
+      ],
+    });
+    expect(expectedProgress(state, T0)).toBe(25);
+  });
+});
