@@ -5,7 +5,7 @@ import { roleLevel } from './permissions';
 
 describe('liveItems', () => {
   it('keeps map order and leaves out tombstones only', () => {
-    const collection = {
+    const collection: Record<string, { id: string; del?: boolean }> = {
       tb: { id: 'tb', del: false },
       ta: { id: 'ta', del: true },
       tc: { id: 'tc' },
