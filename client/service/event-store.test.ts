@@ -345,6 +345,8 @@ describe('what the service sends', () => {
     expect(store.notifs.map((n) => n.id)).toEqual(['nt2', 'nt1']);
     expect(toastList.map((t) => [t.text, t.kind, t.link])).toEqual([['Venue: Contract signed', 'bad', '#/task/ta1']]);
 
+    store.read(['nt1']);
+    expect(socket.sentOfType('read')).toEqual([{ t: 'read', ids: ['nt1'], all: false }]);
     socket.receive({ t: 'read', all: true, at: T0 + 5 });
     expect(store.notifs.map((n) => n.read)).toEqual([T0 + 5, T0 + 5]);
   });

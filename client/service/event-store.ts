@@ -29,7 +29,7 @@ const NOTIF_CAP = 300;
 const SAVED_FEED_CAP = 200;
 const SAVED_NOTIF_CAP = 100;
 const SAVE_DELAY_MS = 400;
-export const TYPING_MARK_MS = 4000;
+const TYPING_MARK_MS = 4000;
 const TYPING_RERENDER_MS = 4200;
 
 const RETRY_BASE_MS = 800;
@@ -37,7 +37,7 @@ const RETRY_MAX_MS = 30_000;
 const RETRY_JITTER_MS = 400;
 
 /** The wait before reconnect attempt number `retry` (0 first), without the random part. */
-export function reconnectDelay(retry: number): number {
+function reconnectDelay(retry: number): number {
   return Math.min(RETRY_MAX_MS, RETRY_BASE_MS * 2 ** retry);
 }
 
@@ -351,7 +351,7 @@ export class EventStore {
     const now = Date.now();
     this.notifs = this.notifs.map((n) => (n.read || !(all || named.has(n.id)) ? n : { ...n, read: now }));
     notifyChange();
-    this.send({ t: 'read', ids, all });
+    this.send(all ? { t: 'read', all } : { t: 'read', ids, all });
   }
 
   typingIn(room: string): void {
