@@ -1,6 +1,72 @@
-#include "rules.hpp"
+#include <deque>
+#include <set>
+
+#include "model.hpp"
+
 namespace qv::rules {
-json cascadeScheduleDelay(const json&, const std::string&, int) { return {{"moved", json::array()}, {"people", json::array()}}; }
-std::vector<json> rippleItems(const json&, const std::string&, int, int64_t) { return {}; }
-Handover handoverTasks(const json&, const std::string&, const std::string&) { return {}; }
+
+namespace {
+
+constexpr double LATE_GRACE_MS = 300'000;
+
+// The items a delay of `itemId` moves, in the order the walk takes them.
+std::vector<const json*> delayWalk(const json& state, const std::string& itemId) {
+  const auto items = liveItems(state, "schedule");
+  std::vector<const json*> moved;
+  std::set<std::string> taken;
+  std::deque<std::string> queue{itemId};
+  while (!queue.empty()) {
+    auto id = queue.front();
+    queue.pop_front();
+    if (!taken.insert(id).second) continue;
+    const json* item = liveRecord(state, "schedule", id);
+    if (!item) continue;
+    moved.push_back(item);
+    for (const json* other : items)
+      if (str(*other, "after") == id) queue.push_back(str(*other, "id"));
+    auto taskId = str(*item, "taskId");
+    if (taskId.empty()) continue;
+    for (const auto& dependent : dependentsOf(state, taskId))
+      for (const json* other : items)
+        if (str(*other, "taskId") == dependent) queue.push_back(str(*other, "id"));
+  }
+  return moved;
 }
+
+}  // namespace
+
+json cascadeScheduleDelay(const json& state, const std::string& itemId, int delayMins) {
+  json moved = json::array(), people = json::array();
+  const double shift = delayMins * MINUTE_MS;
+  for (const json* item : delayWalk(state, itemId)) {
+    json entry = {{"id", str(*item, "id")}, {"title", str(*item, "title")}};
+    auto start = num(*item, "start");
+    // Without a start the client's preview has no `from` and a `to` of NaN (null).
+    if (start) entry["from"] = numberJson(*start);
+    entry["to"] = start ? numberJson(*start + shift) : json();
+    auto owner = str(*item, "ownerId");
+    if (item->contains("ownerId")) entry["ownerId"] = (*item)["ownerId"];
+    moved.push_back(std::move(entry));
+    if (!owner.empty() && !listHas(people, owner)) people.push_back(owner);
+  }
+  return {{"moved", moved}, {"people", people}};
+}
+
+std::vector<json> rippleItems(const json& state, const std::string& itemId, int delayMins,
+                              int64_t nowMs) {
+  std::vector<json> out;
+  const double shift = delayMins * MINUTE_MS;
+  for (const json* item : delayWalk(state, itemId)) {
+    json next = *item;
+    double start = num(next, "start").value_or(0) + shift;
+    next["start"] = numberJson(start);
+    if (auto end = num(next, "end")) next["end"] = numberJson(*end + shift);
+    next["delayMins"] = numberJson(num(next, "delayMins").value_or(0) + delayMins);
+    if (status(next) == "late" && start >= static_cast<double>(nowMs) - LATE_GRACE_MS)
+      next["status"] = "planned";
+    out.push_back(std::move(next));
+  }
+  return out;
+}
+
+}  // namespace qv::rules

@@ -120,18 +120,22 @@ TimedWork timedWork(const json& state, int64_t sinceMs, int64_t nowMs);
 json listTemplates();
 // A built-in template by key, or null.
 json findTemplate(const std::string& key);
-// Records to insert: {activity: {id: rec}, task: {...}, schedule: {...},
-// budget: {...}, risk: {...}} with new ids and references remapped; times
-// planned from the event's start in zone `tz`.
+// Records to insert: {meta: {...}, activity: {id: rec}, task: {...},
+// schedule: {...}, budget: {...}, risk: {...}} with new ids and references
+// remapped; times planned from the event's start in zone `tz` ("-270d" keeps
+// the local time of day of the start). `meta` holds the template's event
+// fields (`type`, and for saved plans venue, currency, policy...); the
+// request's own fields win over it.
 json expandTemplate(const json& tpl, int64_t eventStartMs, const std::string& tz,
                     const IdMaker& makeId);
 // "Save As My Template": the event's plan as a template (times relative to
-// its start, people dropped). `name` becomes the template's name.
-json templateFromEvent(const json& state, const std::string& name);
-// Duplicate: the plan copied to a new start; `copy` {budget, risks} chooses the
-// optional collections. Same record shape as expandTemplate.
+// its start). References to people other than `actorId` are dropped, and so
+// is everything done or spent (statuses, ticks, payments).
+json templateFromEvent(const json& state, const std::string& name, const std::string& actorId);
+// Duplicate: the plan moved to a new start; `copy` {budget, risks} chooses the
+// optional collections. Same shape as expandTemplate.
 json copyEventPlan(const json& state, int64_t newStartMs, const json& copy,
-                   const IdMaker& makeId);
+                   const std::string& actorId, const IdMaker& makeId);
 
 // ---- time zones ------------------------------------------------------------
 

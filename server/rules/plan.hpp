@@ -1,0 +1,28 @@
+// How plan records are moved between events and templates: which fields are
+// instants, which name other records, and which name people.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qv::rules {
+
+struct RefField {
+  const char* field;
+  const char* kind;  // the collection it points into
+  bool isList;
+};
+
+struct PlanKind {
+  const char* kind;
+  const char* source;  // the list's name in a template
+  const char* idPrefix;
+  std::vector<const char*> times;     // instants, relative to the start in templates
+  std::vector<RefField> refs;         // references to other plan records
+  std::vector<const char*> people;    // user ids (single values or lists)
+};
+
+// The collections a plan carries, in the order they are made.
+const std::vector<PlanKind>& planKinds();
+
+}  // namespace qv::rules
