@@ -1,5 +1,5 @@
 // Which top-level tasks the task page lists, and in what order.
-import { isOpenTask, liveItems } from '../../model';
+import { isOpenTask, isOverdue, liveItems } from '../../model';
 import type { EventState, TaskRecord } from '../../model';
 
 /** The filter bar's fields; the empty text means no condition. */
@@ -29,10 +29,6 @@ export function selectionFromQuery(query: URLSearchParams): string[] | null {
   const ids = query.get('ids');
   if (!ids) return null;
   return ids.split(',').filter(Boolean);
-}
-
-export function isOverdue(task: TaskRecord, now: number): boolean {
-  return isOpenTask(task) && task.due != null && task.due < now;
 }
 
 function matchesWho(task: TaskRecord, who: string, me: string): boolean {

@@ -5,7 +5,7 @@ export function eventWith(tasks: Array<Partial<TaskRecord> & { id: string }>, ex
   const task: Record<string, TaskRecord> = {};
   for (const t of tasks) task[t.id] = { title: t.id, ...t } as TaskRecord;
   return {
-    meta: { title: 'Gala', tz: 'UTC' },
+    meta: { title: 'Gala', tz: 'UTC', start: 0, end: 0 },
     task,
     activity: {},
     member: {},

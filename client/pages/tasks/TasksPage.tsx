@@ -1,0 +1,181 @@
+// The task page: list, board and activities, the filter bar or a selection
+// from the link, the new-task dialog and the drawer of the routed task.
+import type { ComponentChildren } from 'preact';
+import { useState } from 'preact/hooks';
+import { liveItems, PRIORITY_LABELS, progressOf, TASK_STATUS_LABELS } from '../../model';
+import type { EventState } from '../../model';
+import { EmptyState, eventHref, goTo, Modal, TaskRow, useEvent, useHashRoute } from '../../frame';
+import type { PageProps } from '../../frame';
+import { hashQuery } from '../comms/conversation';
+import { ActivitiesGrid } from './activities/ActivitiesGrid';
+import { TaskBoard } from './board/TaskBoard';
+import { TaskDrawer } from './drawer/TaskDrawer';
+import { canGoBackInApp } from './historyDepth';
+import { NewTaskDialog } from './new-task/NewTaskDialog';
+import { EMPTY_FILTER, filterFromQuery, selectionFromQuery, visibleTasks } from './taskFilter';
+import type { TaskFilter } from './taskFilter';
+import { loadTaskView, saveTaskView, TASK_VIEWS } from './taskView';
+import type { TaskViewId } from './taskView';
+
+/** The task id of the routes "task/{id}" and "approvals/{id}". */
+export function openTaskId(props: PageProps): string | undefined {
+  if (props.page !== 'task' && props.page !== 'approvals') return undefined;
+  try {
+    return decodeURIComponent(props.arg) || undefined;
+  } catch {
+    return props.arg || undefined;
+  }
+}
+
+export function closeTaskDrawer(): void {
+  if (canGoBackInApp()) history.back();
+  else goTo('tasks');
+}
+
+export function TasksPage(props: PageProps) {
+  const { s, me, team } = useEvent();
+  useHashRoute();
+  const [filter, setFilter] = useState<TaskFilter>(() => filterFromQuery(hashQuery()));
+  const [view, setView] = useState<TaskViewId>(loadTaskView);
+  const [creating, setCreating] = useState(false);
+  const selection = selectionFromQuery(hashQuery());
+  const openId = openTaskId(props);
+  const openTask = openId ? s.task[openId] : undefined;
+
+  const chooseView = (next: TaskViewId) => {
+    setView(next);
+    saveTaskView(next);
+  };
+  const showActivityTasks = (activityId: string) => {
+    setFilter({ ...EMPTY_FILTER, act: activityId });
+    chooseView('list');
+    goTo(`tasks?a=${encodeURIComponent(activityId)}`);
+  };
+
+  const tasks = visibleTasks(s, filter, selection, me, Date.now());
+  const shown: TaskViewId = selection ? 'list' : view;
+
+  return (
+    <div>
+      <div class="top">
+        <h1 class="grow">Tasks</h1>
+        <div class="tabs" role="tablist">
+          {TASK_VIEWS.map((v) => (
+            <button
+              key={v.id}
+              type="button"
+              role="tab"
+              class={view === v.id ? 'tab on' : 'tab'}
+              aria-selected={view === v.id}
+              onClick={() => chooseView(v.id)}
+            >
+              {v.label}
+            </button>
+          ))}
+        </div>
+        {team && (
+          <button type="button" class="btn pri" onClick={() => setCreating(true)}>
+            + Task
+          </button>
+        )}
+      </div>
+
+      {selection ? (
+        <div class="row" style={{ marginBottom: '12px' }}>
+          <span class="chip gold">
+            Showing {tasks.length} selected task{tasks.length === 1 ? '' : 's'}
+          </span>
+          <a href={eventHref('tasks')}>Show all</a>
+        </div>
+      ) : (
+        shown !== 'activities' && <FilterBar s={s} filter={filter} onChange={setFilter} />
+      )}
+
+      {shown === 'list' && <TaskList tasks={tasks} s={s} />}
+      {shown === 'board' && <TaskBoard tasks={tasks} />}
+      {shown === 'activities' && <ActivitiesGrid onShowTasks={showActivityTasks} />}
+
+      {openTask && !openTask.del && <TaskDrawer task={openTask} onClose={closeTaskDrawer} />}
+      {openId && (!openTask || openTask.del) && (
+        <Modal title="Task Not Found" onClose={() => goTo('tasks')}>
+          <p class="muted">It was deleted, or you do not have access to it.</p>
+        </Modal>
+      )}
+      {creating && <NewTaskDialog onClose={() => setCreating(false)} defaultActivity={filter.act} />}
+    </div>
+  );
+}
+
+function TaskList(props: { tasks: ReturnType<typeof visibleTasks>; s: EventState }) {
+  if (props.tasks.length === 0) return <EmptyState>No tasks match.</EmptyState>;
+  const progress = progressOf(props.s);
+  return (
+    <div class="list">
+      {props.tasks.map((t) => (
+        <TaskRow key={t.id} t={t} extra={`${progress(t)}%`} />
+      ))}
+    </div>
+  );
+}
+
+function FilterBar(props: { s: EventState; filter: TaskFilter; onChange: (filter: TaskFilter) => void }) {
+  const { s, filter } = props;
+  const set = (field: keyof TaskFilter) => (e: Event) =>
+    props.onChange({ ...filter, [field]: (e.currentTarget as HTMLInputElement | HTMLSelectElement).value });
+  const people = liveItems(s.member).filter((m) => m.role !== 'guest');
+  const activities = liveItems(s.activity)
+    .map((a, i) => ({ a, i }))
+    .sort((x, y) => (x.a.order ?? 0) - (y.a.order ?? 0) || x.i - y.i)
+    .map((x) => x.a);
+  return (
+    <div class="row" style={{ marginBottom: '12px' }}>
+      <input class="in grow" type="search" placeholder="Search tasks" aria-label="Search tasks" value={filter.text} onInput={set('text')} style={{ width: 'auto', minWidth: '180px' }} />
+      <Select label="Person" value={filter.who} onChange={set('who')}>
+        <option value="">Everyone</option>
+        <option value="me">Assigned To Me</option>
+        {people.map((m) => (
+          <option key={m.userId} value={m.userId}>
+            {m.name}
+          </option>
+        ))}
+      </Select>
+      <Select label="Status" value={filter.status} onChange={set('status')}>
+        <option value="">Any Status</option>
+        <option value="open">Open</option>
+        <option value="overdue">Overdue</option>
+        {Object.entries(TASK_STATUS_LABELS).map(([id, label]) => (
+          <option key={id} value={id}>
+            {label}
+          </option>
+        ))}
+      </Select>
+      <Select label="Activity" value={filter.act} onChange={set('act')}>
+        <option value="">All Activities</option>
+        {activities.map((a) => (
+          <option key={a.id} value={a.id}>
+            {a.icon} {a.title}
+          </option>
+        ))}
+      </Select>
+      <Select label="Priority" value={filter.pri} onChange={set('pri')}>
+        <option value="">Any Priority</option>
+        {Object.entries(PRIORITY_LABELS).map(([id, label]) => (
+          <option key={id} value={id}>
+            {label}
+          </option>
+        ))}
+      </Select>
+    </div>
+  );
+}
+
+function Select(props: { label: string; value: string; onChange: (e: Event) => void; children: ComponentChildren }) {
+  return (
+    <label class="f">
+      {props.label}
+      <select class="in" value={props.value} onChange={props.onChange}>
+        {props.children}
+      </select>
+    </label>
+  );
+}

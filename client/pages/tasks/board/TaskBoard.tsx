@@ -1,0 +1,113 @@
+// The board: one column per workflow status; cards move by dragging or by their select.
+import { useState } from 'preact/hooks';
+import { dependenciesMet, formatDateTime, isOverdue, progressOf, TASK_STATUS_FLOW, TASK_STATUS_LABELS } from '../../../model';
+import type { EventState, TaskRecord, TaskStatus } from '../../../model';
+import { goTo, PersonName, PriorityChip, ProgressBar, StatusChip, useEvent } from '../../../frame';
+import { moveTask } from './moveTask';
+
+const DRAG_TYPE = 'text/task';
+const ALL_STATUSES = Object.keys(TASK_STATUS_LABELS) as TaskStatus[];
+
+export function TaskBoard(props: { tasks: TaskRecord[] }) {
+  const { st, s } = useEvent();
+  const [over, setOver] = useState<TaskStatus | null>(null);
+  const now = Date.now();
+  const progress = progressOf(s);
+  const move = (id: string, status: TaskStatus) => void moveTask(st, s, id, status);
+
+  return (
+    <div class="board">
+      {TASK_STATUS_FLOW.map((status) => {
+        const cards = props.tasks.filter((t) => (t.status ?? 'not_started') === status);
+        return (
+          <section
+            key={status}
+            class={over === status ? 'colb drop' : 'colb'}
+            aria-label={TASK_STATUS_LABELS[status]}
+            onDragOver={(e) => {
+              e.preventDefault();
+              if (over !== status) setOver(status);
+            }}
+            onDragLeave={(e) => {
+              if (!(e.currentTarget as Node).contains(e.relatedTarget as Node | null)) setOver(null);
+            }}
+            onDrop={(e) => {
+              e.preventDefault();
+              setOver(null);
+              const id = e.dataTransfer?.getData(DRAG_TYPE);
+              if (id) move(id, status);
+            }}
+          >
+            <div class="row">
+              <StatusChip s={status} />
+              <b class="grow">{TASK_STATUS_LABELS[status]}</b>
+              <span class="muted">{cards.length}</span>
+            </div>
+            {cards.map((t) => (
+              <TaskCard key={t.id} t={t} s={s} now={now} pct={progress(t)} onMove={(to) => move(t.id, to)} />
+            ))}
+          </section>
+        );
+      })}
+    </div>
+  );
+}
+
+function TaskCard(props: { t: TaskRecord; s: EventState; now: number; pct: number; onMove: (status: TaskStatus) => void }) {
+  const { t, s } = props;
+  const late = isOverdue(t, props.now);
+  const checklist = t.checklist ?? [];
+  const team = t.memberIds?.length ?? 0;
+  const open = () => goTo(`task/${encodeURIComponent(t.id)}`);
+  return (
+    <div
+      class={late ? 'tcard late' : 'tcard'}
+      draggable
+      tabIndex={0}
+      onDragStart={(e) => e.dataTransfer?.setData(DRAG_TYPE, t.id)}
+      onClick={open}
+      onKeyDown={(e) => {
+        if (e.key === 'Enter' && e.target === e.currentTarget) open();
+      }}
+    >
+      <b>{t.title}</b>
+      <div class="small muted">
+        {(t.activityId && s.activity[t.activityId]?.title) || ''} · <PersonName id={t.ownerId} s={s} />
+        {team > 0 && ` +${team}`}
+      </div>
+      <div class="row">
+        {t.due != null && (
+          <span class={late ? 'chip bad' : 'chip'}>
+            {late ? 'Overdue ' : ''}
+            {formatDateTime(t.due, s.meta.tz ?? undefined)}
+          </span>
+        )}
+        <PriorityChip p={t.priority} />
+        {checklist.length > 0 && (
+          <span class="chip">
+            ☑ {checklist.filter((i) => i.done).length}/{checklist.length}
+          </span>
+        )}
+        {!dependenciesMet(s, t) && <span class="chip warn">Waiting</span>}
+      </div>
+      <ProgressBar pct={props.pct} />
+      <label class="sr" for={`move-${t.id}`}>
+        Move
+      </label>
+      <select
+        id={`move-${t.id}`}
+        class="in"
+        value={t.status ?? 'not_started'}
+        onClick={(e) => e.stopPropagation()}
+        onKeyDown={(e) => e.stopPropagation()}
+        onChange={(e) => props.onMove((e.currentTarget as HTMLSelectElement).value as TaskStatus)}
+      >
+        {ALL_STATUSES.map((status) => (
+          <option key={status} value={status}>
+            Move to {TASK_STATUS_LABELS[status]}
+          </option>
+        ))}
+      </select>
+    </div>
+  );
+}

@@ -1,0 +1,21 @@
+// A text field edited in place: it keeps what is typed across re-renders and
+// hands the text over when it loses the focus. A new stored value refreshes it.
+import type { CSSProperties } from 'preact';
+
+interface Props {
+  value: string;
+  onCommit: (text: string) => void;
+  multiline?: boolean;
+  type?: 'text' | 'number';
+  min?: number;
+  step?: number;
+  placeholder?: string;
+  'aria-label'?: string;
+  style?: CSSProperties;
+}
+
+export function BlurField({ value, onCommit, multiline, type = 'text', ...rest }: Props) {
+  const commit = (e: { currentTarget: HTMLInputElement | HTMLTextAreaElement }) => onCommit(e.currentTarget.value);
+  if (multiline) return <textarea key={value} class="in" defaultValue={value} onBlur={commit} {...rest} />;
+  return <input key={value} class="in" type={type as "text"} defaultValue={value} onBlur={commit} {...rest} />;
+}

@@ -1,0 +1,47 @@
+// The task's permanent notes.
+import { useState } from 'preact/hooks';
+import { formatDateTime, liveItems } from '../../../model';
+import { PersonName } from '../../../frame';
+import type { DrawerContext } from './drawerContext';
+import { eventZone } from './drawerContext';
+
+export function CommentsTab(props: { ctx: DrawerContext }) {
+  const { task, s, st, lead, rights } = props.ctx;
+  const [text, setText] = useState('');
+  const comments = liveItems(s.comment)
+    .filter((c) => c.taskId === task.id)
+    .sort((a, b) => (a.ts ?? 0) - (b.ts ?? 0));
+  const add = () => {
+    void st.put('comment', { taskId: task.id, text: text.trim(), ts: Date.now() });
+    setText('');
+  };
+  return (
+    <div class="col">
+      <p class="muted">Comments are the permanent record for this task — decisions, measurements, addresses. Use Task Chat for back-and-forth.</p>
+      {comments.map((c) => (
+        <div key={c.id} class="card">
+          <div class="small">
+            <b class="gold">
+              <PersonName id={c.by} s={s} />
+            </b>{' '}
+            <span class="muted">{formatDateTime(c.ts ?? 0, eventZone(s))}</span>
+          </div>
+          <div style={{ whiteSpace: 'pre-wrap' }}>{c.text}</div>
+        </div>
+      ))}
+      {(rights.update || lead) && (
+        <>
+          <label class="f">
+            Add a comment
+            <textarea class="in" value={text} onInput={(e) => setText((e.currentTarget as HTMLTextAreaElement).value)} />
+          </label>
+          <div class="row">
+            <button type="button" class="btn pri" disabled={!text.trim()} onClick={add}>
+              Add
+            </button>
+          </div>
+        </>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,98 @@
+// Subtasks, dependencies and files of the task.
+import { isOpenTask, liveItems } from '../../../model';
+import { eventHref, TaskRow } from '../../../frame';
+import { eventFileUrl } from '../../../service';
+import type { DrawerContext } from './drawerContext';
+import { FileChooser } from './FileChooser';
+import { dependantsLine, dependencyCandidates, waitingTasks } from './taskRules';
+
+export function SubtasksSection(props: { ctx: DrawerContext }) {
+  const { task, s, rights } = props.ctx;
+  const subtasks = liveItems(s.task).filter((t) => t.parentId === task.id);
+  return (
+    <section>
+      <h3>Subtasks</h3>
+      <div class="list">
+        {subtasks.map((t) => (
+          <TaskRow key={t.id} t={t} />
+        ))}
+      </div>
+      {rights.manage && (
+        <button type="button" class="btn sm" style={{ marginTop: '8px' }} onClick={props.ctx.openSubtaskDialog}>
+          + Subtask
+        </button>
+      )}
+    </section>
+  );
+}
+
+export function DependenciesSection(props: { ctx: DrawerContext }) {
+  const { task, s, rights, patch } = props.ctx;
+  const deps = task.deps ?? [];
+  const line = dependantsLine(waitingTasks(s, task.id));
+  return (
+    <section>
+      <h3>Depends On</h3>
+      <div class="row">
+        {deps.map((id) => {
+          const dep = s.task[id];
+          if (!dep) return null;
+          return (
+            <span key={id} class={isOpenTask(dep) ? 'chip warn' : 'chip ok'}>
+              <a href={eventHref(`task/${encodeURIComponent(id)}`)}>{dep.title}</a>
+              {rights.manage && (
+                <button type="button" class="btn ghost sm" aria-label="Remove dependency" onClick={() => patch({ deps: deps.filter((d) => d !== id) })}>
+                  ✕
+                </button>
+              )}
+            </span>
+          );
+        })}
+      </div>
+      {rights.manage && (
+        <select
+          class="in"
+          aria-label="Add dependency"
+          value=""
+          style={{ marginTop: '8px' }}
+          onChange={(e) => {
+            const select = e.currentTarget as HTMLSelectElement;
+            const id = select.value;
+            select.value = '';
+            if (id) patch({ deps: [...deps, id] });
+          }}
+        >
+          <option value="">+ Must finish first…</option>
+          {dependencyCandidates(s, task).map((t) => (
+            <option key={t.id} value={t.id}>
+              {t.title}
+            </option>
+          ))}
+        </select>
+      )}
+      {line && <p class="small muted">{line}</p>}
+    </section>
+  );
+}
+
+export function FilesSection(props: { ctx: DrawerContext }) {
+  const { task, s, st, rights } = props.ctx;
+  const files = liveItems(s.file).filter((f) => f.attach?.kind === 'task' && f.attach.id === task.id);
+  return (
+    <section>
+      <h3>Files</h3>
+      <div class="row">
+        {files.map((f) => (
+          <a key={f.id} class="chip" href={eventFileUrl(st.eid, f.id)} target="_blank" rel="noopener noreferrer">
+            📎 {f.name}
+          </a>
+        ))}
+        {rights.update && (
+          <FileChooser small onFile={(file) => props.ctx.attach(file, false)}>
+            Attach
+          </FileChooser>
+        )}
+      </div>
+    </section>
+  );
+}

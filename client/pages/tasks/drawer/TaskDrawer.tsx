@@ -1,0 +1,128 @@
+// The side drawer in which one task is read and worked.
+import { useState } from 'preact/hooks';
+import { dependenciesMet, isOverdue, liveItems, progressOf, TASK_STATUS_LABELS } from '../../../model';
+import type { TaskRecord } from '../../../model';
+import { Drawer, PriorityChip, ProgressBar, StatusChip, useEvent } from '../../../frame';
+import { Conversation } from '../../comms/conversation';
+import { NewTaskDialog } from '../new-task/NewTaskDialog';
+import { CommentsTab } from './CommentsTab';
+import { DetailsTab } from './DetailsTab';
+import type { DrawerContext } from './drawerContext';
+import { HistoryTab } from './HistoryTab';
+import { ApprovalCard, ProofCard } from './ProofAndApproval';
+import { StatusButtons } from './StatusButtons';
+import { BlurField } from './BlurField';
+import { attachTaskFile } from './taskActions';
+import { taskRights } from './taskRules';
+
+type TabId = 'details' | 'chat' | 'comments' | 'history';
+
+export function TaskDrawer(props: { task: TaskRecord; onClose: () => void }) {
+  const [tab, setTab] = useState<TabId>('details');
+  return (
+    <Drawer label={props.task.title} onClose={props.onClose}>
+      {/* Keyed by task: typed-but-unsent texts start empty on another task, the tab stays. */}
+      <DrawerBody key={props.task.id} task={props.task} tab={tab} onTab={setTab} onClose={props.onClose} />
+    </Drawer>
+  );
+}
+
+function DrawerBody(props: { task: TaskRecord; tab: TabId; onTab: (tab: TabId) => void; onClose: () => void }) {
+  const { st, s, me, m, lead } = useEvent();
+  const { task } = props;
+  const [proofNote, setProofNote] = useState('');
+  const [subtaskOpen, setSubtaskOpen] = useState(false);
+  const ctx: DrawerContext = {
+    task,
+    s,
+    st,
+    me,
+    m,
+    lead,
+    rights: taskRights(s, m, task),
+    patch: (fields) => void st.patch('task', task.id, fields),
+    attach: (file, asProof) => void attachTaskFile(st, task, file, asProof),
+    openSubtaskDialog: () => setSubtaskOpen(true),
+    close: props.onClose,
+  };
+  const pct = progressOf(s)(task);
+  const activity = task.activityId ? s.activity[task.activityId] : undefined;
+  const parent = task.parentId ? s.task[task.parentId] : undefined;
+  const comments = liveItems(s.comment).filter((c) => c.taskId === task.id).length;
+  const status = task.status ?? 'not_started';
+  const tabs: Array<[TabId, string]> = [
+    ['details', 'Details'],
+    ['chat', 'Task Chat'],
+    ['comments', `Comments (${comments})`],
+    ['history', 'History'],
+  ];
+
+  return (
+    <div class="col">
+      <div class="row">
+        <span class="muted small grow">
+          {s.meta.title}
+          {activity && ` → ${activity.title}`}
+          {parent && ` → ${parent.title}`}
+        </span>
+        <button type="button" class="btn ghost sm" aria-label="Close" onClick={props.onClose}>
+          ✕
+        </button>
+      </div>
+      <TaskTitle ctx={ctx} />
+      <div class="row">
+        <StatusChip s={status} />
+        <b>{TASK_STATUS_LABELS[status] ?? status}</b>
+        <PriorityChip p={task.priority} />
+        {task.critical && <span class="chip bad">Critical</span>}
+        {isOverdue(task, Date.now()) && <span class="chip bad">Overdue</span>}
+        {!dependenciesMet(s, task) && <span class="chip warn">Waiting For Other Tasks</span>}
+        <b style={{ marginLeft: 'auto' }}>{pct}%</b>
+      </div>
+      <ProgressBar pct={pct} />
+      {task.pinned && (
+        <div class="card" style={{ borderColor: 'var(--gold)' }}>
+          <div class="small gold">
+            <b>📌 PINNED</b>
+          </div>
+          {task.pinned}
+        </div>
+      )}
+      {ctx.rights.update && <StatusButtons ctx={ctx} proofNote={proofNote} />}
+      <ProofCard ctx={ctx} note={proofNote} onNote={setProofNote} />
+      <ApprovalCard ctx={ctx} />
+      <div class="tabs" role="tablist">
+        {tabs.map(([id, label]) => (
+          <button key={id} type="button" role="tab" class={props.tab === id ? 'tab on' : 'tab'} aria-selected={props.tab === id} onClick={() => props.onTab(id)}>
+            {label}
+          </button>
+        ))}
+      </div>
+      {props.tab === 'details' && <DetailsTab ctx={ctx} />}
+      {props.tab === 'chat' && (
+        <div style={{ height: '60vh', display: 'flex', flexDirection: 'column' }}>
+          <Conversation room={`task:${task.id}`} />
+        </div>
+      )}
+      {props.tab === 'comments' && <CommentsTab ctx={ctx} />}
+      {props.tab === 'history' && <HistoryTab ctx={ctx} />}
+      {subtaskOpen && <NewTaskDialog parentId={task.id} onClose={() => setSubtaskOpen(false)} />}
+    </div>
+  );
+}
+
+function TaskTitle(props: { ctx: DrawerContext }) {
+  const { task, rights } = props.ctx;
+  if (!rights.manage) return <h2>{task.title}</h2>;
+  return (
+    <BlurField
+      style={{ fontSize: '20px', fontWeight: 700 }}
+      aria-label="Task name"
+      value={task.title}
+      onCommit={(typed) => {
+        const text = typed.trim();
+        if (text && text !== task.title) props.ctx.patch({ title: text });
+      }}
+    />
+  );
+}
