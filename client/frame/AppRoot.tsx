@@ -1,5 +1,5 @@
 // The root view: loads the signed-in user once, then picks the page from the hash.
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
 import { apiRequest, closeEventStore, getSessionToken } from '../service';
 import { AccountPage, EventsHomePage, NewEventPage, SignInPage } from '../pages/account';
 import type { UserAccount } from '../pages/account';
@@ -22,11 +22,12 @@ export function AppRoot() {
       .finally(() => setReady(true));
   }, []);
 
-  const lastFirst = useRef<string | null>(null);
+  // Leaving the event pages closes the event's socket ("#/e/" alone shows the home).
+  const inEvent = route.first === 'e' && !!route.eventId;
+  const placeKey = inEvent ? 'e' : route.first;
   useEffect(() => {
-    if (route.first !== 'e' && lastFirst.current !== route.first) closeEventStore();
-    lastFirst.current = route.first;
-  }, [route.first]);
+    if (!inEvent) closeEventStore();
+  }, [placeKey]);
 
   const onIn = (user: UserAccount) => {
     setMe(user);
@@ -40,7 +41,7 @@ export function AppRoot() {
   if (!ready) return <div class="center muted">Loading…</div>;
   if (!me || route.first === 'signin') return withToasts(<SignInPage onIn={onIn} />);
   if (route.first === 'join' && InvitationPage) return withToasts(<InvitationPage code={route.segments[1] ?? ''} />);
-  if (route.first === 'e' && route.eventId) {
+  if (inEvent) {
     return withToasts(
       <EventShell eventId={route.eventId} user={me} page={route.page} arg={route.arg} anchor={route.anchor || undefined} />,
     );

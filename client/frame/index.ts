@@ -8,7 +8,8 @@ export { ToastHost } from './ToastHost';
 export { EventShell } from './EventShell';
 export { NAV_ITEMS, BOTTOM_NAV_ITEMS } from './navItems';
 export type { NavItem, BottomNavItem } from './navItems';
-export type { PageProps, PageTable, RootRoutes } from './pages';
+export type { PageProps, PageTable } from './pageTable';
+export type { RootRoutes } from './pages';
 
 export { Modal, Drawer, EmptyState } from './kit/dialogs';
 export { PersonName, PersonSelect, PeopleChecklist, personName } from './kit/people';

@@ -2,17 +2,10 @@
 // index.ts (`export const PAGES = { key: Component }`), and the guest and
 // invitation pages as `ROOT_ROUTES`, so adding a page never touches the frame.
 import type { ComponentType } from 'preact';
+import { lookupPage } from './pageTable';
+import type { PageProps, PageTable } from './pageTable';
 
-export interface PageProps {
-  /** The page key that chose this page ("task", "approvals", "tasks"…). */
-  page: string;
-  /** The rest of the route after the page key, joined by "/" (not decoded). */
-  arg: string;
-  /** The anchor after "#" in the page key, when there is one. */
-  anchor: string;
-}
-
-export type PageTable = Record<string, ComponentType<PageProps>>;
+export type { PageProps, PageTable };
 
 /** Routes outside the event frame that other areas build. */
 export interface RootRoutes {
@@ -44,8 +37,6 @@ export function allRootRoutes(): RootRoutes {
   return rootRoutes!;
 }
 
-/** "task" and "approvals" open the task list with the argument's drawer. */
-export function pageFor(page: string, table: PageTable = allPages()): ComponentType<PageProps> | undefined {
-  const key = page === 'task' || page === 'approvals' ? 'tasks' : page;
-  return Object.prototype.hasOwnProperty.call(table, key) ? table[key] : undefined;
+export function pageFor(page: string): ComponentType<PageProps> | undefined {
+  return lookupPage(allPages(), page);
 }

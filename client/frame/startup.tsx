@@ -11,7 +11,7 @@ function flagged(key: string): boolean {
   return !!localStorage.getItem(key);
 }
 
-function applyDisplayOptions(): void {
+export function applyDisplayOptions(): void {
   if (flagged('qv.big')) document.body.classList.add('big');
   const moreContrast = typeof matchMedia === 'function' && matchMedia('(prefers-contrast: more)').matches;
   if (flagged('qv.hc') || moreContrast) document.body.classList.add('hc');

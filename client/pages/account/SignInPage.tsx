@@ -27,7 +27,7 @@ export function SignInPage(props: { onIn: (user: UserAccount) => void }) {
   const [busy, setBusy] = useState(false);
   const codeReady = code.length === 6;
 
-  async function sendCode() {
+  async function sendCode(email: string) {
     setBusy(true);
     setError('');
     try {
@@ -88,10 +88,10 @@ export function SignInPage(props: { onIn: (user: UserAccount) => void }) {
                   autocomplete="email"
                   value={email}
                   onInput={(e) => setEmail(e.currentTarget.value)}
-                  onKeyDown={(e) => e.key === 'Enter' && email && !busy && void sendCode()}
+                  onKeyDown={(e) => e.key === 'Enter' && e.currentTarget.value && !busy && void sendCode(e.currentTarget.value)}
                 />
               </label>
-              <button type="button" class="btn pri" disabled={!email || busy} onClick={() => void sendCode()}>
+              <button type="button" class="btn pri" disabled={!email || busy} onClick={() => void sendCode(email)}>
                 Send Me A Code
               </button>
               <p class="small muted">No password to remember. We e-mail a 6-digit code.</p>
