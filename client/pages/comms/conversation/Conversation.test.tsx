@@ -1,0 +1,64 @@
+// @vitest-environment happy-dom
+import { afterEach, describe, expect, it } from 'vitest';
+import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
+import { Conversation } from './Conversation';
+import { openTestEvent, sentOps } from '../../tasks/testStore';
+import { eventWith } from '../../tasks/testState';
+
+function seed(role: 'admin' | 'member' = 'member') {
+  const state = eventWith([{ id: 'ta1', title: 'Book band' }], {
+    member: { u1: { id: 'u1', userId: 'u1', role, name: 'Ann' }, u2: { id: 'u2', userId: 'u2', role: 'member', name: 'Bo' } },
+    message: {
+      me1: { id: 'me1', room: 'task:ta1', text: 'see https://x.io/a, or javascript:alert(1)', ts: 1000, by: 'u2' },
+      me2: { id: 'me2', room: 'event', text: 'hello all', ts: 1000, by: 'u2' },
+    },
+  });
+  return openTestEvent(state, 'u1');
+}
+
+afterEach(() => {
+  cleanup();
+  location.hash = '';
+});
+
+describe('conversation', () => {
+  it('makes only http(s) runs links and leaves other text as text', () => {
+    seed();
+    render(<Conversation room="task:ta1" />);
+    const links = [...document.querySelectorAll('.msg a')];
+    expect(links.map((a) => a.getAttribute('href'))).toEqual(['https://x.io/a,']);
+    expect(links[0]!.getAttribute('rel')).toBe('noopener noreferrer');
+    expect(document.querySelector('.msg')!.textContent).toContain('javascript:alert(1)');
+  });
+
+  it('sends the trimmed text with its reply and clears the composer at once', () => {
+    const { socket } = seed();
+    render(<Conversation room="task:ta1" />);
+    fireEvent.click(screen.getByText('Reply'));
+    const box = screen.getByLabelText('Message') as HTMLTextAreaElement;
+    fireEvent.input(box, { target: { value: '   ' } });
+    expect((screen.getByText('Send') as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.input(box, { target: { value: '  on it  ' } });
+    fireEvent.keyDown(box, { key: 'Enter' });
+    const put = sentOps(socket).find((op) => op.kind === 'message')!;
+    expect(put.data).toMatchObject({ room: 'task:ta1', text: 'on it', replyTo: 'me1', important: false });
+    expect(box.value).toBe('');
+    expect(screen.queryByText(/Replying to/)).toBeNull();
+  });
+
+  it('lets everyone pin in a task room but only leads elsewhere; Delete only on my own', () => {
+    seed('member');
+    const { unmount } = render(<Conversation room="task:ta1" />);
+    expect(screen.getByText('Pin')).toBeTruthy();
+    expect(screen.queryByText('Delete')).toBeNull();
+    unmount();
+    render(<Conversation room="event" />);
+    expect(screen.queryByText('Pin')).toBeNull();
+  });
+
+  it('shows the empty state for a room id that cannot stand in an address', () => {
+    seed();
+    render(<Conversation room={'\uD800'} />);
+    expect(screen.getByText('Pick a conversation.')).toBeTruthy();
+  });
+});

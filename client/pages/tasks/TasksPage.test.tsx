@@ -1,0 +1,88 @@
+// @vitest-environment happy-dom
+import { afterEach, describe, expect, it } from 'vitest';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { TasksPage } from './TasksPage';
+import { openTestEvent, sentOps } from './testStore';
+import { eventWith } from './testState';
+
+const member = (userId: string, role: 'admin' | 'member' | 'viewer') => ({ id: userId, userId, role, name: userId });
+
+function seed(role: 'admin' | 'member' | 'viewer' = 'admin') {
+  const state = eventWith(
+    [
+      { id: 'ta1', title: 'Book band', status: 'not_started' },
+      { id: 'ta2', title: 'Book venue', status: 'in_progress' },
+      { id: 'ta3', title: 'Order cake', status: 'completed' },
+    ],
+    { member: { u1: member('u1', role), u2: member('u2', 'member') } },
+  );
+  return openTestEvent(state, 'u1');
+}
+
+afterEach(() => {
+  cleanup();
+  location.hash = '';
+});
+
+const rows = () => [...document.querySelectorAll('.list .item .t')].map((el) => el.textContent);
+
+describe('task page', () => {
+  it('keeps the search and filters while a task opens and closes in the drawer', async () => {
+    seed();
+    location.hash = '#/e/ev1/tasks?f=open';
+    const { rerender } = render(<TasksPage page="tasks" arg="" anchor="" />);
+    expect(rows()).toEqual(['Book band', 'Book venue']);
+    fireEvent.input(screen.getByLabelText('Search tasks'), { target: { value: 'band' } });
+    expect(rows()).toEqual(['Book band']);
+
+    rerender(<TasksPage page="task" arg="ta1" anchor="" />);
+    expect(screen.getByRole('dialog', { name: 'Book band' })).toBeTruthy();
+    rerender(<TasksPage page="tasks" arg="" anchor="" />);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect((screen.getByLabelText('Search tasks') as HTMLInputElement).value).toBe('band');
+    expect(rows()).toEqual(['Book band']);
+  });
+
+  it('shows a selection from the link in place of the filter bar', async () => {
+    seed();
+    location.hash = '#/e/ev1/tasks?ids=ta3,ta1';
+    render(<TasksPage page="tasks" arg="" anchor="" />);
+    expect(screen.getByText('Showing 2 selected tasks')).toBeTruthy();
+    expect(screen.queryByLabelText('Search tasks')).toBeNull();
+    expect(rows()).toEqual(['Book band', 'Order cake']);
+  });
+
+  it('says when the routed task does not exist', () => {
+    seed();
+    render(<TasksPage page="task" arg="nope" anchor="" />);
+    expect(screen.getByRole('dialog', { name: 'Task Not Found' })).toBeTruthy();
+  });
+
+  it('creates one task however often Create is pressed while the answer is pending', async () => {
+    const { socket } = seed();
+    render(<TasksPage page="tasks" arg="" anchor="" />);
+    fireEvent.click(screen.getByText('+ Task'));
+    fireEvent.input(screen.getByPlaceholderText('e.g. Book photographer'), { target: { value: 'Book photographer' } });
+    fireEvent.click(screen.getByText('Add All'));
+    const create = screen.getByText('Create');
+    fireEvent.click(create);
+    fireEvent.click(create);
+    fireEvent.keyDown(screen.getByPlaceholderText('e.g. Book photographer'), { key: 'Enter' });
+    const puts = sentOps(socket).filter((op) => op.op === 'put' && op.kind === 'task');
+    expect(new Set(puts.map((op) => op.cid)).size).toBe(1);
+    expect((puts[0]!.data!.checklist as unknown[]).length).toBe(10);
+
+    // The dialog waits for the service, then opens the new task.
+    expect(screen.getByRole('dialog', { name: 'New Task' })).toBeTruthy();
+    socket.receive({ t: 'ack', results: [{ cid: puts[0]!.cid, ok: true, id: puts[0]!.id }] });
+    await waitFor(() => expect(location.hash).toBe(`#/e/ev1/task/${puts[0]!.id}`));
+  });
+
+  it('shows a viewer no status buttons and no team member controls', () => {
+    seed('viewer');
+    render(<TasksPage page="task" arg="ta1" anchor="" />);
+    expect(screen.queryByText('▶ Start')).toBeNull();
+    expect(screen.queryByText('+ Task')).toBeNull();
+    expect(screen.getByRole('heading', { name: 'Book band' })).toBeTruthy();
+  });
+});
