@@ -1,0 +1,92 @@
+// Build step: turns the application's configuration file, the product version
+// and the icon files into the C++ that builds the manifest at start-up.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+std::string literal(const std::string& text) { return nlohmann::json(text).dump(); }
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::string byteArray(const std::string& bytes) {
+  std::ostringstream out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    out << static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << ',';
+    if (i % 24 == 23) out << '\n';
+  }
+  return out.str();
+}
+
+std::string stringList(const nlohmann::json& list) {
+  std::string out = "{";
+  for (const auto& item : list) out += literal(item.get<std::string>()) + ", ";
+  return out + "}";
+}
+
+int iconSize(const std::string& png) {
+  // Width from the PNG header's IHDR chunk; the icons are square.
+  if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) throw std::runtime_error("icon is not a PNG");
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(png[i]); };
+  return (byte(16) << 24) | (byte(17) << 16) | (byte(18) << 8) | byte(19);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: generate_manifest CONFIG.json VERSION OUTPUT.cpp\n";
+    return 2;
+  }
+  try {
+    const std::filesystem::path configPath = argv[1];
+    const auto config = nlohmann::json::parse(readFile(configPath));
+    const std::string version = argv[2];
+
+    std::ostringstream out;
+    out << "// Generated from " << configPath.filename().string() << "; do not edit.\n"
+        << "#include \"core/app_context.h\"\n\nnamespace quorvel {\n\nnamespace {\n";
+    const auto& icons = config.at("icons");
+    std::ostringstream iconList;
+    for (std::size_t i = 0; i < icons.size(); ++i) {
+      const std::string png = readFile(configPath.parent_path() / icons[i].get<std::string>());
+      out << "const std::uint8_t kIcon" << i << "[] = {\n" << byteArray(png) << "};\n";
+      iconList << "      IconPng{" << iconSize(png) << ", kIcon" << i << "},\n";
+    }
+    const auto& identity = config.at("identity");
+    const auto& package = config.at("package");
+    const auto& capability = config.at("capability");
+    out << "}  // namespace\n\nManifestConfig generatedManifest() {\n  return ManifestConfig{\n"
+        << "    Identity{" << literal(identity.at("productName")) << ", " << literal(version) << ", "
+        << literal(identity.at("identifier")) << "},\n    {\n";
+    for (const auto& w : config.at("windows"))
+      out << "      WindowConfig{" << literal(w.at("label")) << ", " << literal(w.at("page")) << ", "
+          << literal(w.at("title")) << ", " << w.at("width") << ", " << w.at("height") << ", " << w.at("minWidth")
+          << ", " << w.at("minHeight") << ", " << (w.at("resizable").get<bool>() ? "true" : "false") << "},\n";
+    out << "    },\n    PackageInfo{" << literal(package.at("name")) << ", " << literal(version) << ", "
+        << literal(package.at("authors")) << ", " << literal(package.at("description")) << ", "
+        << literal(package.at("packageName")) << "},\n"
+        << "    Capability{" << stringList(capability.at("windows")) << ", "
+        << (capability.at("local").get<bool>() ? "true" : "false") << ", " << stringList(capability.at("commands"))
+        << "},\n    " << stringList(config.at("openUrlScope")) << ",\n    {\n"
+        << iconList.str() << "    },\n  };\n}\n\n}  // namespace quorvel\n";
+
+    const std::filesystem::path output = argv[3];
+    std::ofstream(output, std::ios::binary) << out.str();
+  } catch (const std::exception& error) {
+    std::cerr << "generate_manifest: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,15 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "shell.h"
+
+namespace quorvel {
+
+inline constexpr std::string_view kOpenUrlCommand = "url|open";
+
+// Opens http, https, mailto and tel addresses (the context's scope) with the
+// system's handler, and adds a click script that routes such links to it.
+ShellPlugin openUrlFacility(std::function<void(const std::string& url)> openWithSystem);
+
+}  // namespace quorvel

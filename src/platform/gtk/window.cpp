@@ -1,0 +1,132 @@
+// The window "main" with its web view, on GTK 3 and WebKitGTK.
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <csignal>
+#include <string>
+
+#include "../platform.h"
+#include "scheme.h"
+
+namespace quorvel::platform {
+
+namespace {
+
+std::string pageAddress(const WindowConfig& window) { return std::string(kOwnOrigin) + "/" + window.page; }
+
+bool isOwnPage(const char* uri) {
+  const std::string_view address = uri ? uri : "";
+  return address.starts_with(std::string(kOwnOrigin) + "/") || address == kOwnOrigin;
+}
+
+// The page stays on its own origin: other addresses go to the system's
+// handler through the bridge, never into this window, and no second window opens.
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (!isOwnPage(uri)) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+GdkPixbuf* pixbufOf(const RgbaImage& image) {
+  GBytes* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height,
+                                                image.width * 4);
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+// Web storage persists between runs under $XDG_DATA_HOME/quorvel.
+WebKitWebContext* webContextWithStorage() {
+  const std::string data = std::string(g_get_user_data_dir()) + "/quorvel";
+  const std::string cache = std::string(g_get_user_cache_dir()) + "/quorvel";
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  return context;
+}
+
+GtkWidget* makeWebView(WebKitWebContext* context, const ShellApp& app, const WindowConfig& window) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  for (const auto& script : app.pageScripts) {
+    WebKitUserScript* user = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, user);
+    webkit_user_script_unref(user);
+  }
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                            content, nullptr));
+  registerMessageChannel(content, WEBKIT_WEB_VIEW(view), app, window.label.c_str());
+  g_object_unref(content);
+  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
+  return view;
+}
+
+GtkWidget* makeWindow(const WindowConfig& config, const std::optional<RgbaImage>& icon) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
+  gtk_window_set_resizable(GTK_WINDOW(window), config.resizable);
+  GdkGeometry hints{};
+  hints.min_width = config.minWidth;
+  hints.min_height = config.minHeight;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  if (icon) {
+    GdkPixbuf* pixbuf = pixbufOf(*icon);
+    gtk_window_set_icon(GTK_WINDOW(window), pixbuf);
+    g_object_unref(pixbuf);
+  }
+  return window;
+}
+
+// Destroying the window (rather than leaving the loop) lets the web view
+// flush its storage before the process ends.
+gboolean onTerminate(gpointer window) {
+  gtk_widget_destroy(GTK_WIDGET(window));
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+int runApplication(const ShellApp& app) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = g_getenv("DISPLAY");
+    throw ShellBuildError(std::string("cannot open display") + (display ? std::string(" ") + display : ""));
+  }
+  const WindowConfig* main = nullptr;
+  for (const auto& window : app.context.config.windows)
+    if (window.label == "main") main = &window;
+  if (!main) throw ShellBuildError("the configuration has no window \"main\"");
+
+  WebKitWebContext* context = webContextWithStorage();
+  registerOwnScheme(context, app, main->label.c_str());
+  GtkWidget* window = makeWindow(*main, app.context.windowIcon);
+  GtkWidget* view = makeWebView(context, app, *main);
+  g_object_unref(context);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_unix_signal_add(SIGTERM, onTerminate, window);
+
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), pageAddress(*main).c_str());
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}
+
+}  // namespace quorvel::platform
