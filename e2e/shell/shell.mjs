@@ -1,0 +1,94 @@
+// Starting the desktop shell under the test display and looking at its window.
+import { spawn, execFileSync } from 'node:child_process';
+import { chmodSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = resolve(fileURLToPath(new URL('../..', import.meta.url)));
+export const shellBinary = resolve(root, process.env.QV_SHELL_BIN ?? 'build/src/quorvel');
+export const fixtureBinary = resolve(root, process.env.QV_SHELL_FIXTURE_BIN ?? 'build/src/quorvel-fixture');
+export const artifacts = join(root, 'e2e/artifacts');
+
+export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+export async function waitFor(probe, { timeout = 20000, interval = 200, what = 'condition' } = {}) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
+    await sleep(interval);
+  }
+}
+
+export function x11(command, ...args) {
+  return execFileSync(command, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+}
+
+/**
+ * A fresh home for one test: its own web storage ($XDG_DATA_HOME/quorvel) and
+ * a fake system handler for web, mail and phone addresses that logs each
+ * address it is given, registered through a temporary XDG mime-apps file.
+ */
+export function makeHome() {
+  const dir = mkdtempSync(join(tmpdir(), 'quorvel-shell-'));
+  const data = join(dir, 'data');
+  const config = join(dir, 'config');
+  const log = join(dir, 'opened.log');
+  mkdirSync(join(data, 'applications'), { recursive: true });
+  mkdirSync(config, { recursive: true });
+  const handler = join(dir, 'fake-handler.sh');
+  writeFileSync(handler, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
+  chmodSync(handler, 0o755);
+  const schemes = ['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}`);
+  writeFileSync(join(data, 'applications', 'quorvel-fake-handler.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Fake handler\nExec=${handler} %u\nNoDisplay=true\nMimeType=${schemes.join(';')};\n`);
+  writeFileSync(join(config, 'mimeapps.list'),
+    `[Default Applications]\n${schemes.map((s) => `${s}=quorvel-fake-handler.desktop`).join('\n')}\n`);
+  return {
+    dir,
+    env: { XDG_DATA_HOME: data, XDG_CONFIG_HOME: config, XDG_CACHE_HOME: join(dir, 'cache') },
+    opened: () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : []),
+  };
+}
+
+/** Starts a shell binary; resolves once its window is visible. */
+export async function startShell(binary, home) {
+  const env = { ...process.env, ...home.env };
+  delete env.WAYLAND_DISPLAY;
+  const child = spawn(binary, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => { stderr += chunk; });
+  const exited = new Promise((done) => child.on('exit', (code, signal) => done({ code, signal })));
+  const window = await waitFor(() => {
+    if (child.exitCode !== null) throw new Error(`shell ended early (${child.exitCode}): ${stderr}`);
+    try {
+      return x11('xdotool', 'search', '--onlyvisible', '--pid', String(child.pid), '--name', 'Halvenor').split('\n')[0];
+    } catch {
+      return undefined;
+    }
+  }, { what: 'the shell window' });
+  return {
+    window,
+    exited,
+    stderr: () => stderr,
+    async stop() {
+      if (child.exitCode === null) child.kill('SIGTERM');
+      return exited;
+    },
+  };
+}
+
+export function geometry(window) {
+  const info = x11('xwininfo', '-id', window);
+  return { width: Number(/Width: (\d+)/.exec(info)[1]), height: Number(/Height: (\d+)/.exec(info)[1]) };
+}
+
+/** Standard deviation of the window's pixels: 0 for a blank window. */
+export function screenshot(window, file) {
+  mkdirSync(artifacts, { recursive: true });
+  const path = join(artifacts, file);
+  x11('import', '-window', window, path);
+  return { path, spread: Number(x11('convert', path, '-format', '%[fx:standard_deviation]', 'info:')) };
+}

@@ -1,0 +1,77 @@
+// The desktop window under the test display: its frame, its page, its bridge.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import {
+  fixtureBinary, geometry, makeHome, screenshot, shellBinary, sleep, startShell, waitFor, x11,
+} from './shell.mjs';
+
+test('the window has its title, size and minimum size and shows the client', async () => {
+  const shell = await startShell(shellBinary, makeHome());
+  try {
+    assert.equal(x11('xprop', '-id', shell.window, '_NET_WM_NAME').trim(),
+      '_NET_WM_NAME(UTF8_STRING) = "Quorvel \u00b7 A Halvenor Product"');
+    assert.deepEqual(geometry(shell.window), { width: 1280, height: 860 });
+    assert.match(x11('xprop', '-id', shell.window, 'WM_NORMAL_HINTS'), /minimum size: 360 by 560/);
+
+    const shot = await waitFor(() => {
+      const taken = screenshot(shell.window, 'shell-signin.png');
+      return taken.spread > 0.01 && taken;
+    }, { what: 'the page to paint' });
+    assert.ok(shot.spread > 0.01);
+
+    x11('xdotool', 'windowsize', shell.window, '200', '200');
+    await waitFor(() => geometry(shell.window).width === 360, { what: 'the minimum width' });
+    assert.deepEqual(geometry(shell.window), { width: 360, height: 560 });
+  } finally {
+    assert.deepEqual(await shell.stop(), { code: 0, signal: null });
+  }
+});
+
+test('the bridge answers keyed calls only, and links open outside exactly once', async () => {
+  const home = makeHome();
+  const reports = () => Object.fromEntries(home.opened()
+    .filter((url) => url.startsWith('https://report.test/'))
+    .map((url) => { const u = new URL(url); return [u.pathname.slice(1), decodeURIComponent(u.search.slice(1))]; }));
+
+  const first = await startShell(fixtureBinary, home);
+  try {
+    await waitFor(() => reports().done, { what: 'the test page to report' });
+    const seen = reports();
+    assert.equal(seen.platform, 'linux');
+    assert.match(seen.nokey, /^error:refused: missing or wrong bridge key/);
+    assert.equal(seen.wrongkey, 'error');
+    assert.equal(seen.version, 'ok:0.2.0');
+    assert.match(seen.file, /^refused:not allowed to open url file:\/\/\/etc\/passwd/);
+    assert.match(seen.with, /^refused:/);
+    assert.equal(seen.channelnokey, 'refused');
+    assert.equal(seen.channel, 'ok:0.2.0');
+    assert.equal(seen.stored, 'none');
+
+    x11('xdotool', 'mousemove', '--window', first.window, '100', '100', 'click', '1');
+    await waitFor(() => home.opened().includes('https://example.test/clicked'), { what: 'the clicked link' });
+    await sleep(1500);
+    assert.equal(home.opened().filter((url) => url === 'https://example.test/clicked').length, 1);
+    assert.ok(!home.opened().some((url) => url.startsWith('file:')));
+  } finally {
+    assert.deepEqual(await first.stop(), { code: 0, signal: null });
+  }
+
+  // Web storage written in the first run is there in the next.
+  const before = home.opened().length;
+  const second = await startShell(fixtureBinary, home);
+  try {
+    await waitFor(() => home.opened().length > before && reports().stored !== 'none', { what: 'the second run' });
+    assert.equal(reports().stored, 'first-run');
+  } finally {
+    await second.stop();
+  }
+});
+
+test('without a display the shell ends with 101 and says why', () => {
+  const env = { ...process.env, DISPLAY: ':65000' };
+  delete env.WAYLAND_DISPLAY;
+  const run = spawnSync(shellBinary, [], { env, encoding: 'utf8', timeout: 20000 });
+  assert.equal(run.status, 101);
+  assert.match(run.stderr, /^error while running Quorvel: cannot open display :65000$/m);
+});
