@@ -1,0 +1,85 @@
+// Debian's Chromium driven by playwright-core, and the steps a person takes
+// to sign in through the page. Every browser gets a fresh profile.
+import { chromium } from 'playwright-core';
+import { mkdtemp, mkdir, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const WIDE = { width: 1280, height: 860 };
+export const NARROW = { width: 390, height: 844 };
+
+const CHROMIUM_ARGS = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+export const ARTIFACTS = join(dirname(fileURLToPath(import.meta.url)), '..', 'artifacts');
+
+/**
+ * Opens Chromium with a fresh profile. Answers { context, page, close }.
+ * Options: viewport (default WIDE), timezoneId (default UTC).
+ */
+export async function launchBrowser({ viewport = WIDE, timezoneId = 'UTC' } = {}) {
+  const profile = await mkdtemp(join(tmpdir(), 'qv-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.QV_CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    args: CHROMIUM_ARGS,
+    viewport,
+    locale: 'en-US',
+    timezoneId,
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  page.setDefaultTimeout(15_000);
+  return {
+    context,
+    page,
+    async close() {
+      await context.close().catch(() => undefined);
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/** Saves a screenshot of the page as e2e/artifacts/{name}.png. */
+export async function screenshot(page, name) {
+  await mkdir(ARTIFACTS, { recursive: true });
+  await page.screenshot({ path: join(ARTIFACTS, `${name}.png`) });
+}
+
+/**
+ * Signs in through the sign-in page as a person would: e-mail, "Send Me A
+ * Code", the code, optionally a name, "Sign In". The code comes from
+ * `codeFor(email)` (the mail drop), or from the test server's line on the page.
+ * Leaves the page on whatever the route shows after signing in.
+ */
+export async function signInThroughUi(page, { email, name = '', codeFor } = {}) {
+  await page.getByLabel('E-mail').fill(email);
+  await page.getByRole('button', { name: 'Send Me A Code' }).click();
+  await page.getByRole('heading', { name: 'Enter Your Code' }).waitFor();
+  const code = codeFor ? await codeFor(email) : await page.locator('.gold b').innerText();
+  await page.getByLabel('6-digit code').fill(code);
+  if (name) await page.getByLabel('Your name (first time only)').fill(name);
+  await page.getByRole('button', { name: 'Sign In', exact: true }).click();
+  await page.getByRole('heading', { name: 'Enter Your Code' }).waitFor({ state: 'detached' });
+}
+
+/** Opens the client at `url` and signs in; answers when the events home shows. */
+export async function openSignedIn(page, url, person) {
+  await page.goto(url);
+  await signInThroughUi(page, person);
+  await page.getByRole('link', { name: '+ New Event' }).waitFor();
+}
+
+/** Puts a session token straight into the page's storage (for second browsers). */
+export async function useToken(page, url, token) {
+  await page.goto(url);
+  await page.evaluate((t) => localStorage.setItem('qv.token', t), token);
+  await page.reload();
+}

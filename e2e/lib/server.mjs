@@ -1,0 +1,204 @@
+// Starts the real service on a free port with a fresh data folder, and signs
+// people in through its mail drop. Used by every end-to-end test.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const serverBin = resolve(repoRoot, process.env.QV_SERVER_BIN || 'build/server/quorvel-server');
+export const clientDir = resolve(repoRoot, 'client/dist');
+
+function launch(dataDir, devCodes, extraArgs) {
+  const args = ['--port', '0', '--data', dataDir, '--client', clientDir, ...extraArgs];
+  if (devCodes) args.push('--dev-codes');
+  const child = spawn(serverBin, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  const log = [];
+  child.stderr.on('data', (b) => log.push(b.toString()));
+  const port = new Promise((ok, fail) => {
+    let out = '';
+    const timer = setTimeout(() => fail(new Error(`service did not start:\n${log.join('')}`)), 15000);
+    child.stdout.on('data', (b) => {
+      out += b.toString();
+      const m = /listening on http:\/\/[^:\s]+:(\d+)/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        ok(Number(m[1]));
+      }
+    });
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      fail(new Error(`service exited (${code}):\n${log.join('')}`));
+    });
+  });
+  return { child, port, log };
+}
+
+function exited(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  return new Promise((ok) => child.once('exit', () => ok()));
+}
+
+/**
+ * Starts quorvel-server. Returns { url, port, dataDir, stop(), kill9(), restart(), log() }.
+ * restart() starts it again on the same data folder (a new port, so read `url` again).
+ */
+export async function startServer({ devCodes = true, dataDir, args = [] } = {}) {
+  const ownDir = !dataDir;
+  const dir = dataDir ?? mkdtempSync(join(tmpdir(), 'qv-data-'));
+  let run = launch(dir, devCodes, args);
+  const server = {
+    dataDir: dir,
+    port: 0,
+    url: '',
+    log: () => run.log.join(''),
+    async stop() {
+      run.child.kill('SIGTERM');
+      await exited(run.child);
+      if (ownDir && !server.keepData) rmSync(dir, { recursive: true, force: true });
+    },
+    async kill9() {
+      run.child.kill('SIGKILL');
+      await exited(run.child);
+    },
+    async restart() {
+      if (run.child.exitCode === null && run.child.signalCode === null) {
+        run.child.kill('SIGTERM');
+        await exited(run.child);
+      }
+      run = launch(dir, devCodes, args);
+      server.port = await run.port;
+      server.url = `http://127.0.0.1:${server.port}`;
+      return server;
+    },
+  };
+  server.port = await run.port;
+  server.url = `http://127.0.0.1:${server.port}`;
+  return server;
+}
+
+/** JSON request against the service; resolves { status, body }. */
+export async function api(server, method, path, { token, body } = {}) {
+  const headers = {};
+  if (token) headers.authorization = `Bearer ${token}`;
+  if (body !== undefined) headers['content-type'] = 'application/json';
+  const res = await fetch(server.url + path, {
+    method,
+    headers,
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await res.text();
+  let parsed = text;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    /* not JSON */
+  }
+  return { status: res.status, body: parsed };
+}
+
+/** The newest sign-in code mailed to this address, read from data/mail/. */
+export function codeFromMailDrop(server, email) {
+  const dir = join(server.dataDir, 'mail');
+  const files = readdirSync(dir).filter((f) => f.endsWith('.eml')).sort();
+  for (const f of files.reverse()) {
+    const text = readFileSync(join(dir, f), 'utf8');
+    if (!text.includes(`To: ${email.toLowerCase()}\r\n`)) continue;
+    const m = /sign-in code is (\d{6})/.exec(text);
+    if (m) return m[1];
+  }
+  throw new Error(`no sign-in mail for ${email}`);
+}
+
+/** Signs in (creating the account on first use) and returns the session token. */
+export async function signIn(server, email, name = '') {
+  const asked = await api(server, 'POST', '/api/auth/code', { body: { email } });
+  if (asked.status !== 200) throw new Error(`code request failed: ${JSON.stringify(asked.body)}`);
+  const code = asked.body.devCode ?? codeFromMailDrop(server, email);
+  const verified = await api(server, 'POST', '/api/auth/verify', { body: { email, code, name } });
+  if (verified.status !== 200) throw new Error(`verify failed: ${JSON.stringify(verified.body)}`);
+  return verified.body.token;
+}
+
+/** signIn that also answers the account: { token, user }. */
+export async function signInUser(server, email, name = '') {
+  const token = await signIn(server, email, name);
+  const me = await api(server, 'GET', '/api/me', { token });
+  return { token, user: me.body };
+}
+
+/**
+ * Opens an event socket. Returns { ws, messages, send(msg), next(test, ms), closed }:
+ * `next` waits for the first message (not taken yet) that passes `test`;
+ * `closed` resolves { code, reason } when the socket closes.
+ */
+export async function openSocket(server, eventId, token, { headers } = {}) {
+  const { default: WebSocket } = await import('ws');
+  const url = `${server.url.replace('http', 'ws')}/api/events/${eventId}/ws?token=${encodeURIComponent(token)}&dev=e2e`;
+  const ws = new WebSocket(url, { headers });
+  const messages = [];
+  const waiters = [];
+  let taken = 0;
+  const closed = new Promise((ok) => ws.on('close', (code, reason) => ok({ code, reason: reason.toString() })));
+  ws.on('message', (data) => {
+    let msg;
+    try {
+      msg = JSON.parse(data.toString());
+    } catch {
+      return;
+    }
+    messages.push(msg);
+    for (const w of [...waiters]) w();
+  });
+  ws.on('error', () => {});
+  await new Promise((ok) => {
+    ws.once('open', ok);
+    ws.once('close', ok);
+    ws.once('unexpected-response', ok);
+  });
+  const socket = {
+    ws,
+    messages,
+    closed,
+    send: (msg) => ws.send(typeof msg === 'string' ? msg : JSON.stringify(msg)),
+    /** The next message after the ones already taken that passes `test`. */
+    next(test = () => true, ms = 5000) {
+      return new Promise((ok, fail) => {
+        const look = () => {
+          for (let i = taken; i < messages.length; i++) {
+            if (test(messages[i])) {
+              taken = i + 1;
+              waiters.splice(waiters.indexOf(look), 1);
+              clearTimeout(timer);
+              ok(messages[i]);
+              return;
+            }
+          }
+        };
+        const timer = setTimeout(() => {
+          waiters.splice(waiters.indexOf(look), 1);
+          fail(new Error(`no matching message in ${ms} ms; got ${JSON.stringify(messages.slice(taken))}`));
+        }, ms);
+        waiters.push(look);
+        look();
+      });
+    },
+    close: () => ws.close(),
+  };
+  return socket;
+}
+
+let cidCounter = 0;
+/** A fresh operation client id. */
+export function cid() {
+  cidCounter += 1;
+  return `c${Date.now().toString(36)}${cidCounter.toString(36)}`;
+}
+
+/** Sends one "ops" message and resolves its "ack" results. */
+export async function sendOps(socket, ops) {
+  socket.send({ t: 'ops', rid: cid(), ops: ops.map((op) => ({ cid: cid(), ...op })) });
+  const ack = await socket.next((m) => m.t === 'ack');
+  return ack.results;
+}

@@ -1,0 +1,240 @@
+#include "api/api.hpp"
+
+#include <cmath>
+
+#include "api/static_files.hpp"
+#include "core/secrets.hpp"
+#include "rules.hpp"
+
+namespace qv {
+
+namespace {
+
+HttpResponse answerOf(const Answer& a) {
+  HttpResponse r;
+  r.status = a.status;
+  r.body = a.body.dump();
+  r.headers.emplace_back("Cache-Control", "no-store");
+  r.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  return r;
+}
+
+HttpResponse error(int status, const std::string& text) { return answerOf(Answer::error(status, text)); }
+
+std::string trimmed(const std::string& s) {
+  auto b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+bool finite(const json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
+
+std::vector<std::string> segments(const std::string& path) {
+  std::vector<std::string> out;
+  size_t pos = 1;
+  while (pos <= path.size()) {
+    size_t end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    out.push_back(path.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+Api::Api(ApiConfig config, Auth& auth, Hub& hub, Repo& repo)
+    : config_(std::move(config)), auth_(auth), hub_(hub), repo_(repo) {}
+
+bool Api::originAllowed(const std::string& origin, const std::string& host) const {
+  if (origin == "quorvel://localhost") return true;
+  for (const auto& o : config_.extraOrigins)
+    if (origin == o) return true;
+  auto scheme = origin.find("://");
+  return scheme != std::string::npos && !host.empty() && origin.substr(scheme + 3) == host &&
+         (origin.rfind("http://", 0) == 0 || origin.rfind("https://", 0) == 0);
+}
+
+std::string Api::tokenOf(const HttpRequest& req) {
+  const std::string auth = req.header("authorization");
+  if (auth.rfind("Bearer ", 0) == 0) return trimmed(auth.substr(7));
+  return queryParam(req.query, "token");
+}
+
+std::optional<SignedIn> Api::signedIn(const HttpRequest& req) { return auth_.authenticate(tokenOf(req), nowMs()); }
+
+HttpResponse Api::withCors(const HttpRequest& req, HttpResponse res) const {
+  const std::string origin = req.header("origin");
+  if (!origin.empty() && originAllowed(origin, req.header("host"))) {
+    res.headers.emplace_back("Access-Control-Allow-Origin", origin);
+    res.headers.emplace_back("Vary", "Origin");
+  }
+  return res;
+}
+
+HttpResponse Api::handle(const HttpRequest& req) {
+  try {
+    return route(req);
+  } catch (const std::exception&) {
+    return withCors(req, error(500, "Something went wrong on the server."));
+  }
+}
+
+HttpResponse Api::route(const HttpRequest& req) {
+  if (req.path.rfind("/api/", 0) != 0) {
+    if ((req.method == "GET" || req.method == "HEAD") && config_.clientDir)
+      return serveClientFile(*config_.clientDir, req.path);
+    HttpResponse r;
+    r.status = 404;
+    r.contentType = "text/plain; charset=utf-8";
+    r.body = "Not found";
+    return r;
+  }
+  if (req.method == "OPTIONS") {
+    const std::string origin = req.header("origin");
+    if (origin.empty() || !originAllowed(origin, req.header("host"))) return error(403, "Origin not allowed.");
+    HttpResponse r;
+    r.status = 204;
+    r.contentType.clear();
+    r.headers = {{"Access-Control-Allow-Methods", "GET, POST, PATCH, DELETE, OPTIONS"},
+                 {"Access-Control-Allow-Headers", "authorization, content-type"},
+                 {"Access-Control-Max-Age", "600"}};
+    return withCors(req, r);
+  }
+
+  const auto seg = segments(req.path);  // seg[0] == "api"
+  const std::string m = req.method;
+  struct Route {
+    bool matched = false;
+    std::vector<std::string> methods;
+  } route;
+  auto is = [&](std::initializer_list<const char*> shape) {
+    if (seg.size() != shape.size()) return false;
+    size_t i = 0;
+    for (const char* s : shape) {
+      if (std::string(s) != "*" && seg[i] != s) return false;
+      ++i;
+    }
+    return true;
+  };
+  if (is({"api", "auth", "code"}) || is({"api", "auth", "verify"}) || is({"api", "auth", "signout"}) ||
+      is({"api", "events"}))
+    route = {true, {"POST"}};
+  else if (is({"api", "me"}))
+    route = {true, {"GET", "PATCH", "DELETE"}};
+  else if (is({"api", "overview"}))
+    route = {true, {"GET"}};
+  else if (is({"api", "events", "*"}))
+    route = {true, {"DELETE"}};
+  if (!route.matched) return withCors(req, error(404, "Not found."));
+  if (std::find(route.methods.begin(), route.methods.end(), m) == route.methods.end())
+    return withCors(req, error(405, "Method not allowed."));
+
+  json body = json::object();
+  if (m == "POST" || m == "PATCH") {
+    if (!req.hasLength) return withCors(req, error(411, "Content-Length is required."));
+    if (req.body.size() > kMaxJsonBody) return withCors(req, error(413, "The request is too large."));
+    body = json::parse(req.body, nullptr, false);
+    if (!body.is_object()) return withCors(req, error(400, "The request body is not valid JSON."));
+  }
+
+  const int64_t now = nowMs();
+  if (seg[1] == "auth" && seg[2] == "code") return withCors(req, answerOf(auth_.requestCode(body, req.clientAddr, now)));
+  if (seg[1] == "auth" && seg[2] == "verify") return withCors(req, answerOf(auth_.verify(body, now)));
+
+  auto who = signedIn(req);
+  if (!who) return withCors(req, error(401, "Please sign in again."));
+  if (seg[1] == "auth") return withCors(req, answerOf(signOut(*who, body)));
+  if (seg[1] == "me") return withCors(req, answerOf(me(req, *who, body)));
+  if (seg[1] == "overview") return withCors(req, answerOf(Answer::ok(hub_.overview(who->user, now))));
+  if (seg.size() == 2) return withCors(req, answerOf(createEvent(*who, body)));
+  // DELETE /api/events/{id}
+  if (!isSafeId(seg[2])) return withCors(req, error(404, "Not found."));
+  switch (hub_.deleteEvent(seg[2], who->user.id)) {
+    case Hub::Outcome::Ok: return withCors(req, answerOf(Answer::ok({{"ok", true}})));
+    case Hub::Outcome::Forbidden: return withCors(req, error(403, "Only administrators can delete the event."));
+    case Hub::Outcome::NotFound: break;
+  }
+  return withCors(req, error(404, "Not found."));
+}
+
+Answer Api::signOut(const SignedIn& who, const json& body) {
+  if (body.value("everywhere", false) == true) {
+    auth_.signOutEverywhere(who.user.id);
+    hub_.closeSessions(who.user.id);
+  } else {
+    auth_.signOut(who.sessionHash);
+    hub_.closeSessions(who.user.id, who.sessionHash);
+  }
+  return Answer::ok({{"ok", true}});
+}
+
+Answer Api::me(const HttpRequest& req, const SignedIn& who, const json& body) {
+  User user = who.user;
+  if (req.method == "GET") return Answer::ok(user.account());
+  if (req.method == "DELETE") {
+    hub_.removeAccount(user.id);
+    hub_.closeSessions(user.id);
+    repo_.deleteUser(user.id);
+    return Answer::ok({{"ok", true}});
+  }
+  if (body.contains("name")) {
+    if (!body["name"].is_string()) return Answer::error(400, "Invalid value for name.");
+    std::string name = trimmed(body["name"]);
+    if (name.empty()) return Answer::error(400, "Enter your name.");
+    if (name.size() > 100) return Answer::error(400, "Invalid value for name.");
+    user.name = name;
+  }
+  if (body.contains("phone")) {
+    if (!body["phone"].is_string() || body["phone"].get<std::string>().size() > 40)
+      return Answer::error(400, "Invalid value for phone.");
+    user.phone = trimmed(body["phone"]);
+  }
+  if (body.contains("tz")) {
+    if (!body["tz"].is_string()) return Answer::error(400, "Invalid value for tz.");
+    user.tz = rules::knownZone(body["tz"]) ? body["tz"].get<std::string>() : "UTC";
+  }
+  if (body.contains("prefs")) {
+    if (!body["prefs"].is_object()) return Answer::error(400, "Invalid value for prefs.");
+    user.prefs = body["prefs"];
+  }
+  repo_.saveUser(user);
+  if (user.name != who.user.name || user.phone != who.user.phone) hub_.copyAccountToMembers(user);
+  return Answer::ok(user.account());
+}
+
+Answer Api::createEvent(const SignedIn& who, const json& body) {
+  auto given = [&](const char* key) {
+    auto it = body.find(key);
+    return it != body.end() && !it->is_null() && !(it->is_string() && it->get<std::string>().empty());
+  };
+  // Templates, saved templates and copies of events are not served yet.
+  if (given("template") || given("myTemplate") || given("fromEvent")) return Answer::error(400, "Unknown template.");
+  const json title = body.value("title", json());
+  if (!title.is_string() || title.get<std::string>().empty() || title.get<std::string>().size() > 200)
+    return Answer::error(400, "Give the event a name.");
+  const json start = body.value("start", json()), end = body.value("end", json());
+  if (!finite(start) || !finite(end)) return Answer::error(400, "Choose a date and start time.");
+  if (end.get<double>() < start.get<double>()) return Answer::error(400, "The end must not be before the start.");
+  std::string tz = body.value("tz", json()).is_string() ? body["tz"].get<std::string>() : "";
+  if (!rules::knownZone(tz)) tz = "UTC";
+  std::string currency = body.value("currency", json()).is_string() ? body["currency"].get<std::string>() : "";
+  for (char& c : currency) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (currency.size() != 3 || !std::all_of(currency.begin(), currency.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+    currency = "USD";
+  const json budget = body.value("budgetTotal", json());
+  const std::string type = body.value("type", json()).is_string() && !body["type"].get<std::string>().empty()
+                               ? body["type"].get<std::string>()
+                               : "Custom";
+  json meta = {{"title", title},
+               {"type", type},
+               {"start", start},
+               {"end", end},
+               {"tz", tz},
+               {"venue", body.value("venue", json()).is_string() ? body["venue"] : json("")},
+               {"currency", currency},
+               {"budgetTotal", finite(budget) && budget.get<double>() >= 0 ? budget : json(0)}};
+  return Answer::ok({{"id", hub_.createEvent(who.user, std::move(meta))}});
+}
+
+}  // namespace qv

@@ -1,0 +1,38 @@
+#pragma once
+// Plain request and answer records, so the routes stay free of the network library.
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+struct HttpRequest {
+  std::string method;  // upper case
+  std::string path;    // raw, still percent-encoded, without the query
+  std::string query;   // after "?", raw
+  std::map<std::string, std::string> headers;  // lower-case names
+  std::string body;
+  bool hasLength = false;  // Content-Length (or chunked) was given
+  std::string clientAddr;
+
+  std::string header(const std::string& name) const {
+    auto it = headers.find(name);
+    return it == headers.end() ? std::string() : it->second;
+  }
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string contentType = "application/json; charset=utf-8";
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+};
+
+// One query parameter, percent-decoded ("" when absent).
+std::string queryParam(const std::string& query, const std::string& name);
+std::string percentDecode(const std::string& s, bool plusIsSpace);
+// The route as it may be logged: no query, secret segments masked.
+std::string loggableRoute(const std::string& path);
+
+}  // namespace qv

@@ -1,0 +1,118 @@
+#include "auth/auth.hpp"
+
+#include <algorithm>
+
+#include "core/secrets.hpp"
+
+namespace qv {
+
+namespace {
+constexpr int64_t kMinute = 60'000;
+constexpr int64_t kHour = 60 * kMinute;
+constexpr int64_t kDay = 24 * kHour;
+constexpr int64_t kCodeLife = 10 * kMinute;
+constexpr int kMaxTries = 5;
+constexpr int64_t kSessionIdle = 30 * kDay;
+constexpr int64_t kSessionMax = 180 * kDay;
+constexpr int64_t kTouchEvery = kHour;
+
+std::string trimmed(const std::string& s) {
+  auto b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  auto e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+}  // namespace
+
+Auth::Auth(Repo& repo, MailDrop& mail, bool devCodes)
+    : repo_(repo), mail_(mail), devCodes_(devCodes), secret_(repo.serverSecret()) {}
+
+std::optional<std::string> Auth::normaliseEmail(const json& value) {
+  if (!value.is_string()) return std::nullopt;
+  std::string e = trimmed(value.get<std::string>());
+  std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return c < 128 ? std::tolower(c) : c; });
+  if (e.size() < 3 || e.size() > 254) return std::nullopt;
+  auto at = e.find('@');
+  if (at == std::string::npos || at == 0 || at == e.size() - 1 || e.find('@', at + 1) != std::string::npos)
+    return std::nullopt;
+  for (unsigned char c : e)
+    if (c <= 32 || c == 127) return std::nullopt;
+  return e;
+}
+
+bool Auth::overLimit(std::vector<int64_t>& hits, size_t limit, int64_t now) {
+  std::erase_if(hits, [&](int64_t t) { return t <= now - kHour; });
+  return hits.size() >= limit;
+}
+
+std::string Auth::codeHash(const std::string& email, const std::string& code) const {
+  return hmacSha256Hex(secret_, email + "\n" + code);
+}
+
+Answer Auth::requestCode(const json& body, const std::string& clientAddr, int64_t now) {
+  auto email = normaliseEmail(body.value("email", json()));
+  if (!email) return Answer::error(400, "Enter a valid e-mail address.");
+  {
+    std::lock_guard lock(limitsMu_);
+    auto& mine = byEmail_[*email];
+    auto& theirs = byClient_[clientAddr];
+    if (overLimit(mine, 5, now) || overLimit(theirs, 30, now))
+      return Answer::error(429, "Too many codes requested. Try again later.");
+    mine.push_back(now);
+    theirs.push_back(now);
+  }
+  const std::string code = newDigitCode(6);
+  repo_.putCode(*email, CodeRow{codeHash(*email, code), now + kCodeLife, 0});
+  mail_.send(*email, "Your Quorvel sign-in code",
+             "Your Quorvel sign-in code is " + code + "\r\n\r\nIt is valid for 10 minutes. "
+             "If you did not ask for it, you can ignore this message.\r\n");
+  json answer = {{"mailed", true}};
+  if (devCodes_) answer["devCode"] = code;
+  return Answer::ok(answer);
+}
+
+Answer Auth::verify(const json& body, int64_t now) {
+  const char* wrong = "That code is wrong or has expired.";
+  auto email = normaliseEmail(body.value("email", json()));
+  json codeValue = body.value("code", json());
+  if (!email || !codeValue.is_string()) return Answer::error(400, wrong);
+  const std::string code = trimmed(codeValue.get<std::string>());
+  auto stored = repo_.code(*email);
+  if (!stored || stored->expires <= now) return Answer::error(400, wrong);
+  if (!constantTimeEqual(stored->hash, codeHash(*email, code))) {
+    if (stored->tries + 1 >= kMaxTries) {
+      repo_.deleteCode(*email);
+      return Answer::error(400, "Too many tries. Ask for a new code.");
+    }
+    repo_.setCodeTries(*email, stored->tries + 1);
+    return Answer::error(400, wrong);
+  }
+  repo_.deleteCode(*email);
+  auto user = repo_.userByEmail(*email);
+  if (!user) {
+    std::string name = body.contains("name") && body["name"].is_string() ? trimmed(body["name"]) : "";
+    if (name.empty()) name = email->substr(0, email->find('@'));
+    if (name.size() > 100) name = name.substr(0, 100);
+    user = repo_.createUser(*email, name);
+  }
+  const std::string token = newSecret();
+  repo_.createSession(sha256Hex(token), user->id, now);
+  return Answer::ok({{"token", token}, {"user", user->account()}});
+}
+
+std::optional<SignedIn> Auth::authenticate(const std::string& token, int64_t now) {
+  if (token.empty() || token.size() > 200) return std::nullopt;
+  const std::string hash = sha256Hex(token);
+  auto s = repo_.session(hash);
+  if (!s) return std::nullopt;
+  if (now - s->used > kSessionIdle || now - s->created > kSessionMax) {
+    repo_.deleteSession(hash);
+    return std::nullopt;
+  }
+  auto user = repo_.userById(s->userId);
+  if (!user) return std::nullopt;
+  if (now - s->used > kTouchEvery) repo_.touchSession(hash, now);
+  return SignedIn{*user, hash};
+}
+
+}  // namespace qv

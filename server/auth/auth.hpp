@@ -1,0 +1,53 @@
+#pragma once
+// Sign-in by e-mailed code and session tokens. Codes and tokens are stored
+// only as hashes; codes expire after 10 minutes and die after 5 wrong tries.
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "auth/mail_drop.hpp"
+#include "core/json.hpp"
+#include "store/repo.hpp"
+
+namespace qv {
+
+struct Answer {
+  int status = 200;
+  json body;
+  static Answer ok(json body) { return {200, std::move(body)}; }
+  static Answer error(int status, std::string text) { return {status, json{{"error", std::move(text)}}}; }
+};
+
+struct SignedIn {
+  User user;
+  std::string sessionHash;
+};
+
+class Auth {
+ public:
+  Auth(Repo& repo, MailDrop& mail, bool devCodes);
+
+  Answer requestCode(const json& body, const std::string& clientAddr, int64_t now);
+  Answer verify(const json& body, int64_t now);
+  std::optional<SignedIn> authenticate(const std::string& token, int64_t now);
+  void signOut(const std::string& sessionHash) { repo_.deleteSession(sessionHash); }
+  void signOutEverywhere(const std::string& userId) { repo_.deleteSessionsOf(userId); }
+
+  // Trimmed, lower-cased address, or nullopt when it is not one.
+  static std::optional<std::string> normaliseEmail(const json& value);
+
+ private:
+  bool overLimit(std::vector<int64_t>& hits, size_t limit, int64_t now);
+  std::string codeHash(const std::string& email, const std::string& code) const;
+
+  Repo& repo_;
+  MailDrop& mail_;
+  bool devCodes_;
+  std::string secret_;
+  std::mutex limitsMu_;
+  std::map<std::string, std::vector<int64_t>> byEmail_, byClient_;
+};
+
+}  // namespace qv

@@ -1,0 +1,132 @@
+#include "event/fields.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <initializer_list>
+#include <map>
+#include <vector>
+
+#include "rules.hpp"
+
+namespace qv {
+
+namespace {
+
+enum class Type { Number, Text, Flag, List, Record };
+
+struct FieldRule {
+  const char* name;
+  Type type;
+  std::vector<const char*> allowed = {};  // enumeration, when not empty
+};
+
+const std::vector<const char*> kTaskStatus = {"not_started", "pending",   "in_progress", "blocked",
+                                              "awaiting_approval", "completed", "cancelled"};
+
+const std::map<std::string, std::vector<FieldRule>>& rulesByKind() {
+  static const std::map<std::string, std::vector<FieldRule>> rules = {
+      {"meta",
+       {{"title", Type::Text}, {"type", Type::Text}, {"start", Type::Number}, {"end", Type::Number},
+        {"tz", Type::Text}, {"venue", Type::Text}, {"address", Type::Text}, {"currency", Type::Text},
+        {"budgetTotal", Type::Number}, {"policy", Type::Record}, {"guestInfo", Type::Text}}},
+      {"task",
+       {{"title", Type::Text}, {"description", Type::Text}, {"status", Type::Text, kTaskStatus},
+        {"priority", Type::Text, {"low", "normal", "high", "urgent"}}, {"critical", Type::Flag},
+        {"parentId", Type::Text}, {"activityId", Type::Text}, {"ownerId", Type::Text},
+        {"memberIds", Type::List}, {"followers", Type::List}, {"needsApproval", Type::Flag},
+        {"approverId", Type::Text}, {"proofIds", Type::List}, {"due", Type::Number}, {"start", Type::Number},
+        {"estMins", Type::Number}, {"checklist", Type::List}, {"assignments", Type::List}, {"deps", Type::List},
+        {"pinned", Type::Text}, {"recur", Type::Record}, {"reminders", Type::List}}},
+      {"activity",
+       {{"title", Type::Text}, {"icon", Type::Text}, {"description", Type::Text}, {"ownerId", Type::Text},
+        {"memberIds", Type::List}, {"order", Type::Number}}},
+      {"member",
+       {{"role", Type::Text, {"admin", "coordinator", "member", "vendor", "guest", "viewer"}},
+        {"title", Type::Text}, {"away", Type::Record}, {"prefs", Type::Record}}},
+      {"schedule",
+       {{"title", Type::Text}, {"start", Type::Number}, {"end", Type::Number},
+        {"status", Type::Text, {"planned", "live", "done", "cancelled"}}, {"ownerId", Type::Text},
+        {"after", Type::Text}, {"taskId", Type::Text}, {"guestVisible", Type::Flag}, {"location", Type::Text}}},
+      {"guest",
+       {{"name", Type::Text}, {"rsvp", Type::Text, {"invited", "accepted", "declined", "maybe", "no_response"}},
+        {"adults", Type::Number}, {"children", Type::Number}, {"table", Type::Text}}},
+      {"announcement",
+       {{"title", Type::Text}, {"body", Type::Text},
+        {"priority", Type::Text, {"normal", "important", "urgent", "critical"}}, {"audience", Type::Record},
+        {"expires", Type::Number}}},
+      {"message", {{"room", Type::Text}, {"text", Type::Text}, {"important", Type::Flag}, {"pinned", Type::Flag}}},
+      {"comment", {{"taskId", Type::Text}, {"text", Type::Text}}},
+      {"decision", {{"taskId", Type::Text}, {"title", Type::Text}}},
+  };
+  return rules;
+}
+
+bool hasType(const json& v, Type t) {
+  switch (t) {
+    case Type::Number: return v.is_number() && (!v.is_number_float() || std::isfinite(v.get<double>()));
+    case Type::Text: return v.is_string();
+    case Type::Flag: return v.is_boolean();
+    case Type::List: return v.is_array();
+    case Type::Record: return v.is_object();
+  }
+  return false;
+}
+
+bool textTooLong(const json& v) {
+  if (v.is_string()) return v.get_ref<const std::string&>().size() > kMaxText;
+  if (v.is_array() || v.is_object())
+    return std::any_of(v.begin(), v.end(), [](const json& x) { return textTooLong(x); });
+  return false;
+}
+
+std::string invalid(const std::string& field) { return "Invalid value for " + field + "."; }
+
+}  // namespace
+
+void dropServiceFields(const std::string& kind, json& data) {
+  static const std::map<std::string, std::vector<const char*>> owned = {
+      {"meta", {"phaseOverride", "color"}},
+      {"task", {"progress", "doneAt", "history", "created", "createdBy", "actualStart"}},
+      {"member", {"userId", "name", "email", "phone", "icsKey"}},
+      {"schedule", {"delayMins"}},
+      {"guest", {"token", "checkedIn"}},
+      {"message", {"edited"}},
+      {"announcement", {"acks"}},
+      {"decision", {"approvedBy"}},
+  };
+  for (const char* f : {"id", "by", "del", "ver", "upd", "pending"}) data.erase(f);
+  if (auto it = owned.find(kind); it != owned.end())
+    for (const char* f : it->second) data.erase(f);
+  if (kind == "schedule" && data.contains("status") && data["status"] == "late") data.erase("status");
+}
+
+std::optional<std::string> validateFields(const std::string& kind, const json& data) {
+  if (auto it = rulesByKind().find(kind); it != rulesByKind().end()) {
+    for (const auto& rule : it->second) {
+      auto f = data.find(rule.name);
+      if (f == data.end() || f->is_null()) continue;
+      if (!hasType(*f, rule.type)) return invalid(rule.name);
+      if (!rule.allowed.empty() &&
+          std::none_of(rule.allowed.begin(), rule.allowed.end(), [&](const char* a) { return *f == a; }))
+        return invalid(rule.name);
+    }
+  }
+  for (auto& [field, value] : data.items())
+    if (textTooLong(value)) return invalid(field);
+  if (kind == "task" && data.contains("checklist") && data["checklist"].is_array())
+    for (const auto& item : data["checklist"])
+      if (!item.is_object() || !item.contains("id") || !item["id"].is_string()) return invalid("checklist");
+  if (kind == "meta") {
+    if (data.contains("tz") && data["tz"].is_string() && !rules::knownZone(data["tz"].get<std::string>()))
+      return std::string("Enter a time-zone name such as Europe/Paris.");
+    if (data.contains("currency") && data["currency"].is_string()) {
+      const auto& c = data["currency"].get_ref<const std::string&>();
+      if (c.size() != 3 || !std::all_of(c.begin(), c.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
+        return std::string("Enter a three-letter currency code.");
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace qv

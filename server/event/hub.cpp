@@ -1,0 +1,359 @@
+#include "event/hub.hpp"
+
+#include <algorithm>
+
+#include "core/secrets.hpp"
+#include "event/rights.hpp"
+#include "event/visibility.hpp"
+#include "rules.hpp"
+
+namespace qv {
+
+namespace {
+
+const char* kColors[] = {"#E2C27C", "#2BD9D0", "#7CC4FF", "#5FD39A", "#F2B84B", "#FF7A7A", "#C79BFF"};
+
+std::string colorFor(const std::string& eventId) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (unsigned char c : eventId) h = (h ^ c) * 16777619u;
+  return kColors[h % std::size(kColors)];
+}
+
+json memberRecord(const User& user, const std::string& role) {
+  return {{"id", user.id},     {"userId", user.id}, {"name", user.name}, {"role", role},
+          {"title", ""},       {"email", user.email}, {"phone", user.phone}, {"icsKey", newSecret()}};
+}
+
+}  // namespace
+
+Hub::Hub(Repo& repo) : repo_(repo) {}
+
+void Hub::loadAll() {
+  std::lock_guard lock(mu_);
+  for (const auto& id : repo_.liveEventIds()) {
+    auto doc = repo_.loadEvent(id);
+    if (!doc) continue;
+    auto r = std::make_shared<Room>();
+    r->doc = std::move(*doc);
+    rooms_[id] = r;
+  }
+  for (auto& id : repo_.deletedEventIds()) deleted_.insert(id);
+}
+
+Hub::RoomPtr Hub::room(const std::string& id) {
+  std::lock_guard lock(mu_);
+  auto it = rooms_.find(id);
+  return it == rooms_.end() ? nullptr : it->second;
+}
+
+std::vector<Hub::RoomPtr> Hub::allRooms() {
+  std::lock_guard lock(mu_);
+  std::vector<RoomPtr> out;
+  for (auto& [id, r] : rooms_) out.push_back(r);
+  return out;
+}
+
+bool Hub::eventDeleted(const std::string& eventId) {
+  std::lock_guard lock(mu_);
+  return deleted_.count(eventId) > 0;
+}
+
+std::string Hub::createEvent(const User& creator, json meta) {
+  std::string id = newId("ev", 12);
+  meta["color"] = colorFor(id);
+  meta["ver"] = 1;
+  meta["upd"] = nowMs();
+  auto r = std::make_shared<Room>();
+  r->doc = EventDoc::fresh(id, std::move(meta));
+  json member = memberRecord(creator, "admin");
+  member["by"] = creator.id;
+  member["ts"] = nowMs();
+  member["ver"] = 1;
+  member["upd"] = nowMs();
+  r->doc.state["member"][creator.id] = member;
+  repo_.createEvent(r->doc);
+  std::lock_guard lock(mu_);
+  rooms_[id] = r;
+  return id;
+}
+
+void Hub::markDeleted(const RoomPtr& r) {
+  // The caller holds r->mu.
+  repo_.deleteEvent(r->doc.id);
+  r->deleted = true;
+  for (auto& p : r->peers) p->close(kCloseNoEvent, "Event deleted");
+  r->peers.clear();
+  std::lock_guard lock(mu_);
+  rooms_.erase(r->doc.id);
+  deleted_.insert(r->doc.id);
+}
+
+Hub::Outcome Hub::deleteEvent(const std::string& eventId, const std::string& userId) {
+  RoomPtr r = room(eventId);
+  if (!r) return Outcome::NotFound;
+  std::lock_guard lock(r->mu);
+  if (r->deleted) return Outcome::NotFound;
+  const json* m = r->doc.member(userId);
+  if (!m) return Outcome::NotFound;
+  if (textField(*m, "role") != "admin") return Outcome::Forbidden;
+  markDeleted(r);
+  return Outcome::Ok;
+}
+
+json Hub::overview(const User& user, int64_t now) {
+  json list = json::array();
+  for (auto& r : allRooms()) {
+    std::lock_guard lock(r->mu);
+    if (r->deleted || !r->doc.member(user.id)) continue;
+    json card = {{"id", r->doc.id}};
+    json figures = rules::overviewFigures(r->doc.state, user.id, now, user.tz);
+    for (auto& [k, v] : figures.items())
+      if (k != "id") card[k] = v;
+    card["unread"] = r->doc.unreadFor(user.id);
+    list.push_back(std::move(card));
+  }
+  return list;
+}
+
+bool Hub::store(Room& r, const EventCommit& commit) {
+  if (commit.records.empty() && commit.cids.empty() && commit.feed.empty() && commit.notifs.empty()) return true;
+  try {
+    repo_.commit(r.doc, commit);
+    return true;
+  } catch (const std::exception&) {
+    // Nothing of the change is kept: the stored state is the truth.
+    if (auto doc = repo_.loadEvent(r.doc.id)) r.doc = std::move(*doc);
+    for (auto& p : r.peers) p->close(kCloseStoreFailed, "Could not store the change");
+    r.peers.clear();
+    return false;
+  }
+}
+
+void Hub::publish(Room& r, const OpsOutcome& out) {
+  if (out.anyChange()) {
+    std::vector<json> changes;
+    for (const auto& key : out.changed) changes.push_back(changeFor(r.doc, key));
+    for (auto& p : r.peers) {
+      const json* viewer = r.doc.member(p->userId);
+      if (!viewer) continue;
+      json visible = json::array(), log = json::array();
+      for (const auto& c : changes)
+        if (auto seen = changeForViewer(r.doc, c, viewer)) visible.push_back(std::move(*seen));
+      for (const auto& e : out.commit.feed)
+        if (feedVisible(r.doc, e, viewer)) log.push_back(e);
+      p->send(json{{"t", "delta"}, {"changes", visible}, {"seq", r.doc.seq}, {"log", log}}.dump());
+    }
+  }
+  for (const auto& [owner, n] : out.commit.notifs)
+    for (auto& p : r.peers)
+      if (p->userId == owner) p->send(json{{"t", "notif"}, {"n", n}}.dump());
+  for (const auto& userId : out.roleChanged)
+    for (auto& p : r.peers)
+      if (p->userId == userId) sendSnap(r, p);
+  for (const auto& userId : out.removedUsers) dropUserSockets(r, userId, true);
+}
+
+void Hub::sendSnap(Room& r, const PeerPtr& peer) {
+  const json* viewer = r.doc.member(peer->userId);
+  json online = json::array();
+  for (auto& p : r.peers)
+    if (std::find(online.begin(), online.end(), json(p->userId)) == online.end()) online.push_back(p->userId);
+  json snap = {{"t", "snap"},
+               {"state", stateFor(r.doc, viewer)},
+               {"seq", r.doc.seq},
+               {"feed", feedFor(r.doc, viewer)},
+               {"notifs", notifsFor(r.doc, peer->userId)},
+               {"me", peer->userId},
+               {"online", online}};
+  peer->send(snap.dump());
+}
+
+void Hub::sendPresence(Room& r) {
+  json online = json::array();
+  for (auto& p : r.peers)
+    if (std::find(online.begin(), online.end(), json(p->userId)) == online.end()) online.push_back(p->userId);
+  const std::string text = json{{"t", "presence"}, {"online", online}}.dump();
+  for (auto& p : r.peers) p->send(text);
+}
+
+void Hub::dropUserSockets(Room& r, const std::string& userId, bool sayRemoved) {
+  bool any = false;
+  for (auto& p : r.peers) {
+    if (p->userId != userId) continue;
+    if (sayRemoved) p->send(R"({"t":"removed"})");
+    p->close(kCloseNoAccess, "No access");
+    any = true;
+  }
+  std::erase_if(r.peers, [&](const PeerPtr& p) { return p->userId == userId; });
+  if (any) sendPresence(r);
+}
+
+int Hub::connect(const std::string& eventId, const PeerPtr& peer) {
+  RoomPtr r = room(eventId);
+  if (!r) return kCloseNoEvent;
+  std::lock_guard lock(r->mu);
+  if (r->deleted) return kCloseNoEvent;
+  if (!r->doc.member(peer->userId)) return kCloseNoAccess;
+  r->peers.push_back(peer);
+  sendPresence(*r);
+  return 0;
+}
+
+void Hub::disconnect(const std::string& eventId, const PeerPtr& peer) {
+  RoomPtr r = room(eventId);
+  if (!r) return;
+  std::lock_guard lock(r->mu);
+  auto before = r->peers.size();
+  std::erase(r->peers, peer);
+  if (r->peers.size() != before) sendPresence(*r);
+}
+
+void Hub::handleFrame(const std::string& eventId, const PeerPtr& peer, std::string_view text) {
+  json msg = json::parse(text, nullptr, false);
+  if (!msg.is_object() || !msg.contains("t") || !msg["t"].is_string()) return;
+  RoomPtr r = room(eventId);
+  if (!r) return;
+  std::lock_guard lock(r->mu);
+  if (r->deleted || std::find(r->peers.begin(), r->peers.end(), peer) == r->peers.end()) return;
+  const std::string t = msg["t"];
+  if (t == "hello")
+    sendSnap(*r, peer);
+  else if (t == "ops")
+    onOps(*r, peer, msg);
+  else if (t == "read")
+    onRead(*r, peer, msg);
+  else if (t == "typing")
+    onTyping(*r, peer, msg);
+}
+
+void Hub::onOps(Room& r, const PeerPtr& peer, const json& msg) {
+  OpsOutcome out = applyOps(r.doc, msg.value("ops", json::array()), peer->userId, nowMs());
+  if (!store(r, out.commit)) return;
+  peer->send(json{{"t", "ack"}, {"results", out.results}}.dump());
+  publish(r, out);
+}
+
+void Hub::onRead(Room& r, const PeerPtr& peer, const json& msg) {
+  const bool all = msg.value("all", false) == true;
+  const json ids = msg.contains("ids") && msg["ids"].is_array() ? msg["ids"] : json::array();
+  const int64_t at = nowMs();
+  EventCommit commit;
+  auto& mine = r.doc.notifs[peer->userId];
+  for (auto& n : mine) {
+    if (n.contains("read")) continue;
+    if (!all && std::find(ids.begin(), ids.end(), n.value("id", json())) == ids.end()) continue;
+    n["read"] = at;
+    commit.notifs.emplace_back(peer->userId, n);
+  }
+  if (!store(r, commit)) return;
+  json echo = {{"t", "read"}};
+  if (all)
+    echo["all"] = true;
+  else
+    echo["ids"] = ids;
+  echo["at"] = at;
+  const std::string text = echo.dump();
+  for (auto& p : r.peers)
+    if (p->userId == peer->userId) p->send(text);
+}
+
+void Hub::onTyping(Room& r, const PeerPtr& peer, const json& msg) {
+  if (!msg.contains("room") || !msg["room"].is_string()) return;
+  const std::string room = msg["room"];
+  if (!rules::canAccessRoom(r.doc.state, r.doc.member(peer->userId), room)) return;
+  const int64_t now = nowMs();
+  int64_t& last = r.typingAt[peer->userId + " " + room];
+  if (now - last < 1000) return;
+  last = now;
+  const std::string text = json{{"t", "typing"}, {"room", room}, {"uid", peer->userId}}.dump();
+  for (auto& p : r.peers)
+    if (p->userId != peer->userId && rules::canAccessRoom(r.doc.state, r.doc.member(p->userId), room))
+      p->send(text);
+}
+
+void Hub::copyAccountToMembers(const User& user) {
+  for (auto& r : allRooms()) {
+    std::lock_guard lock(r->mu);
+    const json* m = r->doc.member(user.id);
+    if (r->deleted || !m) continue;
+    if (textField(*m, "name") == user.name && textField(*m, "phone") == user.phone) continue;
+    OpsOutcome out;
+    json before = *m;
+    json& rec = r->doc.state["member"][user.id];
+    rec["name"] = user.name;
+    rec["phone"] = user.phone;
+    rec["ver"] = before.value("ver", int64_t(0)) + 1;
+    rec["upd"] = nowMs();
+    noteChange(r->doc, out, json{{"op", "patch"}, {"kind", "member"}, {"id", user.id}}, {"member", user.id}, before,
+               {"name", "phone"}, user.id, nowMs(), false);
+    if (store(*r, out.commit)) publish(*r, out);
+  }
+}
+
+void Hub::leaveEvent(const RoomPtr& r, const std::string& userId) {
+  // The caller holds r->mu.
+  EventDoc& doc = r->doc;
+  const json* m = doc.member(userId);
+  if (!m) return;
+  std::vector<std::string> others;
+  for (auto& [id, rec] : doc.state["member"].items())
+    if (id != userId && !rec.value("del", false)) others.push_back(id);
+  if (others.empty()) {
+    markDeleted(r);
+    return;
+  }
+  OpsOutcome out;
+  const int64_t now = nowMs();
+  auto setField = [&](const std::string& id, const char* field, json value) {
+    json before = doc.state["member"][id];
+    json& rec = doc.state["member"][id];
+    rec[field] = std::move(value);
+    rec["ver"] = before.value("ver", int64_t(0)) + 1;
+    rec["upd"] = now;
+    json op = {{"op", field == std::string("del") ? "del" : "patch"}, {"kind", "member"}, {"id", id}};
+    if (op["op"] == "patch") op["data"] = {{field, rec[field]}};
+    noteChange(doc, out, op, {"member", id}, before, {field}, userId, now, true);
+  };
+  const bool lastAdmin = textField(*m, "role") == "admin" &&
+                         std::none_of(others.begin(), others.end(), [&](const std::string& id) {
+                           return textField(doc.state["member"][id], "role") == "admin";
+                         });
+  if (lastAdmin) {
+    std::string successor;
+    for (const char* role : {"coordinator", "member"})
+      for (const auto& id : others)
+        if (successor.empty() && textField(doc.state["member"][id], "role") == role) successor = id;
+    if (!successor.empty()) {
+      setField(successor, "role", "admin");
+      out.roleChanged.push_back(successor);
+    }
+  }
+  setField(userId, "del", true);
+  out.removedUsers.push_back(userId);
+  if (store(*r, out.commit)) publish(*r, out);
+}
+
+void Hub::removeAccount(const std::string& userId) {
+  for (auto& r : allRooms()) {
+    std::lock_guard lock(r->mu);
+    if (!r->deleted) leaveEvent(r, userId);
+  }
+}
+
+void Hub::closeSessions(const std::string& userId, const std::string& sessionHash) {
+  for (auto& r : allRooms()) {
+    std::lock_guard lock(r->mu);
+    bool any = false;
+    for (auto& p : r->peers) {
+      if (p->userId != userId || (!sessionHash.empty() && p->sessionHash != sessionHash)) continue;
+      p->close(kCloseNoAccess, "Signed out");
+      any = true;
+    }
+    std::erase_if(r->peers, [&](const PeerPtr& p) {
+      return p->userId == userId && (sessionHash.empty() || p->sessionHash == sessionHash);
+    });
+    if (any) sendPresence(*r);
+  }
+}
+
+}  // namespace qv

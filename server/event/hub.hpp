@@ -1,0 +1,88 @@
+#pragma once
+// Every open event and its sockets. One mutex per event keeps that event's
+// changes in arrival order; a change is stored before it is acknowledged and
+// then sent, filtered, to every socket of the event.
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/json.hpp"
+#include "event/event_doc.hpp"
+#include "event/ops.hpp"
+#include "store/repo.hpp"
+
+namespace qv {
+
+// One accepted socket, as the event logic sees it. send() and close() only
+// queue work and never block.
+class Peer {
+ public:
+  virtual ~Peer() = default;
+  virtual void send(std::string text) = 0;
+  virtual void close(int code, std::string reason) = 0;
+  std::string userId;
+  std::string sessionHash;
+};
+using PeerPtr = std::shared_ptr<Peer>;
+
+inline constexpr int kCloseNoAccess = 4003;
+inline constexpr int kCloseNoEvent = 4004;
+inline constexpr int kCloseStoreFailed = 1011;
+
+class Hub {
+ public:
+  explicit Hub(Repo& repo);
+  void loadAll();
+
+  std::string createEvent(const User& creator, json meta);
+  enum class Outcome { Ok, NotFound, Forbidden };
+  Outcome deleteEvent(const std::string& eventId, const std::string& userId);
+  bool eventDeleted(const std::string& eventId);
+  json overview(const User& user, int64_t now);
+  // A new name or phone reaches every member record of the user.
+  void copyAccountToMembers(const User& user);
+  // Account deletion: leave every event (promoting a successor admin).
+  void removeAccount(const std::string& userId);
+  // Sign-out: close the sockets of one session, or of every session of a user.
+  void closeSessions(const std::string& userId, const std::string& sessionHash = "");
+
+  // 0 when accepted, else the close code to send.
+  int connect(const std::string& eventId, const PeerPtr& peer);
+  void disconnect(const std::string& eventId, const PeerPtr& peer);
+  void handleFrame(const std::string& eventId, const PeerPtr& peer, std::string_view text);
+
+ private:
+  struct Room {
+    std::mutex mu;
+    EventDoc doc;
+    std::vector<PeerPtr> peers;
+    std::unordered_map<std::string, int64_t> typingAt;  // "user room" → last relay
+    bool deleted = false;
+  };
+  using RoomPtr = std::shared_ptr<Room>;
+
+  RoomPtr room(const std::string& id);
+  std::vector<RoomPtr> allRooms();
+  bool store(Room& r, const EventCommit& commit);
+  void publish(Room& r, const OpsOutcome& out);
+  void sendSnap(Room& r, const PeerPtr& peer);
+  void sendPresence(Room& r);
+  void dropUserSockets(Room& r, const std::string& userId, bool sayRemoved);
+  void onOps(Room& r, const PeerPtr& peer, const json& msg);
+  void onRead(Room& r, const PeerPtr& peer, const json& msg);
+  void onTyping(Room& r, const PeerPtr& peer, const json& msg);
+  void leaveEvent(const RoomPtr& r, const std::string& userId);
+  void markDeleted(const RoomPtr& r);
+
+  Repo& repo_;
+  std::mutex mu_;
+  std::unordered_map<std::string, RoomPtr> rooms_;
+  std::unordered_set<std::string> deleted_;
+};
+
+}  // namespace qv

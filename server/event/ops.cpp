@@ -1,0 +1,498 @@
+#include "event/ops.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <optional>
+#include <set>
+
+#include "core/secrets.hpp"
+#include "event/fields.hpp"
+#include "event/rights.hpp"
+#include "rules.hpp"
+
+namespace qv {
+
+namespace {
+
+const char* kMalformed = "Malformed operation.";
+const char* kLeadOnly = "Only coordinators can do this.";
+const char* kNotAllowed = "You are not allowed to do this.";
+const char* kTaskRight = "You cannot change this task.";
+const char* kApproval = "Only the approver or a coordinator can decide on this task.";
+const char* kNoRoom = "You cannot post in this conversation.";
+const char* kLastAdmin = "An event needs at least one administrator.";
+const char* kAdminRole = "Only administrators can grant or change the administrator role.";
+
+struct Refused {
+  std::string error;
+  json conflicts;  // set instead of error for a conflict
+};
+
+bool validCid(const json& op) {
+  auto it = op.find("cid");
+  return it != op.end() && it->is_string() && isSafeId(it->get_ref<const std::string&>());
+}
+
+bool isFinite(const json& v) { return v.is_number() && (!v.is_number_float() || std::isfinite(v.get<double>())); }
+
+std::set<std::string> keysOf(const json& data) {
+  std::set<std::string> keys;
+  for (auto& [k, v] : data.items()) keys.insert(k);
+  return keys;
+}
+
+bool onlyKeys(const json& data, std::initializer_list<const char*> allowed) {
+  for (auto& [k, v] : data.items())
+    if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return k == a; })) return false;
+  return true;
+}
+
+// Two lists of records that differ at most in the given fields.
+bool differOnlyIn(const json& stored, const json& next, std::initializer_list<const char*> fields) {
+  json a = stored.is_array() ? stored : json::array();
+  if (!next.is_array() || a.size() != next.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!a[i].is_object() || !next[i].is_object()) return a[i] == next[i];
+    json x = a[i], y = next[i];
+    for (const char* f : fields) {
+      x.erase(f);
+      y.erase(f);
+    }
+    if (x != y) return false;
+  }
+  return true;
+}
+
+int liveAdmins(const EventDoc& doc) {
+  int n = 0;
+  for (auto& [id, m] : doc.state.at("member").items())
+    if (!m.value("del", false) && textField(m, "role") == "admin") ++n;
+  return n;
+}
+
+class OpRunner {
+ public:
+  OpRunner(EventDoc& doc, const std::string& actor, int64_t now, OpsOutcome& out)
+      : doc_(doc), actor_(actor), now_(now), out_(out) {}
+
+  json run(const json& op) {
+    const std::string cid = op["cid"];
+    json result = {{"cid", cid}, {"ok", true}};
+    auto refused = check(op, result);
+    if (refused) {
+      result["ok"] = false;
+      if (refused->conflicts.is_array())
+        result["conflicts"] = refused->conflicts;
+      else
+        result["error"] = refused->error;
+    }
+    doc_.cids[cid] = result;
+    out_.commit.cids.emplace_back(cid, result);
+    return result;
+  }
+
+ private:
+  const json* me() const { return doc_.member(actor_); }
+
+  std::optional<Refused> check(const json& op, json& result) {
+    auto opName = op.find("op");
+    auto kindIt = op.find("kind");
+    auto idIt = op.find("id");
+    if (opName == op.end() || !opName->is_string() || kindIt == op.end() || !kindIt->is_string() ||
+        idIt == op.end() || !idIt->is_string())
+      return Refused{kMalformed};
+    const std::string name = *opName, kind = *kindIt, id = *idIt;
+    if (name != "put" && name != "patch" && name != "del" && name != "act") return Refused{kMalformed};
+    if (kind != "meta" && !isCollection(kind)) return Refused{"Unknown collection."};
+    const bool metaLike = kind == "meta" || name == "act";
+    if (metaLike ? (id.empty() || id.size() > 64) : !isSafeRecordId(id)) return Refused{kMalformed};
+    const json* data = op.contains("data") ? &op["data"] : nullptr;
+    if ((name == "put" || name == "patch" || name == "act") && (!data || !data->is_object()))
+      return Refused{kMalformed};
+    if (!me()) return Refused{kNotAllowed};
+    if (name == "act") return Refused{"Unknown action."};
+    result["id"] = id;
+    if (name == "del") return del(op, kind, id);
+    json clean = *data;
+    dropServiceFields(kind, clean);
+    if (name == "put") return put(op, kind, id, std::move(clean), result);
+    if (kind == "meta" && id != "main") return Refused{kMalformed};
+    if (kind != "meta" && !doc_.live(kind, id)) return Refused{"This item no longer exists."};
+    std::optional<int64_t> since;
+    if (op.contains("since") && op["since"].is_number_integer()) since = op["since"].get<int64_t>();
+    return patch(op, kind, id, std::move(clean), since, result);
+  }
+
+  // --- put -----------------------------------------------------------------
+
+  std::optional<Refused> put(const json& op, const std::string& kind, const std::string& id, json data,
+                             json& result) {
+    if (kind == "member") return Refused{"People join through invitations."};
+    if (kind == "file") return Refused{"Files are added by uploading them."};
+    if (kind == "meta") return Refused{kMalformed};
+    if (const json* existing = doc_.find(kind, id)) {
+      if (existing->value("del", false)) return Refused{"This item was deleted."};
+      return patch(op, kind, id, std::move(data), std::nullopt, result);
+    }
+    if (auto r = mayCreate(kind, data)) return r;
+    if (auto bad = validateFields(kind, data)) return Refused{*bad};
+
+    json rec = json::object();
+    rec["id"] = id;
+    for (auto& [k, v] : data.items())
+      if (!v.is_null()) rec[k] = v;
+    rec["by"] = actor_;
+    if (!isFinite(rec.value("ts", json()))) rec["ts"] = now_;
+    if (kind == "task") {
+      rec["created"] = now_;
+      rec["createdBy"] = actor_;
+      rec["history"] = json::array();
+      rec.erase("checklist");
+      keepTaskBooks(rec, json::object(), data, result);
+    }
+    if (kind == "guest") rec["token"] = newSecret();
+    if (kind == "decision") rec["approvedBy"] = actor_;
+    rec["ver"] = 1;
+    rec["upd"] = now_;
+    if (rec.dump().size() > kMaxRecordBytes) return Refused{"This item is too large."};
+    doc_.state[kind][id] = rec;
+    std::vector<std::string> fields;
+    for (auto& [k, v] : rec.items()) fields.push_back(k);
+    recordChange(op, {kind, id}, json(), fields);
+    return std::nullopt;
+  }
+
+  std::optional<Refused> mayCreate(const std::string& kind, const json& data) {
+    const json* m = me();
+    if (kind == "task") {
+      const json* parent = doc_.live("task", textField(data, "parentId"));
+      return canManageTask(doc_, m, parent) ? std::nullopt : std::optional<Refused>(Refused{kTaskRight});
+    }
+    if (kind == "decision") {
+      const json* task = doc_.live("task", textField(data, "taskId"));
+      if (isLead(m) || (task && canUpdateTask(doc_, m, *task))) return std::nullopt;
+      return Refused{kNotAllowed};
+    }
+    if (kind == "comment") {
+      const json* task = doc_.live("task", textField(data, "taskId"));
+      return task && canUpdateTask(doc_, m, *task) ? std::nullopt : std::optional<Refused>(Refused{kTaskRight});
+    }
+    if (kind == "message") {
+      if (!data.contains("room") || !data["room"].is_string()) return Refused{"Invalid value for room."};
+      return rules::canAccessRoom(doc_.state, m, data["room"]) ? std::nullopt : std::optional<Refused>(Refused{kNoRoom});
+    }
+    if (kind == "feedback") {
+      const std::string role = textField(*m, "role");
+      if (role == "guest" || role == "viewer" || memberLevel(m) == 0) return Refused{kNotAllowed};
+      for (auto& [fid, f] : doc_.state.at("feedback").items())
+        if (!f.value("del", false) && textField(f, "by") == actor_) return Refused{"You have already given feedback."};
+      return std::nullopt;
+    }
+    return isLead(m) ? std::nullopt : std::optional<Refused>(Refused{kLeadOnly});
+  }
+
+  // --- patch (and a put onto a live record) -------------------------------
+
+  std::optional<Refused> patch(const json& op, const std::string& kind, const std::string& id, json data,
+                               std::optional<int64_t> since, json& result) {
+    const RecordKey key{kind, id};
+    const json& stored = doc_.record(key);
+    if (auto r = mayPatch(kind, stored, data)) return r;
+    if (since) {
+      json conflicts = conflictsWith(key, stored, data, *since);
+      if (!conflicts.empty()) return Refused{"", conflicts};
+    }
+    if (auto bad = validateFields(kind, data)) return Refused{*bad};
+    if (kind == "meta" && data.contains("currency") && data["currency"].is_string()) {
+      std::string c = data["currency"];
+      for (char& ch : c) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      data["currency"] = c;
+    }
+
+    json next = stored;
+    std::vector<std::string> fields;
+    for (auto& [k, v] : data.items()) {
+      if (kind == "task" && ((k == "status" && v.is_string()) || (k == "checklist" && v.is_array()))) continue;  // kept by keepTaskBooks
+      if (v.is_null()) {
+        if (next.erase(k)) fields.push_back(k);
+      } else if (!next.contains(k) || next[k] != v) {
+        next[k] = v;
+        fields.push_back(k);
+      }
+    }
+    if (kind == "task") {
+      for (const auto& f : keepTaskBooks(next, stored, data, result)) fields.push_back(f);
+    }
+    if (kind == "message" && std::find(fields.begin(), fields.end(), "text") != fields.end()) next["edited"] = true;
+    if (fields.empty()) return std::nullopt;
+    next["ver"] = stored.value("ver", int64_t(0)) + 1;
+    next["upd"] = now_;
+    if (next.dump().size() > kMaxRecordBytes) return Refused{"This item is too large."};
+    json before = stored;
+    if (kind == "meta")
+      doc_.state["meta"] = std::move(next);
+    else
+      doc_.state[kind][id] = std::move(next);
+    if (kind == "member" && data.contains("role") && before.value("role", json()) != data["role"])
+      out_.roleChanged.push_back(id);
+    recordChange(op, key, before, fields);
+    return std::nullopt;
+  }
+
+  std::optional<Refused> mayPatch(const std::string& kind, const json& stored, const json& data) {
+    const json* m = me();
+    const bool lead = isLead(m);
+    if (kind == "task") return mayPatchTask(stored, data);
+    if (kind == "member") return mayPatchMember(stored, data);
+    if (kind == "message") {
+      const std::string room = textField(stored, "room");
+      const bool author = textField(stored, "by") == actor_;
+      for (auto& [k, v] : data.items()) {
+        if (k == "pinned") {
+          if (!rules::canAccessRoom(doc_.state, m, room) || !(lead || room.rfind("task:", 0) == 0)) return Refused{kNoRoom};
+        } else if (!author) {
+          return Refused{kNotAllowed};
+        }
+      }
+      return std::nullopt;
+    }
+    if (kind == "feedback")
+      return textField(stored, "by") == actor_ ? std::nullopt : std::optional<Refused>(Refused{kNotAllowed});
+    if (kind == "contact" || kind == "decision" || kind == "comment" || kind == "file") return Refused{kNotAllowed};
+    if (lead) return std::nullopt;
+    if (kind == "activity" && textField(stored, "ownerId") == actor_ &&
+        onlyKeys(data, {"title", "icon", "description", "memberIds"}))
+      return std::nullopt;
+    if (kind == "schedule" && onlyKeys(data, {"status"}) && (isTeam(m) || textField(stored, "ownerId") == actor_))
+      return std::nullopt;
+    if (kind == "vendor" && onlyKeys(data, {"status"}) && isTeam(m)) return std::nullopt;
+    return Refused{kLeadOnly};
+  }
+
+  std::optional<Refused> mayPatchTask(const json& stored, const json& data) {
+    const json* m = me();
+    const std::string from = textField(stored, "status");
+    const std::string to = data.contains("status") && data["status"].is_string() ? data["status"].get<std::string>() : "";
+    const bool deciding = from == "awaiting_approval" && to != from && (to == "completed" || to == "in_progress");
+    if (deciding && !canApprove(doc_, m, stored)) return Refused{kApproval};
+    bool needManage = false, needUpdate = false;
+    for (auto& [k, v] : data.items()) {
+      if (deciding && (k == "status" || k == "statusNote")) continue;
+      if (k == "status" || k == "statusNote" || k == "proofNote" || k == "blockedReason" || k == "followers" ||
+          k == "proofIds")
+        needUpdate = true;
+      else if (k == "checklist" && differOnlyIn(stored.value("checklist", json()), v, {"done", "doneAt", "doneBy"}))
+        needUpdate = true;
+      else if (k == "assignments" && differOnlyIn(stored.value("assignments", json()), v, {"status"}))
+        needUpdate = true;
+      else
+        needManage = true;
+    }
+    if (needManage && !canManageTask(doc_, m, &stored)) return Refused{kTaskRight};
+    if (needUpdate && !canUpdateTask(doc_, m, stored)) return Refused{kTaskRight};
+    return std::nullopt;
+  }
+
+  std::optional<Refused> mayPatchMember(const json& stored, const json& data) {
+    const json* m = me();
+    const bool own = textField(stored, "userId") == actor_;
+    for (auto& [k, v] : data.items()) {
+      if (k == "away" || k == "prefs") {
+        if (!own) return Refused{"You can only change your own settings."};
+      } else if (k == "role") {
+        if (!isLead(m)) return Refused{kLeadOnly};
+        if (v == stored.value("role", json())) continue;
+        if (own) return Refused{"You cannot change your own role."};
+        if (!v.is_string() || !isRoleId(v.get<std::string>())) return Refused{"Invalid value for role."};
+        const bool adminInvolved = v == "admin" || textField(stored, "role") == "admin";
+        if (adminInvolved && textField(*m, "role") != "admin") return Refused{kAdminRole};
+        if (textField(stored, "role") == "admin" && liveAdmins(doc_) <= 1) return Refused{kLastAdmin};
+      } else if (!isLead(m)) {
+        return Refused{kLeadOnly};
+      }
+    }
+    return std::nullopt;
+  }
+
+  json conflictsWith(const RecordKey& key, const json& stored, const json& data, int64_t since) {
+    json conflicts = json::array();
+    auto& marks = doc_.marksOf(key);
+    for (auto& [field, value] : data.items()) {
+      auto has = stored.find(field);
+      const bool same = value.is_null() ? has == stored.end() : (has != stored.end() && *has == value);
+      if (same) continue;
+      auto mark = marks.find(field);
+      if (mark == marks.end() || mark->second.seq <= since) continue;
+      if (mark->second.by.empty() || mark->second.by == actor_) continue;
+      conflicts.push_back({{"by", authorName(mark->second.by)}, {"field", field}});
+    }
+    return conflicts;
+  }
+
+  std::string authorName(const std::string& userId) const {
+    for (const char* kind : {"member", "guest"}) {
+      const json* rec = doc_.find(kind, userId);
+      if (rec && rec->is_object()) {
+        std::string name = textField(*rec, "name");
+        if (!name.empty()) return name;
+      }
+    }
+    return "Someone";
+  }
+
+  // Status, approval, history and checklist bookkeeping of a task; returns the
+  // service fields it changed.
+  std::vector<std::string> keepTaskBooks(json& rec, const json& stored, const json& data, json& result) {
+    std::vector<std::string> changed;
+    if (data.contains("checklist") && data["checklist"].is_array()) {
+      json storedList = stored.value("checklist", json::array());
+      json list = data["checklist"];
+      for (auto& item : list) {
+        item.erase("doneAt");
+        item.erase("doneBy");
+        if (!item.value("done", false)) continue;
+        auto before = std::find_if(storedList.begin(), storedList.end(), [&](const json& s) {
+          return s.is_object() && s.value("id", json()) == item["id"];
+        });
+        if (before != storedList.end() && before->value("done", false) && before->contains("doneAt")) {
+          item["doneAt"] = (*before)["doneAt"];
+          if (before->contains("doneBy")) item["doneBy"] = (*before)["doneBy"];
+        } else {
+          item["doneAt"] = now_;
+          item["doneBy"] = actor_;
+        }
+      }
+      if (!rec.contains("checklist") || rec["checklist"] != list) {
+        rec["checklist"] = list;
+        changed.push_back("checklist");
+      }
+    }
+    if (!data.contains("status") || !data["status"].is_string()) return changed;
+    const bool isNew = stored.empty();
+    const std::string from = textField(stored, "status");
+    std::string to = data["status"];
+    if (to == "completed" && rec.value("needsApproval", false) && from != "completed" && from != "awaiting_approval")
+      to = "awaiting_approval";
+    if (isNew || to != from) {
+      rec["status"] = to;
+      changed.push_back("status");
+      if (!isNew) {
+        json entry = {{"s", to}, {"ts", now_}, {"by", actor_}};
+        std::string note = textField(data, "statusNote");
+        if (note.empty() && to == "blocked") note = textField(data, "blockedReason");
+        if (!note.empty()) entry["note"] = note;
+        if (!rec.contains("history") || !rec["history"].is_array()) rec["history"] = json::array();
+        rec["history"].push_back(entry);
+        changed.push_back("history");
+      }
+      if (to == "completed") {
+        rec["doneAt"] = now_;
+        changed.push_back("doneAt");
+      } else if (from == "completed" && rec.erase("doneAt")) {
+        changed.push_back("doneAt");
+      }
+      if (to == "in_progress" && !rec.contains("actualStart")) {
+        rec["actualStart"] = now_;
+        changed.push_back("actualStart");
+      }
+    }
+    result["status"] = rec["status"];
+    return changed;
+  }
+
+  // --- del -----------------------------------------------------------------
+
+  std::optional<Refused> del(const json& op, const std::string& kind, const std::string& id) {
+    if (kind == "meta") return Refused{"Use Delete Event."};
+    if (kind == "file") return Refused{"Files are added by uploading them."};
+    const json* stored = doc_.live(kind, id);
+    if (!stored) return std::nullopt;
+    if (auto r = mayDelete(kind, *stored)) return r;
+    json before = *stored;
+    json& rec = doc_.state[kind][id];
+    rec["del"] = true;
+    rec["ver"] = before.value("ver", int64_t(0)) + 1;
+    rec["upd"] = now_;
+    if (kind == "member") out_.removedUsers.push_back(id);
+    recordChange(op, {kind, id}, before, {"del"});
+    return std::nullopt;
+  }
+
+  std::optional<Refused> mayDelete(const std::string& kind, const json& stored) {
+    const json* m = me();
+    if (kind == "task")
+      return canManageTask(doc_, m, &stored) ? std::nullopt : std::optional<Refused>(Refused{kTaskRight});
+    if (kind == "message")
+      return textField(stored, "by") == actor_ ? std::nullopt : std::optional<Refused>(Refused{kNotAllowed});
+    if (kind == "member") {
+      const bool own = textField(stored, "userId") == actor_;
+      if (!own && !isLead(m)) return Refused{kLeadOnly};
+      if (!own && textField(stored, "role") == "admin" && textField(*m, "role") != "admin") return Refused{kAdminRole};
+      if (textField(stored, "role") == "admin" && liveAdmins(doc_) <= 1) return Refused{kLastAdmin};
+      return std::nullopt;
+    }
+    if (kind == "contact" || kind == "decision" || kind == "comment" || kind == "feedback") return Refused{kNotAllowed};
+    return isLead(m) ? std::nullopt : std::optional<Refused>(Refused{kLeadOnly});
+  }
+
+  // --- bookkeeping ---------------------------------------------------------
+
+  void recordChange(const json& op, const RecordKey& key, const json& before, const std::vector<std::string>& fields) {
+    noteChange(doc_, out_, op, key, before, fields, actor_, now_, true);
+  }
+
+  EventDoc& doc_;
+  const std::string& actor_;
+  int64_t now_;
+  OpsOutcome& out_;
+};
+
+}  // namespace
+
+void noteChange(EventDoc& doc, OpsOutcome& out, const json& op, const RecordKey& key, const json& before,
+                const std::vector<std::string>& fields, const std::string& actor, int64_t now, bool logIt) {
+  doc.seq += 1;
+  auto& marks = doc.marksOf(key);
+  for (const auto& f : fields) marks[f] = FieldMark{doc.seq, actor};
+  auto& changed = out.changed;
+  changed.erase(std::remove(changed.begin(), changed.end(), key), changed.end());
+  changed.push_back(key);
+  out.commit.records = changed;
+  if (!logIt) return;
+  const json& current = doc.record(key);
+  json after = current.value("del", false) ? json() : current;
+  json entry = rules::feedEntryFor(op, before, after, doc.state, actor, now);
+  if (!entry.is_object()) return;
+  entry["seq"] = doc.seq;
+  entry["ts"] = now;
+  doc.pushFeed(entry);
+  out.commit.feed.push_back(entry);
+  if (doc.feed.size() >= kFeedKeep) out.commit.feedDropBelow = doc.feed.front().value("seq", int64_t(0));
+}
+
+OpsOutcome applyOps(EventDoc& doc, const json& ops, const std::string& actor, int64_t now) {
+  OpsOutcome out;
+  if (!ops.is_array()) return out;
+  OpRunner runner(doc, actor, now, out);
+  for (const auto& op : ops) {
+    if (!op.is_object() || !validCid(op)) continue;
+    auto remembered = doc.cids.find(op["cid"].get<std::string>());
+    if (remembered != doc.cids.end()) {
+      out.results.push_back(remembered->second);
+      continue;
+    }
+    out.results.push_back(runner.run(op));
+  }
+  return out;
+}
+
+json changeFor(const EventDoc& doc, const RecordKey& key) {
+  const json& rec = doc.record(key);
+  json data = rec;
+  if (rec.value("del", false))
+    data = {{"id", key.id}, {"del", true}, {"ver", rec.value("ver", int64_t(0))}, {"upd", rec.value("upd", int64_t(0))}};
+  return {{"kind", key.kind}, {"id", key.kind == "meta" ? std::string("main") : key.id}, {"data", data}};
+}
+
+}  // namespace qv

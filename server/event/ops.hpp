@@ -1,0 +1,34 @@
+#pragma once
+// Applies one "ops" message to an event: rights, conflicts, validation,
+// service bookkeeping, sequence numbers, feed entries and remembered results.
+// Nothing here touches the disk or a socket; the caller stores the outcome
+// and only then acknowledges it.
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+#include "event/event_doc.hpp"
+#include "store/repo.hpp"
+
+namespace qv {
+
+struct OpsOutcome {
+  json results = json::array();          // one OpResult per answerable op, in order
+  std::vector<RecordKey> changed;         // in change order, each record once (last place)
+  EventCommit commit;                     // what must reach the disk before the ack
+  std::vector<std::string> removedUsers;  // members deleted: "removed" + 4003
+  std::vector<std::string> roleChanged;   // members whose filtering changed: new "snap"
+  bool anyChange() const { return !changed.empty(); }
+};
+
+OpsOutcome applyOps(EventDoc& doc, const json& ops, const std::string& actor, int64_t now);
+
+// Bookkeeping of one changed record: new seq, field marks, change list and,
+// when `logIt`, the feed entry the shared rules make of it.
+void noteChange(EventDoc& doc, OpsOutcome& out, const json& op, const RecordKey& key, const json& before,
+                const std::vector<std::string>& fields, const std::string& actor, int64_t now, bool logIt);
+
+// The state change a delta carries for a record: whole record or tombstone.
+json changeFor(const EventDoc& doc, const RecordKey& key);
+
+}  // namespace qv

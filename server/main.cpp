@@ -1,0 +1,90 @@
+// quorvel-server: the service the Quorvel client talks to.
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "api/api.hpp"
+#include "auth/auth.hpp"
+#include "auth/mail_drop.hpp"
+#include "event/hub.hpp"
+#include "net/server.hpp"
+#include "store/repo.hpp"
+
+namespace {
+
+struct Options {
+  qv::ListenConfig listen;
+  std::filesystem::path data = "data";
+  std::optional<std::filesystem::path> client;
+  std::vector<std::string> origins;
+  bool devCodes = false;
+};
+
+void usage() {
+  std::cerr << "usage: quorvel-server [--host ADDR] [--port N] [--data DIR] [--client DIR] "
+               "[--origin ORIGIN]... [--dev-codes]\n";
+}
+
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (a == "--dev-codes") {
+      o.devCodes = true;
+    } else if (a == "--host" || a == "--port" || a == "--data" || a == "--client" || a == "--origin") {
+      const char* v = value();
+      if (!v) return false;
+      if (a == "--host") o.listen.host = v;
+      if (a == "--data") o.data = v;
+      if (a == "--client") o.client = std::filesystem::path(v);
+      if (a == "--origin") o.origins.emplace_back(v);
+      if (a == "--port") {
+        try {
+          int port = std::stoi(v);
+          if (port < 0 || port > 65535) return false;
+          o.listen.port = static_cast<unsigned short>(port);
+        } catch (...) {
+          return false;
+        }
+      }
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool isLoopback(const std::string& host) {
+  return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse(argc, argv, o)) {
+    usage();
+    return 2;
+  }
+  if (o.devCodes && !isLoopback(o.listen.host)) {
+    std::cerr << "--dev-codes is only allowed on a loopback address.\n";
+    return 2;
+  }
+  try {
+    std::filesystem::create_directories(o.data / "files");
+    qv::Repo repo((o.data / "quorvel.db").string());
+    qv::MailDrop mail(o.data / "mail");
+    qv::Auth auth(repo, mail, o.devCodes);
+    qv::Hub hub(repo);
+    hub.loadAll();
+    qv::Api api({o.origins, o.client}, auth, hub, repo);
+    if (o.devCodes) std::cerr << "warning: --dev-codes is on: sign-in codes are also answered to the browser.\n";
+    return qv::runServer(o.listen, api, auth, hub, [&](unsigned short port) {
+      std::cout << "listening on http://" << o.listen.host << ":" << port << std::endl;
+    });
+  } catch (const std::exception& e) {
+    std::cerr << "quorvel-server: " << e.what() << "\n";
+    return 1;
+  }
+}

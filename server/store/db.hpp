@@ -1,0 +1,77 @@
+#pragma once
+// A thin RAII layer over SQLite: one connection, prepared statements only.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace qv {
+
+struct DbError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+using DbValue = std::variant<std::nullptr_t, int64_t, std::string>;
+
+class Stmt {
+ public:
+  Stmt(sqlite3* db, std::string_view sql);
+  ~Stmt();
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+
+  Stmt& bind(int index, const DbValue& value);
+  template <typename... Args>
+  Stmt& bindAll(const Args&... args) {
+    int i = 1;
+    (bind(i++, DbValue(args)), ...);
+    return *this;
+  }
+  bool step();  // true while a row is available
+  void run();   // step to completion
+  int64_t integer(int col) const;
+  std::string text(int col) const;
+  bool isNull(int col) const;
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* st_ = nullptr;
+};
+
+class Db {
+ public:
+  explicit Db(const std::string& path);
+  ~Db();
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+
+  void exec(std::string_view sql);
+  Stmt prepare(std::string_view sql) { return Stmt(db_, sql); }
+  // Every access holds this lock: one connection shared by the io threads.
+  std::recursive_mutex& mutex() { return mutex_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::recursive_mutex mutex_;
+};
+
+// Commits on commit(); rolls back when it goes out of scope without it.
+class Transaction {
+ public:
+  explicit Transaction(Db& db);
+  ~Transaction();
+  void commit();
+
+ private:
+  Db& db_;
+  std::lock_guard<std::recursive_mutex> lock_;
+  bool done_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,252 @@
+#include "store/repo.hpp"
+
+#include "core/secrets.hpp"
+
+namespace qv {
+
+static const char* kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS users(id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE, name TEXT NOT NULL,
+  phone TEXT NOT NULL, tz TEXT NOT NULL, prefs TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS codes(email TEXT PRIMARY KEY, hash TEXT NOT NULL, expires INTEGER NOT NULL,
+  tries INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS sessions(hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, created INTEGER NOT NULL,
+  used INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS sessions_user ON sessions(user_id);
+CREATE TABLE IF NOT EXISTS events(id TEXT PRIMARY KEY, seq INTEGER NOT NULL, deleted INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS records(event_id TEXT NOT NULL, kind TEXT NOT NULL, id TEXT NOT NULL,
+  data TEXT NOT NULL, marks TEXT NOT NULL, PRIMARY KEY(event_id, kind, id));
+CREATE TABLE IF NOT EXISTS feed(event_id TEXT NOT NULL, seq INTEGER NOT NULL, data TEXT NOT NULL,
+  PRIMARY KEY(event_id, seq));
+CREATE TABLE IF NOT EXISTS cids(event_id TEXT NOT NULL, cid TEXT NOT NULL, result TEXT NOT NULL,
+  PRIMARY KEY(event_id, cid));
+CREATE TABLE IF NOT EXISTS notifs(event_id TEXT NOT NULL, user_id TEXT NOT NULL, id TEXT NOT NULL,
+  ts INTEGER NOT NULL, data TEXT NOT NULL, PRIMARY KEY(event_id, user_id, id));
+)SQL";
+
+Repo::Repo(const std::string& path) : db_(path) { db_.exec(kSchema); }
+
+std::string Repo::serverSecret() {
+  std::lock_guard lock(db_.mutex());
+  auto q = db_.prepare("SELECT value FROM settings WHERE key='secret'");
+  if (q.step()) return q.text(0);
+  std::string secret = newSecret();
+  db_.prepare("INSERT INTO settings(key, value) VALUES('secret', ?)").bindAll(secret).run();
+  return secret;
+}
+
+static User readUser(Stmt& q) {
+  User u{q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)};
+  u.prefs = json::parse(q.text(5), nullptr, false);
+  if (u.prefs.is_discarded()) u.prefs = json::object();
+  return u;
+}
+
+std::optional<User> Repo::userById(const std::string& id) {
+  std::lock_guard lock(db_.mutex());
+  auto q = db_.prepare("SELECT id, email, name, phone, tz, prefs FROM users WHERE id=?");
+  q.bindAll(id);
+  if (!q.step()) return std::nullopt;
+  return readUser(q);
+}
+
+std::optional<User> Repo::userByEmail(const std::string& email) {
+  std::lock_guard lock(db_.mutex());
+  auto q = db_.prepare("SELECT id, email, name, phone, tz, prefs FROM users WHERE email=?");
+  q.bindAll(email);
+  if (!q.step()) return std::nullopt;
+  return readUser(q);
+}
+
+User Repo::createUser(const std::string& email, const std::string& name) {
+  User u{newId("us", 10), email, name, "", ""};
+  saveUser(u);
+  return u;
+}
+
+void Repo::saveUser(const User& u) {
+  std::lock_guard lock(db_.mutex());
+  db_.prepare(
+         "INSERT INTO users(id, email, name, phone, tz, prefs) VALUES(?,?,?,?,?,?) "
+         "ON CONFLICT(id) DO UPDATE SET name=excluded.name, phone=excluded.phone, tz=excluded.tz, "
+         "prefs=excluded.prefs")
+      .bindAll(u.id, u.email, u.name, u.phone, u.tz, u.prefs.dump())
+      .run();
+}
+
+void Repo::deleteUser(const std::string& id) {
+  Transaction tx(db_);
+  auto email = db_.prepare("SELECT email FROM users WHERE id=?");
+  email.bindAll(id);
+  if (email.step()) db_.prepare("DELETE FROM codes WHERE email=?").bindAll(email.text(0)).run();
+  db_.prepare("DELETE FROM sessions WHERE user_id=?").bindAll(id).run();
+  db_.prepare("DELETE FROM users WHERE id=?").bindAll(id).run();
+  tx.commit();
+}
+
+void Repo::putCode(const std::string& email, const CodeRow& c) {
+  std::lock_guard lock(db_.mutex());
+  db_.prepare("INSERT OR REPLACE INTO codes(email, hash, expires, tries) VALUES(?,?,?,?)")
+      .bindAll(email, c.hash, c.expires, int64_t(c.tries))
+      .run();
+}
+
+std::optional<CodeRow> Repo::code(const std::string& email) {
+  std::lock_guard lock(db_.mutex());
+  auto q = db_.prepare("SELECT hash, expires, tries FROM codes WHERE email=?");
+  q.bindAll(email);
+  if (!q.step()) return std::nullopt;
+  return CodeRow{q.text(0), q.integer(1), static_cast<int>(q.integer(2))};
+}
+
+void Repo::setCodeTries(const std::string& email, int tries) {
+  std::lock_guard lock(db_.mutex());
+  db_.prepare("UPDATE codes SET tries=? WHERE email=?").bindAll(int64_t(tries), email).run();
+}
+
+void Repo::deleteCode(const std::string& email) {
+  std::lock_guard lock(db_.mutex());
+  db_.prepare("DELETE FROM codes WHERE email=?").bindAll(email).run();
+}
+
+void Repo::createSession(const std::string& hash, const std::string& userId, int64_t now) {
+  std::lock_guard lock(db_.mutex());
+  db_.prepare("INSERT INTO sessions(hash, user_id, created, used) VALUES(?,?,?,?)")
+      .bindAll(hash, userId, now, now)
+      .run();
+}
+
+std::optional<SessionRow> Repo::session(const std::string& hash) {
+  std::lock_guard lock(db_.mutex());
+  auto q = db_.prepare("SELECT user_id, created, used FROM sessions WHERE hash=?");
+  q.bindAll(hash);
+  if (!q.step()) return std::nullopt;
+  return SessionRow{q.text(0), q.integer(1), q.integer(2)};
+}
+
+void Repo::touchSession(const std::string& hash, int64_t now) {
+  std::lock_guard lock(db_.mutex());
+  db_.prepare("UPDATE sessions SET used=? WHERE hash=?").bindAll(now, hash).run();
+}
+
+void Repo::deleteSession(const std::string& hash) {
+  std::lock_guard lock(db_.mutex());
+  db_.prepare("DELETE FROM sessions WHERE hash=?").bindAll(hash).run();
+}
+
+void Repo::deleteSessionsOf(const std::string& userId) {
+  std::lock_guard lock(db_.mutex());
+  db_.prepare("DELETE FROM sessions WHERE user_id=?").bindAll(userId).run();
+}
+
+static json marksToJson(const FieldMarks& marks) {
+  json out = json::object();
+  for (const auto& [field, m] : marks) out[field] = json::array({m.seq, m.by});
+  return out;
+}
+
+static FieldMarks marksFromJson(const std::string& text) {
+  FieldMarks out;
+  json j = json::parse(text, nullptr, false);
+  if (!j.is_object()) return out;
+  for (auto& [field, m] : j.items())
+    if (m.is_array() && m.size() == 2) out[field] = FieldMark{m[0].get<int64_t>(), m[1].get<std::string>()};
+  return out;
+}
+
+std::vector<std::string> Repo::liveEventIds() {
+  std::lock_guard lock(db_.mutex());
+  std::vector<std::string> ids;
+  auto q = db_.prepare("SELECT id FROM events WHERE deleted=0 ORDER BY rowid");
+  while (q.step()) ids.push_back(q.text(0));
+  return ids;
+}
+
+std::optional<EventDoc> Repo::loadEvent(const std::string& id) {
+  std::lock_guard lock(db_.mutex());
+  auto ev = db_.prepare("SELECT seq FROM events WHERE id=? AND deleted=0");
+  ev.bindAll(id);
+  if (!ev.step()) return std::nullopt;
+  EventDoc doc = EventDoc::fresh(id, json::object());
+  doc.seq = ev.integer(0);
+  auto recs = db_.prepare("SELECT kind, id, data, marks FROM records WHERE event_id=? ORDER BY rowid");
+  recs.bindAll(id);
+  while (recs.step()) {
+    std::string kind = recs.text(0), rid = recs.text(1);
+    json data = json::parse(recs.text(2));
+    if (kind == "meta")
+      doc.state["meta"] = std::move(data);
+    else
+      doc.state[kind][rid] = std::move(data);
+    auto marks = marksFromJson(recs.text(3));
+    if (!marks.empty()) doc.marks[kind + "/" + rid] = std::move(marks);
+  }
+  auto feed = db_.prepare("SELECT data FROM feed WHERE event_id=? ORDER BY seq DESC LIMIT ?");
+  feed.bindAll(id, int64_t(kFeedKeep));
+  while (feed.step()) doc.feed.push_front(json::parse(feed.text(0)));
+  auto cids = db_.prepare("SELECT cid, result FROM cids WHERE event_id=?");
+  cids.bindAll(id);
+  while (cids.step()) doc.cids[cids.text(0)] = json::parse(cids.text(1));
+  auto notifs = db_.prepare("SELECT user_id, data FROM notifs WHERE event_id=? ORDER BY ts DESC, rowid DESC");
+  notifs.bindAll(id);
+  while (notifs.step()) doc.notifs[notifs.text(0)].push_back(json::parse(notifs.text(1)));
+  return doc;
+}
+
+std::vector<std::string> Repo::deletedEventIds() {
+  std::lock_guard lock(db_.mutex());
+  std::vector<std::string> ids;
+  auto q = db_.prepare("SELECT id FROM events WHERE deleted=1");
+  while (q.step()) ids.push_back(q.text(0));
+  return ids;
+}
+
+void Repo::writeRecord(const EventDoc& doc, const RecordKey& key) {
+  auto it = doc.marks.find(key.kind + "/" + key.id);
+  std::string marks = it == doc.marks.end() ? "{}" : marksToJson(it->second).dump();
+  db_.prepare(
+         "INSERT INTO records(event_id, kind, id, data, marks) VALUES(?,?,?,?,?) "
+         "ON CONFLICT(event_id, kind, id) DO UPDATE SET data=excluded.data, marks=excluded.marks")
+      .bindAll(doc.id, key.kind, key.id, doc.record(key).dump(), marks)
+      .run();
+}
+
+void Repo::createEvent(const EventDoc& doc) {
+  Transaction tx(db_);
+  db_.prepare("INSERT INTO events(id, seq, deleted) VALUES(?,?,0)").bindAll(doc.id, doc.seq).run();
+  writeRecord(doc, {"meta", "main"});
+  for (const char* kind : kCollections)
+    for (auto& [id, rec] : doc.state.at(kind).items()) writeRecord(doc, {kind, id});
+  tx.commit();
+}
+
+void Repo::commit(const EventDoc& doc, const EventCommit& change) {
+  Transaction tx(db_);
+  db_.prepare("UPDATE events SET seq=? WHERE id=?").bindAll(doc.seq, doc.id).run();
+  for (const auto& key : change.records) writeRecord(doc, key);
+  for (const auto& entry : change.feed)
+    db_.prepare("INSERT OR REPLACE INTO feed(event_id, seq, data) VALUES(?,?,?)")
+        .bindAll(doc.id, entry.value("seq", int64_t(0)), entry.dump())
+        .run();
+  if (change.feedDropBelow > 0)
+    db_.prepare("DELETE FROM feed WHERE event_id=? AND seq<?").bindAll(doc.id, change.feedDropBelow).run();
+  for (const auto& [cid, result] : change.cids)
+    db_.prepare("INSERT OR REPLACE INTO cids(event_id, cid, result) VALUES(?,?,?)")
+        .bindAll(doc.id, cid, result.dump())
+        .run();
+  for (const auto& [owner, n] : change.notifs)
+    db_.prepare("INSERT OR REPLACE INTO notifs(event_id, user_id, id, ts, data) VALUES(?,?,?,?,?)")
+        .bindAll(doc.id, owner, n.value("id", std::string()), n.value("ts", int64_t(0)), n.dump())
+        .run();
+  tx.commit();
+}
+
+void Repo::deleteEvent(const std::string& id) {
+  Transaction tx(db_);
+  db_.prepare("UPDATE events SET deleted=1 WHERE id=?").bindAll(id).run();
+  for (const char* table : {"records", "feed", "cids", "notifs"})
+    db_.prepare(std::string("DELETE FROM ") + table + " WHERE event_id=?").bindAll(id).run();
+  tx.commit();
+}
+
+}  // namespace qv

@@ -1,0 +1,76 @@
+#pragma once
+// Everything the service keeps on disk, in one SQLite database (WAL, full sync).
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/json.hpp"
+#include "event/event_doc.hpp"
+#include "store/db.hpp"
+
+namespace qv {
+
+struct User {
+  std::string id, email, name, phone, tz;
+  json prefs = json::object();
+  json account() const { return json{{"id", id}, {"name", name}, {"email", email}, {"phone", phone}}; }
+};
+
+struct CodeRow {
+  std::string hash;
+  int64_t expires = 0;
+  int tries = 0;
+};
+
+struct SessionRow {
+  std::string userId;
+  int64_t created = 0, used = 0;
+};
+
+// What one accepted change of an event adds to disk, written in one transaction.
+struct EventCommit {
+  std::vector<RecordKey> records;
+  std::vector<json> feed;
+  std::vector<std::pair<std::string, json>> cids;
+  std::vector<std::pair<std::string, json>> notifs;  // owner → notification
+  int64_t feedDropBelow = 0;  // feed entries with a smaller seq fall out
+};
+
+class Repo {
+ public:
+  explicit Repo(const std::string& path);
+  Db& db() { return db_; }
+
+  std::string serverSecret();
+
+  std::optional<User> userById(const std::string& id);
+  std::optional<User> userByEmail(const std::string& email);
+  User createUser(const std::string& email, const std::string& name);
+  void saveUser(const User& user);
+  void deleteUser(const std::string& id);
+
+  void putCode(const std::string& email, const CodeRow& code);
+  std::optional<CodeRow> code(const std::string& email);
+  void setCodeTries(const std::string& email, int tries);
+  void deleteCode(const std::string& email);
+
+  void createSession(const std::string& hash, const std::string& userId, int64_t now);
+  std::optional<SessionRow> session(const std::string& hash);
+  void touchSession(const std::string& hash, int64_t now);
+  void deleteSession(const std::string& hash);
+  void deleteSessionsOf(const std::string& userId);
+
+  std::vector<std::string> liveEventIds();
+  std::optional<EventDoc> loadEvent(const std::string& id);
+  std::vector<std::string> deletedEventIds();
+  void createEvent(const EventDoc& doc);
+  void commit(const EventDoc& doc, const EventCommit& change);
+  void deleteEvent(const std::string& id);
+
+ private:
+  void writeRecord(const EventDoc& doc, const RecordKey& key);
+  Db db_;
+};
+
+}  // namespace qv
