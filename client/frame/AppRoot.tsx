@@ -4,6 +4,7 @@ import { apiRequest, closeEventStore, getSessionToken } from '../service';
 import { AccountPage, EventsHomePage, NewEventPage, SignInPage } from '../pages/account';
 import type { UserAccount } from '../pages/account';
 import { EventShell } from './EventShell';
+import { isUnreachable, rememberedUser, rememberUser } from './knownUser';
 import { allRootRoutes } from './pages';
 import { useHashRoute } from './nav';
 import { parseRoute } from './route';
@@ -12,13 +13,19 @@ import { ToastHost } from './ToastHost';
 export function AppRoot() {
   const hash = useHashRoute();
   const route = parseRoute(hash);
-  const [me, setMe] = useState<UserAccount | null>(null);
+  const [me, setMeState] = useState<UserAccount | null>(null);
+  const setMe = (user: UserAccount) => {
+    rememberUser(user);
+    setMeState(user);
+  };
   const [ready, setReady] = useState(() => !getSessionToken());
 
   useEffect(() => {
     if (ready) return;
     apiRequest<UserAccount>('/api/me')
-      .then(setMe, () => undefined)
+      .then(setMe, (error) => {
+        if (isUnreachable(error) && getSessionToken()) setMeState(rememberedUser());
+      })
       .finally(() => setReady(true));
   }, []);
 

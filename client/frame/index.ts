@@ -5,6 +5,7 @@ export type { Route } from './route';
 export { useEvent } from './useEvent';
 export type { EventView } from './useEvent';
 export { ToastHost } from './ToastHost';
+export { forgetUser } from './knownUser';
 export { EventShell } from './EventShell';
 export { NAV_ITEMS, BOTTOM_NAV_ITEMS } from './navItems';
 export type { NavItem, BottomNavItem } from './navItems';

@@ -77,6 +77,24 @@ describe('the root router', () => {
     expect(queryByText('Loading…')).toBeNull();
   });
 
+  test('a reload while the service is unreachable keeps the remembered account; a refusal does not', async () => {
+    const ada = { id: 'u1', name: 'Ada', email: 'a@x', phone: '' };
+    localStorage.setItem('qv.token', 'tok');
+    localStorage.setItem('qv.me', JSON.stringify(ada));
+    api.mockImplementation(async (path: string) => {
+      if (path === '/api/me') throw new TypeError('Failed to fetch');
+      return [];
+    });
+    const first = render(<AppRoot />);
+    await first.findByText('Ada');
+    cleanup();
+    api.mockImplementation(async () => {
+      throw new Error('Request failed (500)');
+    });
+    const second = render(<AppRoot />);
+    await second.findByText('Sign In Or Create An Account');
+  });
+
   test('the guest page shows without sign-in, before the user request answers', () => {
     localStorage.setItem('qv.token', 'tok');
     api.mockReturnValue(new Promise(() => undefined));

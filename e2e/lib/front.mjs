@@ -40,12 +40,13 @@ export async function startFront({ clientDir, target }) {
     const path = (req.url ?? '/').split('?')[0];
     if (!path.startsWith('/api/')) return void serveFile(clientDir, path, res);
     const port = target();
-    if (!port) return res.writeHead(502).end();
+    if (!port) return void req.socket.destroy();
     const upstream = request({ host: '127.0.0.1', port, path: req.url, method: req.method, headers: req.headers }, (answer) => {
       res.writeHead(answer.statusCode ?? 502, answer.headers);
       answer.pipe(res);
     });
-    upstream.on('error', () => res.headersSent ? res.destroy() : res.writeHead(502).end());
+    // An unreachable service reaches the page as a failed connection, not an answer.
+    upstream.on('error', () => req.socket.destroy());
     req.pipe(upstream);
   });
   server.on('upgrade', (req, client, head) => {

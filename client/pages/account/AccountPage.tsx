@@ -1,7 +1,7 @@
 // My account: name and mobile, signing out here or everywhere, deleting the account.
 import { useState } from 'preact/hooks';
 import { apiRequest, setSessionToken } from '../../service';
-import { MakerButton } from '../../frame';
+import { forgetUser, MakerButton } from '../../frame';
 import { deviceTimeZone } from './types';
 import type { UserAccount } from './types';
 
@@ -10,6 +10,7 @@ export const DELETE_PROMPT = 'Type DELETE to delete your account. Events you run
 async function signOut(everywhere: boolean) {
   await apiRequest('/api/auth/signout', { body: everywhere ? { everywhere: true } : {} }).catch(() => undefined);
   setSessionToken('');
+  forgetUser();
   if (!everywhere) location.hash = '#/';
   location.reload();
 }
@@ -30,6 +31,7 @@ export function AccountPage(props: { me: UserAccount; setMe: (user: UserAccount)
       return;
     }
     setSessionToken('');
+    forgetUser();
     location.reload();
   };
 

@@ -1,0 +1,50 @@
+// First sign-in through the page: e-mail, code, name, the empty events home;
+// a wrong code shows the service's error in place.
+import { test, after, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, NARROW, screenshot, WIDE } from '../lib/browser.mjs';
+import { startServer } from './env.mjs';
+
+let server;
+before(async () => (server = await startServer()));
+after(async () => server?.stop());
+
+for (const [size, viewport] of [['wide', WIDE], ['narrow', NARROW]]) {
+  test(`first sign-in creates the account and lands on the empty events home (${size})`, async () => {
+    const { page, close } = await launchBrowser({ viewport });
+    try {
+      await page.goto(`${server.url}/`);
+      await page.getByRole('heading', { name: 'Sign In Or Create An Account' }).waitFor();
+      assert.equal(await page.title(), 'Quorvel · A Halvenor Product');
+      assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('type')), 'email');
+      await screenshot(page, `signin-${size}`);
+
+      const email = `first-${size}@example.org`;
+      await page.getByLabel('E-mail').fill(email);
+      await page.getByLabel('E-mail').press('Enter');
+      await page.getByRole('heading', { name: 'Enter Your Code' }).waitFor();
+      assert.equal(await page.getByText('We sent a code to').innerText(), `We sent a code to ${email}.`);
+      const code = await page.locator('p.gold b').innerText();
+      assert.match(code, /^\d{6}$/);
+
+      const wrong = code === '000000' ? '111111' : '000000';
+      await page.getByLabel('6-digit code').fill(wrong);
+      await page.getByRole('button', { name: 'Sign In', exact: true }).click();
+      await page.getByRole('alert').waitFor();
+      assert.equal(await page.getByRole('alert').innerText(), 'That code is wrong or has expired.');
+      assert.equal(await page.getByLabel('6-digit code').inputValue(), wrong);
+      await screenshot(page, `signin-code-${size}`);
+
+      await page.getByLabel('6-digit code').fill(`${code.slice(0, 3)} ${code.slice(3)}x`);
+      assert.equal(await page.getByLabel('6-digit code').inputValue(), code);
+      await page.getByLabel('Your name (first time only)').fill('Mira Okafor');
+      await page.getByRole('button', { name: 'Sign In', exact: true }).click();
+      await page.getByText('No events yet. Create one, or join with an invitation code.').waitFor();
+      assert.equal(await page.getByRole('link', { name: 'Mira Okafor' }).getAttribute('href'), '#/account');
+      assert.ok(await page.evaluate(() => !!localStorage.getItem('qv.token')));
+      await screenshot(page, `home-empty-${size}`);
+    } finally {
+      await close();
+    }
+  });
+}
