@@ -5,7 +5,7 @@ import { AccountPage, EventsHomePage, NewEventPage, SignInPage } from '../pages/
 import type { UserAccount } from '../pages/account';
 import { EventShell } from './EventShell';
 import { isUnreachable, rememberedUser, rememberUser } from './knownUser';
-import { allRootRoutes } from './pages';
+import { allPages, allRootRoutes } from './pages';
 import { useHashRoute } from './nav';
 import { parseRoute } from './route';
 import { ToastHost } from './ToastHost';
@@ -50,7 +50,14 @@ export function AppRoot() {
   if (route.first === 'join' && InvitationPage) return withToasts(<InvitationPage code={route.segments[1] ?? ''} />);
   if (inEvent) {
     return withToasts(
-      <EventShell eventId={route.eventId} user={me} page={route.page} arg={route.arg} anchor={route.anchor || undefined} />,
+      <EventShell
+        eventId={route.eventId}
+        user={me}
+        page={route.page}
+        arg={route.arg}
+        anchor={route.anchor || undefined}
+        pages={allPages()}
+      />,
     );
   }
   if (route.first === 'new') return withToasts(<NewEventPage />);

@@ -11,7 +11,8 @@ import { EmptyState, useEscape } from './kit/dialogs';
 import { Icon } from './kit/icons';
 import { activeNavKey, BOTTOM_NAV_ITEMS, navIconName, visibleNavItems } from './navItems';
 import type { NavItem } from './navItems';
-import { pageFor } from './pages';
+import { lookupPage } from './pageTable';
+import type { PageTable } from './pageTable';
 
 export interface EventShellProps {
   eventId: string;
@@ -19,6 +20,8 @@ export interface EventShellProps {
   page: string;
   arg: string;
   anchor?: string;
+  /** The page switch's table, by page key. */
+  pages: PageTable;
 }
 
 const BOTTOM_KEYS = new Set(BOTTOM_NAV_ITEMS.map((b) => b.key));
@@ -76,7 +79,7 @@ export function EventShell(props: EventShellProps) {
   const active = activeNavKey(props.page);
   const unread = unreadCount(store);
   const base = `#/e/${encodeURIComponent(props.eventId)}/`;
-  const Page = pageFor(props.page);
+  const Page = lookupPage(props.pages, props.page);
 
   return (
     <div class="shell">

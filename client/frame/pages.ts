@@ -2,10 +2,7 @@
 // index.ts (`export const PAGES = { key: Component }`), and the guest and
 // invitation pages as `ROOT_ROUTES`, so adding a page never touches the frame.
 import type { ComponentType } from 'preact';
-import { lookupPage } from './pageTable';
-import type { PageProps, PageTable } from './pageTable';
-
-export type { PageProps, PageTable };
+import type { PageTable } from './pageTable';
 
 /** Routes outside the event frame that other areas build. */
 export interface RootRoutes {
@@ -22,12 +19,12 @@ interface PageModule {
 
 const modules = import.meta.glob<PageModule>('../pages/*/index.ts', { eager: true });
 
-// Read at first use: the page modules import the frame, so their exports are
-// not ready while this module is first evaluated.
+// Only the root view imports this module: the page modules import the frame's
+// barrel, which must not lead back here.
 let pageTable: PageTable | undefined;
 let rootRoutes: RootRoutes | undefined;
 
-function allPages(): PageTable {
+export function allPages(): PageTable {
   pageTable ??= Object.assign({}, ...Object.values(modules).map((m) => m.PAGES ?? {}));
   return pageTable!;
 }
@@ -35,8 +32,4 @@ function allPages(): PageTable {
 export function allRootRoutes(): RootRoutes {
   rootRoutes ??= Object.assign({}, ...Object.values(modules).map((m) => m.ROOT_ROUTES ?? {}));
   return rootRoutes!;
-}
-
-export function pageFor(page: string): ComponentType<PageProps> | undefined {
-  return lookupPage(allPages(), page);
 }

@@ -15,7 +15,7 @@ vi.mock('../service', async (original) => ({
 }));
 // The page switch's table is not needed here; it pulls in every page area.
 vi.mock('./pages', () => ({
-  pageFor: () => undefined,
+  allPages: () => ({}),
   allRootRoutes: () => ({ rsvp: (p: { eventId: string; token: string }) => <p>{`Guest page ${p.eventId} ${p.token}`}</p> }),
 }));
 

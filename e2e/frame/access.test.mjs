@@ -3,7 +3,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, NARROW, screenshot, signInThroughUi, useToken, WIDE } from '../lib/browser.mjs';
-import { addMember, api, createEvent, sendOps, signIn, startServer } from './env.mjs';
+import { addMember, api, createEvent, sendEventOps, signIn, startServer } from './env.mjs';
 
 let server;
 before(async () => (server = await startServer()));
@@ -22,7 +22,7 @@ test('a member removed by a lead sees "You No Longer Have Access"', async () => 
       }
       await useToken(page, `${server.url}/#/e/${eventId}/`, member.token);
       await page.getByText(' Live').waitFor();
-      const results = await sendOps(server, lead, eventId, [{ op: 'del', kind: 'member', id: member.user.id, cid: `c${size}` }]);
+      const results = await sendEventOps(server, lead, eventId, [{ op: 'del', kind: 'member', id: member.user.id }]);
       assert.equal(results[0].ok, true);
       await page.getByRole('heading', { name: 'You No Longer Have Access' }).waitFor();
       assert.equal(await page.getByText('This event was deleted, or you were removed from it.').count(), 1);

@@ -1,7 +1,6 @@
 // What the frame's end-to-end flows share: a service with its own data folder,
 // people with roles in an event, and operations sent the way the client does.
-import WebSocket from 'ws';
-import { api, signIn, startServer } from '../lib/server.mjs';
+import { api, openSocket, sendOps, signIn, startServer } from '../lib/server.mjs';
 
 export { api, signIn, startServer };
 
@@ -29,21 +28,12 @@ export async function addMember(server, leadToken, eventId, role, email, name) {
 }
 
 /** Sends operations over the event socket as the client does; answers the acknowledgement's results. */
-export function sendOps(server, token, eventId, ops) {
-  const url = `${server.url.replace(/^http/, 'ws')}/api/events/${eventId}/ws?token=${encodeURIComponent(token)}&dev=e2e`;
-  return new Promise((ok, fail) => {
-    const ws = new WebSocket(url);
-    const timer = setTimeout(() => fail(new Error('no acknowledgement')), 10_000);
-    ws.on('open', () => ws.send(JSON.stringify({ t: 'hello', since: 0 })));
-    ws.on('message', (raw) => {
-      const msg = JSON.parse(String(raw));
-      if (msg.t === 'snap') ws.send(JSON.stringify({ t: 'ops', rid: 'r1', ops }));
-      if (msg.t === 'ack') {
-        clearTimeout(timer);
-        ws.close();
-        ok(msg.results);
-      }
-    });
-    ws.on('error', fail);
-  });
+export async function sendEventOps(server, token, eventId, ops) {
+  const socket = await openSocket(server, eventId, token);
+  try {
+    await socket.next((m) => m.t === 'presence');
+    return await sendOps(socket, ops);
+  } finally {
+    socket.close();
+  }
 }
