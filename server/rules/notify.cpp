@@ -71,7 +71,8 @@ void completionNotices(std::vector<Notice>& out, const json& after, const json& 
                        const std::string& actor, const std::string& actorId, int64_t now) {
   const auto id = str(after, "id");
   std::vector<std::string> users;
-  for (const auto& who : list(effectivePolicy(state), "completionNotify")) {
+  const json policy = effectivePolicy(state);
+  for (const auto& who : list(policy, "completionNotify")) {
     auto audience = who.is_string() ? who.get<std::string>() : std::string{};
     if (audience == "owner") users.push_back(str(after, "ownerId"));
     if (audience == "activityOwner") users.push_back(ownerOfActivity(state, after));

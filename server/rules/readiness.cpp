@@ -48,10 +48,10 @@ json computeReadiness(const json& state, int64_t nowMs) {
     return {{"score", 0},
             {"state", "needs_attention"},
             {"label", "Needs Attention"},
+            {"expected", 0},
             {"factors", json::array({factor("No tasks yet", 0,
                                             "Add activities and tasks, or start from a template.",
-                                            "warn")})},
-            {"expected", 0}};
+                                            "warn")})}};
   }
 
   double weighted = 0, weights = 0;
