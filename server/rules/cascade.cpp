@@ -7,8 +7,6 @@ namespace qv::rules {
 
 namespace {
 
-constexpr double LATE_GRACE_MS = 300'000;
-
 // The items a delay of `itemId` moves, in the order the walk takes them.
 std::vector<const json*> delayWalk(const json& state, const std::string& itemId) {
   const auto items = liveItems(state, "schedule");

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cmath>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@ namespace qv::rules {
 inline constexpr double MINUTE_MS = 60'000;
 inline constexpr double HOUR_MS = 3'600'000;
 inline constexpr double DAY_MS = 86'400'000;
+// A planned schedule item is late once its start is this far behind.
+inline constexpr double LATE_GRACE_MS = 300'000;
 
 // Rounding "halves upward", as the client does.
 inline long long roundHalfUp(double x) { return static_cast<long long>(std::floor(x + 0.5)); }
@@ -75,7 +79,21 @@ inline std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 // The top-level tasks that count for progress figures: live, no parent, not cancelled.
 std::vector<const json*> countedTasks(const json& state);
 double taskWeight(const json& task);
-// Progress 0..100 of a task (subtasks, checklist and responsibilities).
+
+// Progress 0..100 of tasks of one state (subtasks, checklist and
+// responsibilities); subtasks are indexed once so figures over many tasks stay
+// linear.
+class ProgressOf {
+ public:
+  explicit ProgressOf(const json& state);
+  double operator()(const json& task);
+
+ private:
+  std::map<std::string, std::vector<const json*>> children_;
+  std::map<const json*, double> known_;
+  std::set<const json*> active_;
+  bool cycleMet_ = false;
+};
 double taskProgress(const json& state, const json& task);
 long long expectedProgress(const json& state, double t);
 bool dependenciesMet(const json& state, const json& task);

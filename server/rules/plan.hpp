@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "rules.hpp"
+
 namespace qv::rules {
 
 struct RefField {
@@ -24,5 +26,9 @@ struct PlanKind {
 
 // The collections a plan carries, in the order they are made.
 const std::vector<PlanKind>& planKinds();
+
+// Takes a task back to the start of its work: status, history, completion,
+// proof and ticks are cleared (people and dates are the caller's business).
+void clearTaskProgress(json& task);
 
 }  // namespace qv::rules

@@ -32,14 +32,10 @@ void toOffsets(json& rec, const std::vector<const char*>& fields, double start) 
 }
 
 void resetTask(json& task, const std::string& actorId, double start) {
-  task["status"] = "not_started";
-  for (const char* f : {"history", "doneAt", "actualStart", "progress", "proofIds", "created",
-                        "createdBy", "statusNote", "proofNote", "blockedReason"})
-    task.erase(f);
+  clearTaskProgress(task);
   if (task.contains("checklist") && task["checklist"].is_array()) {
     for (auto& item : task["checklist"]) {
       if (!item.is_object()) continue;
-      for (const char* f : {"done", "doneAt", "doneBy"}) item.erase(f);
       keepOnlyActor(item, "assignee", actorId);
       toOffsets(item, {"due"}, start);
     }
@@ -48,7 +44,6 @@ void resetTask(json& task, const std::string& actorId, double start) {
     json mine = json::array();
     for (auto part : task["assignments"]) {
       if (str(part, "userId") != actorId) continue;
-      part["status"] = "not_started";
       toOffsets(part, {"due"}, start);
       mine.push_back(part);
     }
@@ -57,6 +52,20 @@ void resetTask(json& task, const std::string& actorId, double start) {
 }
 
 }  // namespace
+
+void clearTaskProgress(json& task) {
+  task["status"] = "not_started";
+  for (const char* f : {"history", "doneAt", "actualStart", "progress", "proofIds", "created",
+                        "createdBy", "statusNote", "proofNote", "blockedReason"})
+    task.erase(f);
+  if (task.contains("checklist") && task["checklist"].is_array())
+    for (auto& item : task["checklist"])
+      if (item.is_object())
+        for (const char* f : {"done", "doneAt", "doneBy"}) item.erase(f);
+  if (task.contains("assignments") && task["assignments"].is_array())
+    for (auto& part : task["assignments"])
+      if (part.is_object()) part["status"] = "not_started";
+}
 
 json templateFromEvent(const json& state, const std::string& name, const std::string& actorId) {
   const json& meta = metaOf(state);

@@ -1,3 +1,4 @@
+#include <map>
 #include <set>
 
 #include "model.hpp"
@@ -6,44 +7,60 @@ namespace qv::rules {
 
 namespace {
 
-double progressOf(const json& state, const json& task, std::set<std::string>& chain) {
+double statusOnlyProgress(const std::string& s) {
+  if (s == "in_progress") return 40;
+  if (s == "awaiting_approval") return 90;
+  if (s == "pending") return 10;
+  return 0;
+}
+
+}  // namespace
+
+ProgressOf::ProgressOf(const json& state) {
+  for (const json* task : liveItems(state, "task")) {
+    auto parent = str(*task, "parentId");
+    if (!parent.empty() && status(*task) != "cancelled") children_[parent].push_back(task);
+  }
+}
+
+double ProgressOf::operator()(const json& task) {
   const auto s = status(task);
   if (s == "completed") return 100;
   if (s == "cancelled") return 0;
   if (auto p = num(task, "progress")) return *p;
+  if (auto known = known_.find(&task); known != known_.end()) return known->second;
 
-  const auto id = str(task, "id");
-  chain.insert(id);
+  active_.insert(&task);
+  const bool outerCycle = cycleMet_;
+  cycleMet_ = false;
   std::vector<double> values;
-  for (const json* sub : liveItems(state, "task")) {
-    if (str(*sub, "parentId") != id || id.empty() || status(*sub) == "cancelled") continue;
-    if (chain.count(str(*sub, "id"))) continue;  // a parentId cycle in stored data
-    values.push_back(progressOf(state, *sub, chain));
-  }
-  chain.erase(id);
+  if (auto kids = children_.find(str(task, "id")); kids != children_.end())
+    for (const json* child : kids->second) {
+      // A parentId cycle in stored data: a task already on the chain adds nothing.
+      if (active_.count(child)) cycleMet_ = true;
+      else values.push_back((*this)(*child));
+    }
   for (const auto& item : list(task, "checklist")) values.push_back(flag(item, "done") ? 100 : 0);
   for (const auto& part : list(task, "assignments")) {
     auto ps = status(part);
     values.push_back(ps == "completed" ? 100 : ps == "in_progress" ? 50 : 0);
   }
-  if (values.empty()) {
-    if (s == "in_progress") return 40;
-    if (s == "awaiting_approval") return 90;
-    if (s == "pending") return 10;
-    return 0;
+  active_.erase(&task);
+
+  double value = statusOnlyProgress(s);
+  if (!values.empty()) {
+    double sum = 0;
+    for (double v : values) sum += v;
+    double mean = static_cast<double>(roundHalfUp(sum / static_cast<double>(values.size())));
+    value = s == "awaiting_approval" ? std::max(mean, 90.0) : std::min(mean, 99.0);
   }
-  double sum = 0;
-  for (double v : values) sum += v;
-  double mean = static_cast<double>(roundHalfUp(sum / static_cast<double>(values.size())));
-  return s == "awaiting_approval" ? std::max(mean, 90.0) : std::min(mean, 99.0);
+  // A value that depended on where a cycle was entered is not reused.
+  if (!cycleMet_) known_[&task] = value;
+  cycleMet_ = cycleMet_ || outerCycle;
+  return value;
 }
 
-}  // namespace
-
-double taskProgress(const json& state, const json& task) {
-  std::set<std::string> chain;
-  return progressOf(state, task, chain);
-}
+double taskProgress(const json& state, const json& task) { return ProgressOf(state)(task); }
 
 double taskWeight(const json& task) {
   const auto p = str(task, "priority");

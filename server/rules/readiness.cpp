@@ -54,10 +54,11 @@ json computeReadiness(const json& state, int64_t nowMs) {
                                             "warn")})}};
   }
 
+  ProgressOf progress(state);
   double weighted = 0, weights = 0;
   for (const json* task : counted) {
     double w = taskWeight(*task);
-    weighted += w * taskProgress(state, *task);
+    weighted += w * progress(*task);
     weights += w;
   }
   const double W = weighted / weights;
@@ -88,7 +89,7 @@ json computeReadiness(const json& state, int64_t nowMs) {
     auto due = num(*task, "due");
     if (open && due && *due < t) overdue.push_back(task);
     if (status(*task) == "blocked") blocked.push_back(task);
-    if (open && due && *due >= t && *due < t + SOON_MS && taskProgress(state, *task) < 50)
+    if (open && due && *due >= t && *due < t + SOON_MS && progress(*task) < 50)
       soon.push_back(task);
     if (status(*task) == "awaiting_approval") approval.push_back(task);
     if (open && str(*task, "ownerId").empty()) unowned.push_back(task);

@@ -137,6 +137,12 @@ json templateFromEvent(const json& state, const std::string& name, const std::st
 json copyEventPlan(const json& state, int64_t newStartMs, const json& copy,
                    const std::string& actorId, const IdMaker& makeId);
 
+// A completed task with `recur` {everyDays > 0}: its next occurrence as a new
+// record (new ids, due and start moved by that many days, work not started),
+// or null when the task does not repeat. Without a due date it is due
+// `everyDays` after nowMs.
+json nextOccurrence(const json& task, int64_t nowMs, const IdMaker& makeId);
+
 // ---- time zones ------------------------------------------------------------
 
 bool knownZone(const std::string& tz);

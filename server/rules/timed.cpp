@@ -4,8 +4,6 @@ namespace qv::rules {
 
 namespace {
 
-constexpr double LATE_GRACE_MS = 300'000;
-
 bool inWindow(double at, int64_t sinceMs, int64_t nowMs) {
   return at > static_cast<double>(sinceMs) && at <= static_cast<double>(nowMs);
 }

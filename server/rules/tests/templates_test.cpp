@@ -198,3 +198,25 @@ TEST(PlanCopy, SavedTemplateExpandsLikeADuplicate) {
   EXPECT_EQ(expandTemplate(tpl, newStart, "UTC", counter()),
             copyEventPlan(doneEvent(), newStart, json(), "me", counter()));
 }
+
+TEST(Recur, NextOccurrenceStartsAgainLater) {
+  json done = {{"id", "t1"}, {"title", "Weekly check"}, {"ownerId", "me"}, {"status", "completed"}, {"doneAt", NOW},
+               {"due", NOW - HOUR}, {"recur", {{"everyDays", 7}}}, {"history", {{{"s", "completed"}}}}, {"ver", 4},
+               {"checklist", {{{"id", "c1"}, {"text", "Call"}, {"done", true}, {"doneBy", "me"}, {"due", NOW}}}},
+               {"assignments", {{{"id", "as1"}, {"userId", "me"}, {"status", "completed"}}}}};
+  json next = nextOccurrence(done, NOW, counter());
+  EXPECT_NE(next["id"], "t1");
+  EXPECT_EQ(next["status"], "not_started");
+  EXPECT_EQ(next["due"], NOW - HOUR + 7 * DAY);
+  EXPECT_EQ(next["ownerId"], "me");
+  EXPECT_EQ(next["recur"], done["recur"]);
+  for (const char* gone : {"doneAt", "history", "ver"}) EXPECT_FALSE(next.contains(gone)) << gone;
+  EXPECT_EQ(next["checklist"][0], (json{{"id", next["checklist"][0]["id"]}, {"text", "Call"}, {"due", NOW + 7 * DAY}}));
+  EXPECT_NE(next["checklist"][0]["id"], "c1");
+  EXPECT_EQ(next["assignments"][0]["status"], "not_started");
+
+  json undated = {{"id", "t2"}, {"recur", {{"everyDays", 2}}}};
+  EXPECT_EQ(nextOccurrence(undated, NOW, counter())["due"], NOW + 2 * DAY);
+  for (json recur : {json(nullptr), json{{"everyDays", 0}}})
+    EXPECT_TRUE(nextOccurrence(json{{"id", "t3"}, {"recur", recur}}, NOW, counter()).is_null());
+}
