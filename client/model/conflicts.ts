@@ -1,6 +1,6 @@
 // What in the plan does not fit together. Texts use the device's zone and
 // local days: no event zone is given to these checks.
-import { formatDateTime, formatDuration, formatTime } from './format';
+import { dateTimeFormatter, formatDuration, timeFormatter } from './format';
 import { isNumber, isOpenTask, liveItems } from './records';
 import { memberName } from './summaries';
 import { DAY_MS, MINUTE_MS } from './tables';
@@ -18,18 +18,25 @@ const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', '
 
 const quoted = (title: string) => `"${title}"`;
 
+/** Formatters made once per call: making one costs far more than using it. */
+interface Texts {
+  dateTime: (at: number) => string;
+  time: (at: number) => string;
+}
+
 export function findConflicts(state: EventState, t: number = Date.now()): PlanConflict[] {
   const open = liveItems(state.task).filter(isOpenTask);
+  const texts: Texts = { dateTime: dateTimeFormatter(), time: timeFormatter() };
   return [
-    ...open.flatMap((task) => taskChecks(state, task)),
-    ...ownerChecks(state, open),
-    ...scheduleClashes(state),
+    ...open.flatMap((task) => taskChecks(state, task, texts)),
+    ...ownerChecks(state, open, texts),
+    ...scheduleClashes(state, texts),
     ...seatingHint(state, open.length > 0),
     ...unownedSoon(open, t),
   ];
 }
 
-function taskChecks(state: EventState, task: TaskRecord): PlanConflict[] {
+function taskChecks(state: EventState, task: TaskRecord, texts: Texts): PlanConflict[] {
   const found: PlanConflict[] = [];
   for (const depId of task.deps ?? []) {
     const before = state.task[depId];
@@ -39,7 +46,7 @@ function taskChecks(state: EventState, task: TaskRecord): PlanConflict[] {
         kind: 'order',
         level: 'bad',
         text: `${quoted(task.title)} is due before the task it waits for`,
-        why: `${quoted(before.title)} is due ${formatDateTime(before.due)} but ${quoted(task.title)} is due ${formatDateTime(task.due)}.`,
+        why: `${quoted(before.title)} is due ${texts.dateTime(before.due)} but ${quoted(task.title)} is due ${texts.dateTime(task.due)}.`,
         ids: [task.id, before.id],
       });
     }
@@ -84,7 +91,7 @@ function shortDay(at: number): string {
   return `${WEEKDAYS[d.getDay()]} ${MONTHS[d.getMonth()]} ${String(d.getDate()).padStart(2, '0')}`;
 }
 
-function ownerChecks(state: EventState, open: TaskRecord[]): PlanConflict[] {
+function ownerChecks(state: EventState, open: TaskRecord[], texts: Texts): PlanConflict[] {
   const byOwner = new Map<string, TaskRecord[]>();
   for (const task of open) {
     if (!task.ownerId) continue;
@@ -125,7 +132,7 @@ function ownerChecks(state: EventState, open: TaskRecord[]): PlanConflict[] {
           kind: 'away',
           level: 'warn',
           text: `${name} is away while ${during.length} of their tasks are due`,
-          why: `Away ${formatDateTime(away.from)} – ${formatDateTime(away.to)}. Use Hand Over to pass them on.`,
+          why: `Away ${texts.dateTime(away.from)} – ${texts.dateTime(away.to)}. Use Hand Over to pass them on.`,
           userId,
           ids: during.map((task) => task.id),
         });
@@ -150,7 +157,7 @@ function busiestDay(tasks: TaskRecord[]): { at: number; count: number } | null {
   return best;
 }
 
-function scheduleClashes(state: EventState): PlanConflict[] {
+function scheduleClashes(state: EventState, texts: Texts): PlanConflict[] {
   const items = liveItems(state.schedule)
     .filter((item) => item.status !== 'cancelled' && item.ownerId)
     .sort((a, b) => a.start - b.start);
@@ -164,7 +171,7 @@ function scheduleClashes(state: EventState): PlanConflict[] {
         kind: 'clash',
         level: 'warn',
         text: `${memberName(state, first.ownerId)} is booked twice`,
-        why: `${quoted(first.title)} and ${quoted(second.title)} overlap at ${formatTime(second.start)}.`,
+        why: `${quoted(first.title)} and ${quoted(second.title)} overlap at ${texts.time(second.start)}.`,
         ids: [first.id, second.id],
       });
     }

@@ -20,11 +20,14 @@ interface ChainLink {
 }
 
 interface Frame {
-  task: TaskRecord;
+  slot: number;
   next: number;
   finish: number;
   link: ChainLink | null;
 }
+
+const COMPUTING = 1;
+const KNOWN = 2;
 
 function durationMs(task: TaskRecord): number {
   if (task.status === 'completed') return 0;
@@ -38,14 +41,18 @@ function chainIds(link: ChainLink | null): string[] {
 }
 
 export function criticalPath(state: EventState, t: number = Date.now()): CriticalPathReport {
-  const work = new Map<string, TaskRecord>();
-  for (const task of liveItems(state.task)) if (task.status !== 'cancelled') work.set(task.id, task);
+  // The work set in map order; per-task state lives in arrays by position, so
+  // one id index is the only hash table built.
+  const work = liveItems(state.task).filter((task) => task.status !== 'cancelled');
+  const slotOf = new Map<string, number>();
+  work.forEach((task, slot) => slotOf.set(task.id, slot));
+  const mark = new Uint8Array(work.length);
+  const known: Forecast[] = new Array(work.length);
 
-  const known = new Map<string, Forecast>();
-  const computing = new Set<string>();
-  const openFrame = (task: TaskRecord): Frame => {
-    computing.add(task.id);
-    return { task, next: 0, finish: isNumber(task.start) ? Math.max(t, task.start) : t, link: null };
+  const openFrame = (slot: number): Frame => {
+    mark[slot] = COMPUTING;
+    const start = work[slot].start;
+    return { slot, next: 0, finish: isNumber(start) ? Math.max(t, start) : t, link: null };
   };
   // Strictly later only: among equal finishes the first prerequisite in deps order wins.
   const consider = (frame: Frame, before: Forecast) => {
@@ -56,31 +63,30 @@ export function criticalPath(state: EventState, t: number = Date.now()): Critica
   };
 
   // Depth-first with an explicit stack: long dependency chains must not exhaust the call stack.
-  function forecast(root: TaskRecord): Forecast {
-    const cached = known.get(root.id);
-    if (cached) return cached;
+  function forecast(root: number): Forecast {
+    if (mark[root] === KNOWN) return known[root];
     const stack: Frame[] = [openFrame(root)];
     let result: Forecast = { finish: t, link: null };
     while (stack.length > 0) {
       const frame = stack[stack.length - 1];
-      const deps = frame.task.deps ?? [];
+      const deps = work[frame.slot].deps ?? [];
       if (frame.next < deps.length) {
-        const dep = work.get(deps[frame.next++]);
-        if (!dep) continue;
+        const dep = slotOf.get(deps[frame.next++]);
+        if (dep === undefined) continue;
         // A deps cycle in stored data: the prerequisite counts as finishing at t, with no chain.
-        if (computing.has(dep.id)) consider(frame, { finish: t, link: null });
-        else if (known.has(dep.id)) consider(frame, known.get(dep.id)!);
+        if (mark[dep] === COMPUTING) consider(frame, { finish: t, link: null });
+        else if (mark[dep] === KNOWN) consider(frame, known[dep]);
         else stack.push(openFrame(dep));
         continue;
       }
       stack.pop();
-      computing.delete(frame.task.id);
-      const task = frame.task;
+      const task = work[frame.slot];
       result = {
         finish: task.status === 'completed' ? (isNumber(task.doneAt) ? task.doneAt : t) : frame.finish + durationMs(task),
         link: { id: task.id, length: (frame.link?.length ?? 0) + 1, prev: frame.link },
       };
-      known.set(task.id, result);
+      known[frame.slot] = result;
+      mark[frame.slot] = KNOWN;
       if (stack.length > 0) consider(stack[stack.length - 1], result);
     }
     return result;
@@ -88,20 +94,20 @@ export function criticalPath(state: EventState, t: number = Date.now()): Critica
 
   const late: LateTask[] = [];
   let best: Forecast = { finish: t, link: null };
-  for (const task of work.values()) {
-    const result = forecast(task);
+  work.forEach((task, slot) => {
+    const result = forecast(slot);
     if (isOpenTask(task) && isNumber(task.due) && result.finish > task.due && (task.deps ?? []).length > 0) {
       late.push({ id: task.id, by: result.finish - task.due });
     }
     const length = result.link?.length ?? 0;
     const bestLength = best.link?.length ?? 0;
     if (length > bestLength || (length === bestLength && result.finish > best.finish)) best = result;
-  }
+  });
 
   const path = (best.link?.length ?? 0) >= 2 ? chainIds(best.link) : [];
   let lateBy = 0;
   if (path.length > 0) {
-    const last = work.get(path[path.length - 1])!;
+    const last = work[slotOf.get(path[path.length - 1])!];
     const deadline = isNumber(last.due) ? last.due : state.meta.start;
     if (isOpenTask(last) && isNumber(deadline) && best.finish > deadline) lateBy = best.finish - deadline;
   }

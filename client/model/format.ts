@@ -3,7 +3,6 @@
 import { isNumber } from './records';
 import { roundHalfUp } from './round';
 import { DAY_MS, HOUR_MS, MINUTE_MS } from './tables';
-import { usableTimeZone } from './zone';
 
 export function formatDuration(ms: number): string {
   const m = roundHalfUp(Math.abs(ms) / MINUTE_MS);
@@ -14,27 +13,59 @@ export function formatDuration(ms: number): string {
   return `${roundHalfUp(h / 24)} days`;
 }
 
+/**
+ * A formatter in the given zone. An empty or unknown zone falls back to the
+ * device's zone: one bad `meta.tz` must not make every page with a date throw.
+ */
+function zonedFormat(options: Intl.DateTimeFormatOptions, zone: string | null | undefined): Intl.DateTimeFormat {
+  if (zone) {
+    try {
+      return new Intl.DateTimeFormat(undefined, { ...options, timeZone: zone });
+    } catch {
+      // fall through to the device zone
+    }
+  }
+  return new Intl.DateTimeFormat(undefined, options);
+}
+
+/** Shows times of day; make one and reuse it to format many instants. */
+export function timeFormatter(zone?: string | null): (at: number) => string {
+  const format = zonedFormat({ hour: 'numeric', minute: '2-digit' }, zone);
+  return (at) => format.format(at);
+}
+
+/** Shows dates: short month and day, and the year only outside the current year. */
+export function dateFormatter(zone?: string | null): (at: number) => string {
+  // Whether to show the year is decided in device-local time, whatever the zone shown.
+  const thisYear = new Date().getFullYear();
+  let withYear: Intl.DateTimeFormat | undefined;
+  let withoutYear: Intl.DateTimeFormat | undefined;
+  return (at) => {
+    if (new Date(at).getFullYear() !== thisYear) {
+      withYear ??= zonedFormat({ month: 'short', day: 'numeric', year: 'numeric' }, zone);
+      return withYear.format(at);
+    }
+    withoutYear ??= zonedFormat({ month: 'short', day: 'numeric' }, zone);
+    return withoutYear.format(at);
+  };
+}
+
+export function dateTimeFormatter(zone?: string | null): (at: number) => string {
+  const date = dateFormatter(zone);
+  const time = timeFormatter(zone);
+  return (at) => `${date(at)}, ${time(at)}`;
+}
+
 export function formatTime(at: number, zone?: string | null): string {
-  return new Date(at).toLocaleTimeString(undefined, {
-    hour: 'numeric',
-    minute: '2-digit',
-    timeZone: usableTimeZone(zone),
-  });
+  return timeFormatter(zone)(at);
 }
 
 export function formatDate(at: number, zone?: string | null): string {
-  // The year shows only outside the current year, both taken in device-local time.
-  const otherYear = new Date(at).getFullYear() !== new Date().getFullYear();
-  return new Date(at).toLocaleDateString(undefined, {
-    month: 'short',
-    day: 'numeric',
-    year: otherYear ? 'numeric' : undefined,
-    timeZone: usableTimeZone(zone),
-  });
+  return dateFormatter(zone)(at);
 }
 
 export function formatDateTime(at: number, zone?: string | null): string {
-  return `${formatDate(at, zone)}, ${formatTime(at, zone)}`;
+  return dateTimeFormatter(zone)(at);
 }
 
 export function countdownLabel(start: number, t: number = Date.now()): string {

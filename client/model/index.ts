@@ -3,7 +3,6 @@ export * from './types';
 export * from './tables';
 export * from './records';
 export { roundHalfUp } from './round';
-export { usableTimeZone } from './zone';
 export * from './permissions';
 export * from './progress';
 export * from './readiness';

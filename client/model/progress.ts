@@ -34,6 +34,9 @@ export function progressOf(state: EventState): (task: TaskRecord) => number {
     if (task.status === 'completed') return 100;
     if (task.status === 'cancelled') return 0;
     if (typeof task.progress === 'number') return task.progress;
+    const subtasks = children.get(task.id);
+    // Most tasks have no subtasks: nothing to remember and no chain to guard.
+    if (!subtasks) return fromValues(task, ownValues(task));
     const cached = known.get(task);
     if (cached !== undefined) return cached;
 
@@ -41,22 +44,28 @@ export function progressOf(state: EventState): (task: TaskRecord) => number {
     const outerCycle = cycleMet;
     cycleMet = false;
     const values: number[] = [];
-    for (const child of children.get(task.id) ?? []) {
+    for (const child of subtasks) {
       // A parentId cycle in stored data: a task already on the chain adds nothing.
       if (inProgress.has(child)) cycleMet = true;
       else values.push(compute(child));
     }
-    for (const item of task.checklist ?? []) values.push(item.done ? 100 : 0);
-    for (const part of task.assignments ?? []) values.push(ASSIGNMENT_PROGRESS[part.status ?? ''] ?? 0);
     inProgress.delete(task);
 
-    const value = fromValues(task, values);
+    const value = fromValues(task, values.concat(ownValues(task)));
     // A value that depended on where the cycle was entered is not reused.
     if (!cycleMet) known.set(task, value);
     cycleMet ||= outerCycle;
     return value;
   }
   return compute;
+}
+
+/** Checklist items, then individual responsibilities. */
+function ownValues(task: TaskRecord): number[] {
+  const values: number[] = [];
+  for (const item of task.checklist ?? []) values.push(item.done ? 100 : 0);
+  for (const part of task.assignments ?? []) values.push(ASSIGNMENT_PROGRESS[part.status ?? ''] ?? 0);
+  return values;
 }
 
 function fromValues(task: TaskRecord, values: number[]): number {
@@ -127,8 +136,17 @@ export function taskStatusCounts(state: EventState, t: number = Date.now()): Tas
 
 /** The share of dated top-level work whose due time is at or before t. */
 export function expectedProgress(state: EventState, t: number = Date.now()): number {
-  const dated = countedTasks(state.task).filter((task) => isNumber(task.due));
-  if (dated.length === 0) return 0;
-  const due = dated.filter((task) => task.due! <= t).length;
-  return roundHalfUp((100 * due) / dated.length);
+  return expectedOf(countedTasks(state.task), t);
+}
+
+/** `expectedProgress` over tasks already counted. */
+export function expectedOf(counted: TaskRecord[], t: number): number {
+  let dated = 0;
+  let due = 0;
+  for (const task of counted) {
+    if (!isNumber(task.due)) continue;
+    dated++;
+    if (task.due <= t) due++;
+  }
+  return dated === 0 ? 0 : roundHalfUp((100 * due) / dated);
 }

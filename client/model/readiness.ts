@@ -2,7 +2,7 @@
 // of trouble, with the factors that explain it.
 import { criticalPath } from './criticalPath';
 import { formatDuration } from './format';
-import { isOverdue, progressOf, weightedProgress, expectedProgress } from './progress';
+import { expectedOf, isOverdue, progressOf, weightedProgress } from './progress';
 import { countedTasks, isNumber, isOpenTask, liveItems } from './records';
 import { roundHalfUp } from './round';
 import { DAY_MS, HOUR_MS } from './tables';
@@ -40,7 +40,7 @@ export function computeReadiness(state: EventState, t: number = Date.now()): Rea
 
   const progress = progressOf(state);
   const work = weightedProgress(tasks, progress);
-  const expected = expectedProgress(state, t);
+  const expected = expectedOf(tasks, t);
   const gap = expected - work;
   const factors: ReadinessFactor[] = [];
   let score = work;
