@@ -45,7 +45,9 @@ test('a 401 leads to sign-in, and signing in returns to "#/"', async () => {
     await page.getByRole('link', { name: '+ New Event' }).waitFor();
     const out = await api(server, 'POST', '/api/auth/signout', { token, body: {} });
     assert.equal(out.status, 200);
-    await page.getByRole('link', { name: '+ New Event' }).click();
+    // The home asks for the overview again when it opens: that request meets the 401.
+    await page.getByRole('link', { name: 'Rhea' }).click();
+    await page.getByRole('link', { name: '‹ My Events' }).click();
     await page.getByRole('heading', { name: 'Sign In Or Create An Account' }).waitFor();
     assert.match(page.url(), /#\/signin$/);
     assert.equal(await page.evaluate(() => localStorage.getItem('qv.token')), null);

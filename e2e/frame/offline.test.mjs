@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { launchBrowser, NARROW, screenshot, useToken, WIDE } from '../lib/browser.mjs';
 import { startFront } from '../lib/front.mjs';
 import { clientDir } from '../lib/server.mjs';
-import { addMember, createEvent, signIn, startServer } from './env.mjs';
+import { createEvent, signIn, startServer } from './env.mjs';
 
 let server;
 let front;
@@ -38,7 +38,7 @@ async function watchPill(page, text) {
 test('an edit made offline survives a reload and reaches another browser once the service is back', async () => {
   const lead = await signIn(server, 'olga@example.org', 'Olga Lead');
   const eventId = await createEvent(server, lead, { title: 'Riverside Fair' });
-  const other = await addMember(server, lead, eventId, 'member', 'pim@example.org', 'Pim Member');
+  const elsewhere = await signIn(server, 'olga@example.org'); // the same lead on another device
   const tasks = `${front.url}/#/e/${eventId}/tasks`;
 
   const a = await launchBrowser({ viewport: WIDE });
@@ -62,6 +62,7 @@ test('an edit made offline survives a reload and reaches another browser once th
     await a.page.reload();
     await a.page.getByText('Call the florist').first().waitFor();
     await pill(a.page).filter({ hasText: '⚠ Offline · 1 change waiting' }).waitFor();
+    await a.page.keyboard.press('Escape'); // the new task's drawer
     await screenshot(a.page, 'offline-waiting-wide');
 
     const sawConnecting = await watchPill(a.page, 'Connecting…');
@@ -72,7 +73,7 @@ test('an edit made offline survives a reload and reaches another browser once th
     assert.equal(await sawConnecting(), true);
     assert.equal(await pill(a.page).locator('.dot.on').count(), 1);
 
-    await useToken(b.page, tasks, other.token);
+    await useToken(b.page, tasks, elsewhere);
     await b.page.getByText('Call the florist').first().waitFor();
     await screenshot(b.page, 'tasks-after-sync-narrow');
   } finally {

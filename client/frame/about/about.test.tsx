@@ -25,7 +25,7 @@ describe('the about dialog', () => {
     await vi.waitFor(() => expect(aboutOpen()).toBe(1));
     const dialog = document.querySelector('.hv-about')!;
     expect(dialog.getAttribute('role')).toBe('dialog');
-    expect(document.getElementById('hv-about-title')!.textContent).toBe('Quorvelby Halvenor');
+    expect(document.getElementById('hv-about-title')!.textContent).toBe('Quorvel by Halvenor');
     expect(dialog.querySelector('.hv-ab-ver')!.textContent).toBe('Version 0.2.0');
     expect([...dialog.querySelectorAll('li')].map((li) => li.textContent)).toEqual([...VALUES_STATEMENTS]);
     expect(document.activeElement?.textContent).toBe('Close');

@@ -40,7 +40,7 @@ export async function showAboutDialog(app: string, version = ''): Promise<void> 
   const box = el(
     'div',
     { class: 'hv-about', role: 'dialog', 'aria-modal': 'true', 'aria-labelledby': 'hv-about-title' },
-    el('h2', { id: 'hv-about-title' }, app ?? '', el('small', {}, 'by Halvenor')),
+    el('h2', { id: 'hv-about-title' }, app ?? '', ' ', el('small', {}, 'by Halvenor')),
     ...(version ? [el('p', { class: 'hv-ab-ver' }, `Version ${version}`)] : []),
     el('h3', {}, 'What Halvenor Stands For'),
     el('ul', { 'aria-label': 'What Halvenor Stands For' }, ...VALUES_STATEMENTS.map((v) => el('li', {}, v))),
