@@ -1,6 +1,6 @@
 // A large, plausible event for benchmarks: activities, dependency chains,
 // checklists, subtasks, owners with away periods and a busy run sheet.
-import type { EventState, MemberRecord, ScheduleItem, TaskRecord } from '../../client/model';
+import { emptyEventState, type EventState, type MemberRecord, type ScheduleItem, type TaskRecord } from '../../client/model';
 
 const MIN = 60_000;
 const HOUR = 60 * MIN;
@@ -100,22 +100,6 @@ export function syntheticEvent(taskCount: number, scheduleCount: number, now: nu
     };
   }
 
-  return {
-    meta: { title: `Synthetic event of ${taskCount} tasks`, start, end: start + 14 * HOUR, tz: 'UTC' },
-    task,
-    activity,
-    member,
-    schedule,
-    vendor: {},
-    budget: {},
-    risk: {},
-    decision: {},
-    guest: {},
-    contact: {},
-    file: {},
-    message: {},
-    comment: {},
-    announcement: {},
-    feedback: {},
-  };
+  const state = emptyEventState({ title: `Synthetic event of ${taskCount} tasks`, start, end: start + 14 * HOUR, tz: 'UTC' });
+  return { ...state, task, activity, member, schedule };
 }

@@ -1,5 +1,6 @@
 // Small helpers over collections and identifiers.
-import type { Collection, TaskRecord } from './types';
+import { COLLECTION_NAMES } from './tables';
+import type { Collection, EventMeta, EventState, TaskRecord } from './types';
 
 /** The records of a collection in map order, without tombstones. */
 export function liveItems<T extends { del?: boolean }>(collection: Collection<T> | null | undefined): T[] {
@@ -36,4 +37,11 @@ export function isNumber(value: number | null | undefined): value is number {
 /** Live tasks without a parent that are not cancelled: what event-wide figures count. */
 export function countedTasks(tasks: Collection<TaskRecord>): TaskRecord[] {
   return liveItems(tasks).filter((task) => !task.parentId && task.status !== 'cancelled');
+}
+
+/** An event with the given record and every collection present and empty. */
+export function emptyEventState(meta: EventMeta): EventState {
+  const state = { meta } as EventState;
+  for (const name of COLLECTION_NAMES) (state as unknown as Record<string, object>)[name] = {};
+  return state;
 }

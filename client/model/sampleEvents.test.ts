@@ -1,9 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { fixtures, loadFixture, shiftEvent } from '../../fixtures/events/index.mjs';
-import { computeReadiness, criticalPath, eventPhase, findConflicts, liveItems, myDayBuckets } from './index';
+import { COLLECTION_NAMES, computeReadiness, criticalPath, eventPhase, findConflicts, liveItems, myDayBuckets } from './index';
 import type { EventState } from './types';
 
-const COLLECTIONS = ['task', 'activity', 'member', 'schedule', 'vendor', 'budget', 'risk', 'decision', 'guest', 'contact', 'file', 'message', 'comment', 'announcement', 'feedback'] as const;
 const YEAR_2001 = 978_307_200_000;
 
 /** Every number in the event that is an instant, by its path. */
@@ -17,7 +16,7 @@ describe.each(fixtures.map((f) => [f.name, f] as const))('sample event %s', (_, 
   const state = fixture.state as EventState;
 
   it('has all fifteen collections, keys equal to ids and non-numeric ids', () => {
-    for (const name of COLLECTIONS) {
+    for (const name of COLLECTION_NAMES) {
       expect(state[name], name).toBeTypeOf('object');
       for (const [key, record] of Object.entries(state[name])) {
         expect(record.id).toBe(key);

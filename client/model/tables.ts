@@ -1,5 +1,6 @@
 // Display tables and constants of the event vocabulary. Read-only and shared.
 import type {
+  CollectionName,
   EffectiveNotificationPrefs,
   EventPolicy,
   PhaseId,
@@ -7,6 +8,25 @@ import type {
   RoleId,
   TaskStatus,
 } from './types';
+
+/** The fifteen collections of an event, in their order. */
+export const COLLECTION_NAMES: readonly CollectionName[] = Object.freeze([
+  'task',
+  'activity',
+  'member',
+  'schedule',
+  'vendor',
+  'budget',
+  'risk',
+  'decision',
+  'guest',
+  'contact',
+  'file',
+  'message',
+  'comment',
+  'announcement',
+  'feedback',
+] as CollectionName[]);
 
 export const MINUTE_MS = 60_000;
 export const HOUR_MS = 3_600_000;
