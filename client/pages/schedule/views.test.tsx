@@ -1,0 +1,157 @@
+// @vitest-environment happy-dom
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { toastList } from '../../service';
+import { RunRow } from '../dashboard/RunRow';
+import { DelayDialog } from './DelayDialog';
+import { RunSheet } from './RunSheet';
+import { ScheduleItemEditor } from './ScheduleItemEditor';
+import { SchedulePage } from './SchedulePage';
+import { eventState } from './stateFixture';
+import { fakeStore } from './viewFixture';
+
+vi.mock('../../service', async (original) => {
+  const { currentFake } = await import('./viewFixture');
+  return { ...(await original<object>()), currentEventStore: currentFake };
+});
+// The frame's page table loads every page area; these views need none of them.
+vi.mock('../../frame/pages', () => ({ pageFor: () => undefined, allRootRoutes: () => ({}) }));
+
+const HOUR = 3_600_000;
+const NOW = Date.UTC(2027, 5, 12, 10);
+const people = [
+  { userId: 'lead', name: 'Lea Lead', role: 'coordinator' as const },
+  { userId: 'owner', name: 'Olu Owner', role: 'member' as const },
+  { userId: 'other', name: 'Oda Other', role: 'member' as const },
+];
+const item = { id: 'sc1', title: 'Ceremony', start: NOW + HOUR, end: NOW + 2 * HOUR, kind: 'run' as const, status: 'planned' as const, ownerId: 'owner' };
+
+beforeEach(() => {
+  vi.useFakeTimers({ now: NOW, toFake: ['Date'] });
+  location.hash = '#/e/ev1/schedule';
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  toastList.splice(0);
+});
+
+const buttons = () => screen.queryAllByRole('button').map((b) => b.textContent);
+
+describe('who starts and finishes an item, on the run sheet and in the command centre', () => {
+  test.each([
+    ['lead', ['Start', 'Delay…', 'Edit'], ['Start', 'Delay']],
+    ['owner', ['Start'], ['Start']],
+    ['other', [], []],
+  ])('%s', (me, runSheet, commandCentre) => {
+    const st = fakeStore(eventState({ member: people, schedule: [item] }), me);
+    render(<RunSheet list={[st.s.schedule.sc1]} onEdit={() => {}} onDelay={() => {}} />);
+    expect(buttons()).toEqual(runSheet);
+    cleanup();
+    const { container } = render(<RunRow item={st.s.schedule.sc1} />);
+    expect([...container.querySelectorAll('button, a')].map((b) => b.textContent)).toEqual(commandCentre);
+  });
+
+  test('Start makes the item live; a live item offers Mark Done', () => {
+    const st = fakeStore(eventState({ member: people, schedule: [item, { ...item, id: 'sc2', status: 'live' }] }), 'owner');
+    render(<RunSheet list={Object.values(st.s.schedule)} onEdit={() => {}} onDelay={() => {}} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Start' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Mark Done' }));
+    expect(st.calls).toEqual([
+      { op: 'patch', args: ['schedule', 'sc1', { status: 'live' }] },
+      { op: 'patch', args: ['schedule', 'sc2', { status: 'done' }] },
+    ]);
+  });
+});
+
+describe('item editor', () => {
+  test('saves only the changed and cleared fields, not the status or delay it opened with', () => {
+    const opened = { ...item, delayMins: 0, after: 'sc0', ver: 4 };
+    const st = fakeStore(eventState({ member: people, schedule: [opened] }), 'lead');
+    render(<ScheduleItemEditor item={opened} onClose={() => {}} />);
+    fireEvent.input(screen.getByLabelText('Title'), { target: { value: 'Ceremony and vows' } });
+    fireEvent.change(screen.getByLabelText('End'), { target: { value: '' } });
+    fireEvent.change(screen.getByLabelText('Runs After (moves with it)'), { target: { value: '' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    expect(st.calls).toEqual([{ op: 'patch', args: ['schedule', 'sc1', { title: 'Ceremony and vows', end: null, after: null }] }]);
+  });
+
+  test('an emptied start keeps the earlier start; a new item is put with the event start', () => {
+    const st = fakeStore(eventState({ member: people }, { start: NOW }), 'lead');
+    render(<ScheduleItemEditor item={{ title: '', start: NOW, status: 'planned', kind: 'run' }} onClose={() => {}} />);
+    expect(screen.getByRole('button', { name: 'Save' })).toHaveProperty('disabled', true);
+    fireEvent.input(screen.getByLabelText('Title'), { target: { value: 'Doors open' } });
+    fireEvent.change(screen.getByLabelText('Start'), { target: { value: '' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    expect(st.calls).toEqual([{ op: 'put', args: ['schedule', { title: 'Doors open', start: NOW, status: 'planned', kind: 'run' }] }]);
+  });
+});
+
+describe('delay dialog', () => {
+  const chain = [
+    item,
+    { ...item, id: 'sc2', title: 'Photos', start: NOW + 2 * HOUR, after: 'sc1' },
+    { ...item, id: 'sc3', title: 'Dinner', start: NOW + 3 * HOUR, after: 'sc2' },
+    { ...item, id: 'sc4', title: 'Toasts', start: NOW + 3 * HOUR, after: 'sc1' },
+  ];
+
+  test('opens at +15 with the preview of every chained item; applies once and toasts the service count', async () => {
+    const st = fakeStore(eventState({ member: people, schedule: chain }), 'lead');
+    st.actAnswer = { ok: true, moved: 4 };
+    const onClose = vi.fn();
+    render(<DelayDialog id="sc1" onClose={onClose} />);
+    expect(screen.getByRole('button', { name: '+15 min' }).className).toBe('tab on');
+    expect(screen.getByText('4 items will move')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: '-15 min' }));
+    expect(screen.getByText('10:45 AM')).toBeTruthy();
+    const apply = screen.getByRole('button', { name: 'Apply And Notify' });
+    fireEvent.click(apply);
+    fireEvent.click(apply);
+    await waitFor(() => expect(onClose).toHaveBeenCalled());
+    expect(st.calls).toEqual([{ op: 'act', args: ['ripple', 'sc1', { mins: -15 }] }]);
+    expect(toastList.map((t) => [t.text, t.kind])).toEqual([['Moved 4 item(s).', 'ok']]);
+  });
+
+  test('a refusal adds no toast of its own and still closes', async () => {
+    const st = fakeStore(eventState({ member: people, schedule: chain }), 'lead');
+    st.actAnswer = { ok: false, error: 'Only coordinators can do this.' };
+    const onClose = vi.fn();
+    render(<DelayDialog id="sc1" onClose={onClose} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Apply And Notify' }));
+    await waitFor(() => expect(onClose).toHaveBeenCalled());
+    expect(toastList).toEqual([]);
+  });
+});
+
+describe('schedule page', () => {
+  test('a month entry opens the agenda, also when the address already names the agenda', () => {
+    location.hash = '#/e/ev1/schedule?v=month';
+    fakeStore(eventState({ member: people, schedule: [item, { ...item, id: 'sc2', title: 'Dinner' }] }, { start: NOW }), 'lead');
+    render(<SchedulePage page="schedule" arg="" anchor="" />);
+    const tab = (name: string) => screen.getByRole('button', { name }).className;
+    expect(tab('Month')).toBe('tab on');
+    location.hash = '#/e/ev1/schedule?v=agenda';
+    fireEvent.click(screen.getAllByText(/Ceremony/)[0]);
+    expect(tab('Agenda')).toBe('tab on');
+    fireEvent.click(screen.getByRole('button', { name: 'Month' }));
+    fireEvent.click(screen.getAllByText(/Dinner/)[0]);
+    expect(tab('Agenda')).toBe('tab on');
+  });
+
+  test('a delay link opens the dialog; closing it leaves the address without the query', () => {
+    location.hash = '#/e/ev1/schedule?delay=sc1';
+    fakeStore(eventState({ member: people, schedule: [item] }, { start: NOW }), 'lead');
+    render(<SchedulePage page="schedule" arg="" anchor="" />);
+    expect(screen.getByRole('dialog', { name: 'Delay "Ceremony"' })).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(location.hash).toBe('#/e/ev1/schedule');
+  });
+
+  test('a delay link naming no item opens nothing', () => {
+    location.hash = '#/e/ev1/schedule?delay=missing';
+    fakeStore(eventState({ member: people, schedule: [item] }, { start: NOW }), 'lead');
+    render(<SchedulePage page="schedule" arg="" anchor="" />);
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+});
