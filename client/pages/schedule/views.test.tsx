@@ -127,7 +127,7 @@ describe('schedule page', () => {
   test('a month entry opens the agenda, also when the address already names the agenda', () => {
     location.hash = '#/e/ev1/schedule?v=month';
     fakeStore(eventState({ member: people, schedule: [item, { ...item, id: 'sc2', title: 'Dinner' }] }, { start: NOW }), 'lead');
-    render(<SchedulePage page="schedule" arg="" anchor="" />);
+    render(<SchedulePage />);
     const tab = (name: string) => screen.getByRole('button', { name }).className;
     expect(tab('Month')).toBe('tab on');
     location.hash = '#/e/ev1/schedule?v=agenda';
@@ -141,7 +141,7 @@ describe('schedule page', () => {
   test('a delay link opens the dialog; closing it leaves the address without the query', () => {
     location.hash = '#/e/ev1/schedule?delay=sc1';
     fakeStore(eventState({ member: people, schedule: [item] }, { start: NOW }), 'lead');
-    render(<SchedulePage page="schedule" arg="" anchor="" />);
+    render(<SchedulePage />);
     expect(screen.getByRole('dialog', { name: 'Delay "Ceremony"' })).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
     expect(screen.queryByRole('dialog')).toBeNull();
@@ -151,7 +151,7 @@ describe('schedule page', () => {
   test('a delay link naming no item opens nothing', () => {
     location.hash = '#/e/ev1/schedule?delay=missing';
     fakeStore(eventState({ member: people, schedule: [item] }, { start: NOW }), 'lead');
-    render(<SchedulePage page="schedule" arg="" anchor="" />);
+    render(<SchedulePage />);
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 });
