@@ -3,6 +3,7 @@ import { useState } from 'preact/hooks';
 import { apiRequest, setSessionToken } from '../../service';
 import { forgetUser, MakerButton } from '../../frame';
 import { deviceTimeZone } from './types';
+import { PageHead } from './PageHead';
 import type { UserAccount } from './types';
 
 export const DELETE_PROMPT = 'Type DELETE to delete your account. Events you run stay for the other administrators; your name is removed.';
@@ -37,12 +38,7 @@ export function AccountPage(props: { me: UserAccount; setMe: (user: UserAccount)
 
   return (
     <div class="page" style={{ maxWidth: '640px' }}>
-      <div class="top">
-        <a class="btn ghost" href="#/">
-          ‹ My Events
-        </a>
-        <h1>My Account</h1>
-      </div>
+      <PageHead title="My Account" />
       <div class="card col">
         <label class="f">
           Name

@@ -3,6 +3,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { apiRequest } from '../../service';
 import { fromDateTimeInputValue, toDateTimeInputValue } from '../../frame';
 import { createBody, EVENT_CURRENCIES, initialForm, SCRATCH_TEMPLATE } from './newEvent';
+import { PageHead } from './PageHead';
 import type { NewEventForm } from './newEvent';
 import type { EventTemplate, SavedTemplate } from './types';
 
@@ -35,12 +36,7 @@ export function NewEventPage() {
 
   return (
     <div class="page" style={{ maxWidth: '980px' }}>
-      <div class="top">
-        <a class="btn ghost" href="#/">
-          ‹ My Events
-        </a>
-        <h1>New Event</h1>
-      </div>
+      <PageHead title="New Event" />
       <div class="card col">
         <div class="grid g2">
           <label class="f">
