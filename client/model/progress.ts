@@ -74,6 +74,7 @@ function fromValues(task: TaskRecord, values: number[]): number {
   return task.status === 'awaiting_approval' ? Math.max(mean, 90) : Math.min(mean, 99);
 }
 
+/** One task's progress. For many tasks of one state, make one `progressOf(state)` and reuse it. */
 export function taskProgress(state: EventState, task: TaskRecord): number {
   return progressOf(state)(task);
 }
