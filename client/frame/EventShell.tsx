@@ -182,7 +182,7 @@ function MoreSheet(props: { items: NavItem[]; base: string; unread: number; onCl
   useEffect(() => panel.current?.querySelector<HTMLElement>('a')?.focus(), []);
   return (
     <div class="modal-back" style={{ alignItems: 'flex-end' }} onClick={props.onClose}>
-      <div ref={panel} class="modal" role="dialog" aria-label="More" style={{ marginBottom: '70px' }} onClick={(e) => e.stopPropagation()}>
+      <div ref={panel} class="modal sheet" role="dialog" aria-label="More" style={{ marginBottom: '70px' }} onClick={(e) => e.stopPropagation()}>
         <div class="grid g3">
           {props.items.map((item) => (
             <a key={item.key} class="item" href={props.base + item.key} style={{ textDecoration: 'none' }}>

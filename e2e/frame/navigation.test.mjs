@@ -15,9 +15,6 @@ before(async () => {
   server = await startServer();
   tokens.admin = await signIn(server, 'admin@example.org', 'Ada Admin');
   eventId = await createEvent(server, tokens.admin);
-  for (const role of ['vendor', 'guest', 'viewer']) {
-    tokens[role] = (await addMember(server, tokens.admin, eventId, role, `${role}@example.org`, `Val ${role}`)).token;
-  }
 });
 after(async () => server?.stop());
 
@@ -30,6 +27,9 @@ async function sideRows(page) {
 
 test('each role sees its navigation rows', async () => {
   const expected = { admin: ALL, vendor: ALL.filter((l) => l !== 'Budget'), guest: NINE, viewer: NINE };
+  for (const role of ['vendor', 'guest', 'viewer']) {
+    tokens[role] = (await addMember(server, tokens.admin, eventId, role, `${role}@example.org`, `Val ${role}`)).token;
+  }
   for (const [role, rows] of Object.entries(expected)) {
     const { page, close } = await launchBrowser({ viewport: WIDE });
     try {
