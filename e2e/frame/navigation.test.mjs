@@ -91,3 +91,42 @@ test('a narrow window has the bottom bar and the "More" sheet', async () => {
     await close();
   }
 });
+
+test('the layout turns narrow at 860 px; larger text, high contrast and printing', async () => {
+  const { page, close } = await launchBrowser({ viewport: { width: 861, height: 860 } });
+  try {
+    await useToken(page, `${server.url}/#/e/${eventId}/no-such-page`, tokens.admin);
+    const side = page.getByRole('navigation', { name: 'Event navigation' });
+    const bar = page.getByRole('navigation', { name: 'Main' });
+    await side.waitFor();
+    assert.equal(await bar.isVisible(), false);
+    await page.setViewportSize({ width: 860, height: 860 });
+    await bar.waitFor();
+    assert.equal(await side.isVisible(), false);
+
+    await page.setViewportSize(WIDE);
+    await page.evaluate(() => {
+      localStorage.setItem('qv.big', '1');
+      localStorage.setItem('qv.hc', '1');
+    });
+    await page.reload();
+    await side.waitFor();
+    const looks = await page.evaluate(() => ({
+      classes: document.body.className,
+      font: getComputedStyle(document.body).fontSize,
+      side: document.querySelector('.side').getBoundingClientRect().width,
+      muted: getComputedStyle(document.querySelector('.main .muted')).color,
+      background: getComputedStyle(document.body).backgroundColor,
+    }));
+    assert.deepEqual(looks, { classes: 'big hc', font: '18px', side: 248, muted: 'rgb(230, 238, 246)', background: 'rgb(1, 31, 54)' });
+    await screenshot(page, 'big-contrast-wide');
+
+    await page.emulateMedia({ media: 'print' });
+    assert.equal(await side.isVisible(), false);
+    assert.equal(await page.locator('.conn').isVisible(), false);
+    assert.equal(await page.getByText('Page not found.').isVisible(), true);
+    assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), 'rgb(255, 255, 255)');
+  } finally {
+    await close();
+  }
+});
