@@ -1,4 +1,5 @@
 #include <deque>
+#include <map>
 #include <set>
 
 #include "model.hpp"
@@ -7,26 +8,45 @@ namespace qv::rules {
 
 namespace {
 
+using Index = std::map<std::string, std::vector<const json*>>;
+
+Index groupBy(const std::vector<const json*>& records, const char* field) {
+  Index groups;
+  for (const json* rec : records) {
+    auto key = str(*rec, field);
+    if (!key.empty()) groups[key].push_back(rec);
+  }
+  return groups;
+}
+
 // The items a delay of `itemId` moves, in the order the walk takes them.
+// Links are indexed once, so each item and task is looked at a bounded
+// number of times.
 std::vector<const json*> delayWalk(const json& state, const std::string& itemId) {
   const auto items = liveItems(state, "schedule");
+  const Index runningAfter = groupBy(items, "after");
+  const Index byTask = groupBy(items, "taskId");
+  const DependentsIndex dependents(state);
+
   std::vector<const json*> moved;
-  std::set<std::string> taken;
+  std::set<std::string> taken{itemId};
   std::deque<std::string> queue{itemId};
+  auto enqueue = [&](const Index& index, const std::string& key) {
+    auto it = index.find(key);
+    if (it == index.end()) return;
+    for (const json* item : it->second)
+      if (taken.insert(str(*item, "id")).second) queue.push_back(str(*item, "id"));
+  };
   while (!queue.empty()) {
     auto id = queue.front();
     queue.pop_front();
-    if (!taken.insert(id).second) continue;
     const json* item = liveRecord(state, "schedule", id);
     if (!item) continue;
     moved.push_back(item);
-    for (const json* other : items)
-      if (str(*other, "after") == id) queue.push_back(str(*other, "id"));
+    enqueue(runningAfter, id);
     auto taskId = str(*item, "taskId");
     if (taskId.empty()) continue;
-    for (const auto& dependent : dependentsOf(state, taskId))
-      for (const json* other : items)
-        if (str(*other, "taskId") == dependent) queue.push_back(str(*other, "id"));
+    for (const auto& dependent : dependents.walk(taskId)) enqueue(byTask, dependent);
   }
   return moved;
 }

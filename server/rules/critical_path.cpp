@@ -98,23 +98,35 @@ json criticalPath(const json& state, int64_t nowMs) {
           {"late", late}};
 }
 
-std::vector<std::string> dependentsOf(const json& state, const std::string& taskId) {
+DependentsIndex::DependentsIndex(const json& state) {
+  for (const json* task : liveItems(state, "task")) {
+    std::set<std::string> named;  // a task listed twice in deps waits once
+    for (const auto& dep : list(*task, "deps"))
+      if (dep.is_string() && named.insert(dep.get<std::string>()).second)
+        waiting_[dep.get<std::string>()].push_back(str(*task, "id"));
+  }
+}
+
+std::vector<std::string> DependentsIndex::walk(const std::string& taskId) const {
   std::vector<std::string> found;
   std::set<std::string> seen;
   std::deque<std::string> queue{taskId};
-  const auto tasks = liveItems(state, "task");
   while (!queue.empty()) {
     auto current = queue.front();
     queue.pop_front();
-    for (const json* task : tasks) {
-      auto id = str(*task, "id");
-      if (seen.count(id) || !listHas(list(*task, "deps"), current)) continue;
-      seen.insert(id);
+    auto it = waiting_.find(current);
+    if (it == waiting_.end()) continue;
+    for (const auto& id : it->second) {
+      if (!seen.insert(id).second) continue;
       found.push_back(id);
       queue.push_back(id);
     }
   }
   return found;
+}
+
+std::vector<std::string> dependentsOf(const json& state, const std::string& taskId) {
+  return DependentsIndex(state).walk(taskId);
 }
 
 }  // namespace qv::rules

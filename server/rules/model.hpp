@@ -97,6 +97,16 @@ class ProgressOf {
 double taskProgress(const json& state, const json& task);
 long long expectedProgress(const json& state, double t);
 bool dependenciesMet(const json& state, const json& task);
+
+// Who waits on whom, indexed once: `walk` is dependentsOf without rescanning.
+class DependentsIndex {
+ public:
+  explicit DependentsIndex(const json& state);
+  std::vector<std::string> walk(const std::string& taskId) const;
+
+ private:
+  std::map<std::string, std::vector<std::string>> waiting_;  // task id -> live tasks naming it, map order
+};
 std::string formatDuration(double ms);
 // A member's name also after they left (tombstones keep it), else "Someone".
 std::string personName(const json& state, const std::string& userId);
