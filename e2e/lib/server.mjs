@@ -155,7 +155,6 @@ export async function openSocket(server, eventId, token, { headers } = {}) {
   await new Promise((ok) => {
     ws.once('open', ok);
     ws.once('close', ok);
-    ws.once('unexpected-response', ok);
   });
   const socket = {
     ws,

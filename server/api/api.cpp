@@ -44,7 +44,7 @@ std::vector<std::string> segments(const std::string& path) {
 }  // namespace
 
 Api::Api(ApiConfig config, Auth& auth, Hub& hub, Repo& repo)
-    : config_(std::move(config)), auth_(auth), hub_(hub), repo_(repo) {}
+    : config_(std::move(config)), auth_(auth), hub_(hub), repo_(repo), invites_(repo, hub) {}
 
 bool Api::originAllowed(const std::string& origin, const std::string& host) const {
   if (origin == "quorvel://localhost") return true;
@@ -118,7 +118,7 @@ HttpResponse Api::route(const HttpRequest& req) {
     return true;
   };
   if (is({"api", "auth", "code"}) || is({"api", "auth", "verify"}) || is({"api", "auth", "signout"}) ||
-      is({"api", "events"}))
+      is({"api", "events"}) || is({"api", "join"}))
     route = {true, {"POST"}};
   else if (is({"api", "me"}))
     route = {true, {"GET", "PATCH", "DELETE"}};
@@ -126,12 +126,16 @@ HttpResponse Api::route(const HttpRequest& req) {
     route = {true, {"GET"}};
   else if (is({"api", "events", "*"}))
     route = {true, {"DELETE"}};
+  else if (is({"api", "events", "*", "invites"}))
+    route = {true, {"GET", "POST", "DELETE"}};
+  else if (is({"api", "invite", "*"}))
+    route = {true, {"GET"}};
   if (!route.matched) return withCors(req, error(404, "Not found."));
   if (std::find(route.methods.begin(), route.methods.end(), m) == route.methods.end())
     return withCors(req, error(405, "Method not allowed."));
 
   json body = json::object();
-  if (m == "POST" || m == "PATCH") {
+  if (m == "POST" || m == "PATCH" || (m == "DELETE" && !req.body.empty())) {
     if (!req.hasLength) return withCors(req, error(411, "Content-Length is required."));
     if (req.body.size() > kMaxJsonBody) return withCors(req, error(413, "The request is too large."));
     body = json::parse(req.body, nullptr, false);
@@ -147,9 +151,17 @@ HttpResponse Api::route(const HttpRequest& req) {
   if (seg[1] == "auth") return withCors(req, answerOf(signOut(*who, body)));
   if (seg[1] == "me") return withCors(req, answerOf(me(req, *who, body)));
   if (seg[1] == "overview") return withCors(req, answerOf(Answer::ok(hub_.overview(who->user, now))));
+  if (seg[1] == "join") return withCors(req, answerOf(invites_.join(who->user, body, now)));
+  if (seg[1] == "invite")
+    return withCors(req, answerOf(invites_.preview(percentDecode(seg[2], false), now)));
   if (seg.size() == 2) return withCors(req, answerOf(createEvent(*who, body)));
-  // DELETE /api/events/{id}
   if (!isSafeId(seg[2])) return withCors(req, error(404, "Not found."));
+  if (seg.size() == 4) {
+    if (m == "GET") return withCors(req, answerOf(invites_.list(seg[2], who->user, now)));
+    if (m == "POST") return withCors(req, answerOf(invites_.create(seg[2], who->user, body, now)));
+    return withCors(req, answerOf(invites_.revoke(seg[2], who->user, body)));
+  }
+  // DELETE /api/events/{id}
   switch (hub_.deleteEvent(seg[2], who->user.id)) {
     case Hub::Outcome::Ok: return withCors(req, answerOf(Answer::ok({{"ok", true}})));
     case Hub::Outcome::Forbidden: return withCors(req, error(403, "Only administrators can delete the event."));

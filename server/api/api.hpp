@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/http_types.hpp"
+#include "api/invites.hpp"
 #include "auth/auth.hpp"
 #include "event/hub.hpp"
 
@@ -42,6 +43,7 @@ class Api {
   Auth& auth_;
   Hub& hub_;
   Repo& repo_;
+  Invitations invites_;
 };
 
 }  // namespace qv

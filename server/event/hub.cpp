@@ -115,6 +115,45 @@ json Hub::overview(const User& user, int64_t now) {
   return list;
 }
 
+std::string Hub::roleOf(const std::string& eventId, const std::string& userId) {
+  RoomPtr r = room(eventId);
+  if (!r) return "";
+  std::lock_guard lock(r->mu);
+  const json* m = r->deleted ? nullptr : r->doc.member(userId);
+  return m ? textField(*m, "role") : "";
+}
+
+json Hub::metaOf(const std::string& eventId) {
+  RoomPtr r = room(eventId);
+  if (!r) return nullptr;
+  std::lock_guard lock(r->mu);
+  return r->deleted ? json() : r->doc.meta();
+}
+
+bool Hub::join(const std::string& eventId, const User& user, const std::string& role) {
+  RoomPtr r = room(eventId);
+  if (!r) return false;
+  std::lock_guard lock(r->mu);
+  if (r->deleted || r->doc.member(user.id)) return false;
+  const int64_t now = nowMs();
+  const json* old = r->doc.find("member", user.id);
+  json before = old ? *old : json();
+  json rec = memberRecord(user, role);
+  rec["by"] = user.id;
+  rec["ts"] = now;
+  rec["ver"] = before.is_object() ? before.value("ver", int64_t(0)) + 1 : 1;
+  rec["upd"] = now;
+  r->doc.state["member"][user.id] = rec;  // a former member returns to their old place
+  OpsOutcome out;
+  std::vector<std::string> fields;
+  for (auto& [k, v] : rec.items()) fields.push_back(k);
+  noteChange(r->doc, out, json{{"op", "put"}, {"kind", "member"}, {"id", user.id}}, {"member", user.id}, json(), fields,
+             user.id, now, true);
+  if (!store(*r, out.commit)) return false;
+  publish(*r, out);
+  return true;
+}
+
 bool Hub::store(Room& r, const EventCommit& commit) {
   if (commit.records.empty() && commit.cids.empty() && commit.feed.empty() && commit.notifs.empty()) return true;
   try {

@@ -44,6 +44,12 @@ class Hub {
   Outcome deleteEvent(const std::string& eventId, const std::string& userId);
   bool eventDeleted(const std::string& eventId);
   json overview(const User& user, int64_t now);
+  // The live member's role in the event ("" when none or no such event).
+  std::string roleOf(const std::string& eventId, const std::string& userId);
+  json metaOf(const std::string& eventId);
+  // Adds the user as a member with this role (a former member returns to the
+  // old place); false when already a member or the event is gone.
+  bool join(const std::string& eventId, const User& user, const std::string& role);
   // A new name or phone reaches every member record of the user.
   void copyAccountToMembers(const User& user);
   // Account deletion: leave every event (promoting a successor admin).

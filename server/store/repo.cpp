@@ -20,6 +20,10 @@ CREATE TABLE IF NOT EXISTS feed(event_id TEXT NOT NULL, seq INTEGER NOT NULL, da
   PRIMARY KEY(event_id, seq));
 CREATE TABLE IF NOT EXISTS cids(event_id TEXT NOT NULL, cid TEXT NOT NULL, result TEXT NOT NULL,
   PRIMARY KEY(event_id, cid));
+CREATE TABLE IF NOT EXISTS invites(hash TEXT PRIMARY KEY, code TEXT NOT NULL, event_id TEXT NOT NULL,
+  role TEXT NOT NULL, label TEXT NOT NULL, uses INTEGER NOT NULL, max_uses INTEGER NOT NULL, exp INTEGER NOT NULL,
+  revoked INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS invites_event ON invites(event_id);
 CREATE TABLE IF NOT EXISTS notifs(event_id TEXT NOT NULL, user_id TEXT NOT NULL, id TEXT NOT NULL,
   ts INTEGER NOT NULL, data TEXT NOT NULL, PRIMARY KEY(event_id, user_id, id));
 )SQL";
@@ -154,6 +158,52 @@ static FieldMarks marksFromJson(const std::string& text) {
   return out;
 }
 
+// Invitation codes are found by their hash; the code itself is kept so that
+// leads can list and share it again.
+void Repo::createInvite(const InviteRow& i) {
+  std::lock_guard lock(db_.mutex());
+  db_.prepare(
+         "INSERT INTO invites(hash, code, event_id, role, label, uses, max_uses, exp, revoked) "
+         "VALUES(?,?,?,?,?,?,?,?,0)")
+      .bindAll(sha256Hex(i.code), i.code, i.eventId, i.role, i.label, i.uses, i.maxUses, i.exp)
+      .run();
+}
+
+static InviteRow readInvite(Stmt& q) {
+  return InviteRow{q.text(0), q.text(1), q.text(2), q.text(3), q.integer(4), q.integer(5), q.integer(6),
+                   q.integer(7) != 0};
+}
+
+std::optional<InviteRow> Repo::invite(const std::string& code) {
+  std::lock_guard lock(db_.mutex());
+  auto q = db_.prepare(
+      "SELECT code, event_id, role, label, uses, max_uses, exp, revoked FROM invites WHERE hash=?");
+  q.bindAll(sha256Hex(code));
+  if (!q.step()) return std::nullopt;
+  return readInvite(q);
+}
+
+std::vector<InviteRow> Repo::invitesOf(const std::string& eventId) {
+  std::lock_guard lock(db_.mutex());
+  auto q = db_.prepare(
+      "SELECT code, event_id, role, label, uses, max_uses, exp, revoked FROM invites WHERE event_id=? "
+      "ORDER BY rowid");
+  q.bindAll(eventId);
+  std::vector<InviteRow> out;
+  while (q.step()) out.push_back(readInvite(q));
+  return out;
+}
+
+void Repo::setInviteUses(const std::string& code, int64_t uses) {
+  std::lock_guard lock(db_.mutex());
+  db_.prepare("UPDATE invites SET uses=? WHERE hash=?").bindAll(uses, sha256Hex(code)).run();
+}
+
+void Repo::revokeInvite(const std::string& code) {
+  std::lock_guard lock(db_.mutex());
+  db_.prepare("UPDATE invites SET revoked=1 WHERE hash=?").bindAll(sha256Hex(code)).run();
+}
+
 std::vector<std::string> Repo::liveEventIds() {
   std::lock_guard lock(db_.mutex());
   std::vector<std::string> ids;
@@ -244,7 +294,7 @@ void Repo::commit(const EventDoc& doc, const EventCommit& change) {
 void Repo::deleteEvent(const std::string& id) {
   Transaction tx(db_);
   db_.prepare("UPDATE events SET deleted=1 WHERE id=?").bindAll(id).run();
-  for (const char* table : {"records", "feed", "cids", "notifs"})
+  for (const char* table : {"records", "feed", "cids", "notifs", "invites"})
     db_.prepare(std::string("DELETE FROM ") + table + " WHERE event_id=?").bindAll(id).run();
   tx.commit();
 }

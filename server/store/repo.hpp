@@ -23,6 +23,15 @@ struct CodeRow {
   int tries = 0;
 };
 
+struct InviteRow {
+  std::string code, eventId, role, label;
+  int64_t uses = 0, maxUses = 0, exp = 0;
+  bool revoked = false;
+  json view() const {
+    return {{"code", code}, {"label", label}, {"role", role}, {"uses", uses}, {"maxUses", maxUses}, {"exp", exp}};
+  }
+};
+
 struct SessionRow {
   std::string userId;
   int64_t created = 0, used = 0;
@@ -60,6 +69,12 @@ class Repo {
   void touchSession(const std::string& hash, int64_t now);
   void deleteSession(const std::string& hash);
   void deleteSessionsOf(const std::string& userId);
+
+  void createInvite(const InviteRow& invite);
+  std::optional<InviteRow> invite(const std::string& code);
+  std::vector<InviteRow> invitesOf(const std::string& eventId);
+  void setInviteUses(const std::string& code, int64_t uses);
+  void revokeInvite(const std::string& code);
 
   std::vector<std::string> liveEventIds();
   std::optional<EventDoc> loadEvent(const std::string& id);
