@@ -73,8 +73,9 @@ std::vector<std::string> changedFields(const json& op, const json& before, const
       if (k == key) return;
     out.push_back(key);
   };
-  if (op.contains("data") && op["data"].is_object())
-    for (auto it = op["data"].begin(); it != op["data"].end(); ++it) consider(it.key());
+  const json& data = field(op, "data");
+  if (data.is_object())
+    for (auto it = data.begin(); it != data.end(); ++it) consider(it.key());
   for (const json* rec : {&after, &before})
     if (rec->is_object())
       for (auto it = rec->begin(); it != rec->end(); ++it) consider(it.key());
@@ -109,7 +110,7 @@ std::string described(const std::string& kind, const json& rec) {
 
 json actionEntry(const json& op, const json& before, const json& after, const json& state,
                  const std::string& actor, int64_t now) {
-  const json& data = op["data"];
+  const json& data = field(op, "data");
   const auto name = str(data, "name");
   if (name == "phase") {
     auto phase = str(data, "phase");
@@ -188,7 +189,7 @@ json feedEntryFor(const json& op, const json& before, const json& after, const j
   if (kind == "task" && status(before) != status(after)) {
     const auto title = quoted(str(after, "title"));
     const bool sentForApproval =
-        status(after) == "awaiting_approval" && str(op["data"], "status") == "completed";
+        status(after) == "awaiting_approval" && str(field(op, "data"), "status") == "completed";
     if (sentForApproval) return entry("task", id, actor + " sent " + title + " for approval", nowMs);
     auto label = taskStatusLabels().find(status(after));
     return entry("task", id,

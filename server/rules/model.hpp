@@ -23,6 +23,14 @@ inline constexpr double LATE_GRACE_MS = 300'000;
 // Rounding "halves upward", as the client does.
 inline long long roundHalfUp(double x) { return static_cast<long long>(std::floor(x + 0.5)); }
 
+// A field, or null when the record lacks it (never inserts, never asserts).
+inline const json& field(const json& rec, const char* key) {
+  static const json none;
+  if (!rec.is_object()) return none;
+  auto it = rec.find(key);
+  return it == rec.end() ? none : *it;
+}
+
 inline std::optional<double> num(const json& rec, const char* key) {
   if (!rec.is_object()) return std::nullopt;
   auto it = rec.find(key);

@@ -119,7 +119,7 @@ std::vector<Notice> taskNotices(const json& op, const json& before, const json& 
                             taskContext(state, after), "approvals/" + id, "high", now));
   }
   if (was == "awaiting_approval" && is == "in_progress") {
-    auto note = str(op.contains("data") ? op["data"] : json(), "statusNote");
+    auto note = str(field(op, "data"), "statusNote");
     addNotices(out, state, {str(after, "ownerId")}, actorId,
                noticeRecord("task", str(after, "title"), actor + " asked for changes: " + note,
                             taskContext(state, after), "task/" + id, "high", now));

@@ -75,7 +75,7 @@ std::vector<Notice> messageNotices(const json& msg, const json& state, const std
 
 std::vector<Notice> announcementNotices(const json& ann, const json& state,
                                         const std::string& actorId, int64_t nowMs) {
-  const json& audience = ann.contains("audience") ? ann["audience"] : json();
+  const json& audience = field(ann, "audience");
   auto type = str(audience, "type");
   if (type.empty()) type = "all";
   const auto ids = list(audience, "ids");
@@ -119,7 +119,7 @@ json aggregateMessageNotice(const json& existing, const json& fresh) {
   if (roomOf(existing) != roomOf(fresh)) return nullptr;
   json merged = existing;
   merged["count"] = static_cast<long long>(num(existing, "count").value_or(1)) + 1;
-  for (const char* key : {"title", "body", "ts", "link"}) merged[key] = fresh[key];
+  for (const char* key : {"title", "body", "ts", "link"}) merged[key] = field(fresh, key);
   return merged;
 }
 

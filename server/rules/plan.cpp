@@ -80,7 +80,7 @@ json defaultsFor(const std::string& kind, size_t index) {
 
 json expandTemplate(const json& tpl, int64_t eventStartMs, const std::string& tz, const IdMaker& makeId) {
   const std::string zone = knownZone(tz) ? tz : "UTC";
-  json out = {{"meta", tpl.contains("meta") && tpl["meta"].is_object() ? tpl["meta"] : json::object()}};
+  json out = {{"meta", field(tpl, "meta").is_object() ? field(tpl, "meta") : json::object()}};
   if (!str(tpl, "type").empty()) out["meta"]["type"] = tpl["type"];
 
   // New ids first, so references may point forwards.

@@ -39,23 +39,23 @@ json overlay(const json& defaults, const json& stored) {
 }  // namespace
 
 json effectivePrefs(const json& member) {
-  return overlay(defaultPrefs(), member.is_object() && member.contains("prefs") ? member["prefs"] : json());
+  return overlay(defaultPrefs(), field(member, "prefs"));
 }
 
 json effectivePolicy(const json& state) {
   const json& meta = metaOf(state);
-  return overlay(defaultPolicy(), meta.contains("policy") ? meta["policy"] : json());
+  return overlay(defaultPolicy(), field(meta, "policy"));
 }
 
 std::string roomNotifyLevel(const json& prefs, const std::string& room, double t) {
-  const json& rooms = prefs.contains("rooms") ? prefs["rooms"] : json();
+  const json& rooms = field(prefs, "rooms");
   if (rooms.is_object() && rooms.contains(room) && rooms[room].is_object()) {
     const json& entry = rooms[room];
     auto until = num(entry, "muteUntil");
     bool expiredMute = str(entry, "pref") == "muted" && until && *until < t;
     if (!expiredMute && !str(entry, "pref").empty()) return str(entry, "pref");
   }
-  const json& levels = prefs.contains("messages") ? prefs["messages"] : json();
+  const json& levels = field(prefs, "messages");
   const char* key = room.rfind("dm:", 0) == 0     ? "dm"
                     : room.rfind("task:", 0) == 0 ? "task"
                     : room.rfind("act:", 0) == 0  ? "activity"

@@ -4,7 +4,7 @@
 namespace qv::rules {
 
 json nextOccurrence(const json& task, int64_t nowMs, const IdMaker& makeId) {
-  const json& recur = task.is_object() && task.contains("recur") ? task["recur"] : json();
+  const json& recur = field(task, "recur");
   const double days = num(recur, "everyDays").value_or(0);
   if (days <= 0) return nullptr;
   const double shift = days * DAY_MS;

@@ -17,9 +17,8 @@ std::vector<double> minutesList(const json& values) {
 
 void reminders(TimedWork& work, const json& state, const json& task, const json& policy,
                double due, int64_t sinceMs, int64_t nowMs) {
-  const json& own = list(task, "reminders");
-  auto mins = minutesList(task.contains("reminders") && task["reminders"].is_array()
-                              ? own : list(policy, "defaultReminders"));
+  auto mins = minutesList(field(task, "reminders").is_array() ? list(task, "reminders")
+                                                             : list(policy, "defaultReminders"));
   std::vector<std::string> users{str(task, "ownerId")};
   for (const auto& m : list(task, "memberIds"))
     if (m.is_string()) users.push_back(m.get<std::string>());
