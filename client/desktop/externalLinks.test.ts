@@ -2,6 +2,13 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { BRIDGE_GLOBAL, OPEN_URL_COMMAND, installExternalLinkHandler, openExternalUrl } from './index';
 
+const where = vi.hoisted(() => ({ inShell: true }));
+vi.mock('../service', () => ({
+  get inDesktopShell() {
+    return where.inShell;
+  },
+}));
+
 const call = vi.fn((_command: string, _args?: unknown): Promise<unknown> => Promise.resolve(null));
 const globals = window as unknown as Record<string, unknown>;
 
@@ -68,7 +75,7 @@ describe('inside the desktop shell', () => {
 
 describe('in a browser', () => {
   it('installs nothing and opens a new tab without opener', () => {
-    delete globals[BRIDGE_GLOBAL];
+    where.inShell = false;
     const listen = vi.spyOn(document, 'addEventListener');
     installExternalLinkHandler();
     expect(listen).not.toHaveBeenCalled();

@@ -1,4 +1,4 @@
-import { desktopBridge } from './bridge';
+import { inDesktopShell } from '../service';
 
 const EXTERNAL_LINK = /^(https?:|mailto:|tel:)/i;
 
@@ -6,15 +6,13 @@ let binding: Promise<typeof import('./openUrlBinding')> | undefined;
 
 /** Opens an address outside the client. Fire and forget: failures stay silent. */
 export function openExternalUrl(url: string): void {
-  if (!desktopBridge()) {
+  if (!inDesktopShell) {
     window.open(url, '_blank', 'noopener');
     return;
   }
   binding ??= import('./openUrlBinding');
-  binding.then((module) => module.openUrl(url)).catch(() => {
-    // A refused or failed open simply does not happen; a failed load may be retried.
-    binding = undefined;
-  });
+  // A failed load, or a refused or failed open, simply does not open anything.
+  binding.then((module) => module.openUrl(url)).catch(() => undefined);
 }
 
 /**
@@ -22,7 +20,7 @@ export function openExternalUrl(url: string): void {
  * system's handler before the page or the shell's own click script sees it.
  */
 export function installExternalLinkHandler(): void {
-  if (!desktopBridge()) return;
+  if (!inDesktopShell) return;
   document.addEventListener(
     'click',
     (event) => {

@@ -2,6 +2,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
 import {
   fixtureBinary, geometry, makeHome, screenshot, shellBinary, sleep, startShell, waitFor, x11,
 } from './shell.mjs';
@@ -13,12 +15,13 @@ test('the window has its title, size and minimum size and shows the client', asy
       '_NET_WM_NAME(UTF8_STRING) = "Quorvel \u00b7 A Halvenor Product"');
     assert.deepEqual(geometry(shell.window), { width: 1280, height: 860 });
     assert.match(x11('xprop', '-id', shell.window, 'WM_NORMAL_HINTS'), /minimum size: 360 by 560/);
+    assert.match(x11('xprop', '-id', shell.window, '_NET_WM_ICON'), /Icon \(32 x 32\)/);
 
     const shot = await waitFor(() => {
       const taken = screenshot(shell.window, 'shell-signin.png');
-      return taken.spread > 0.01 && taken;
+      return taken.spread > 0.05 && taken;
     }, { what: 'the page to paint' });
-    assert.ok(shot.spread > 0.01);
+    assert.ok(shot.spread > 0.05);
 
     x11('xdotool', 'windowsize', shell.window, '200', '200');
     await waitFor(() => geometry(shell.window).width === 360, { what: 'the minimum width' });
@@ -47,17 +50,21 @@ test('the bridge answers keyed calls only, and links open outside exactly once',
     assert.equal(seen.channelnokey, 'refused');
     assert.equal(seen.channel, 'ok:0.2.0');
     assert.equal(seen.stored, 'none');
+    assert.equal(seen.popup, 'refused');
+    assert.equal(seen.stayed, 'quorvel://localhost');
 
     x11('xdotool', 'mousemove', '--window', first.window, '100', '100', 'click', '1');
     await waitFor(() => home.opened().includes('https://example.test/clicked'), { what: 'the clicked link' });
     await sleep(1500);
     assert.equal(home.opened().filter((url) => url === 'https://example.test/clicked').length, 1);
-    assert.ok(!home.opened().some((url) => url.startsWith('file:')));
+    assert.deepEqual(home.opened().filter((url) => !url.startsWith('https://report.test/')),
+      ['https://example.test/clicked']);
   } finally {
     assert.deepEqual(await first.stop(), { code: 0, signal: null });
   }
 
   // Web storage written in the first run is there in the next.
+  assert.ok(existsSync(join(home.env.XDG_DATA_HOME, 'quorvel')));
   const before = home.opened().length;
   const second = await startShell(fixtureBinary, home);
   try {
