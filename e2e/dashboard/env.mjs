@@ -1,0 +1,65 @@
+// What the dashboard and schedule flows share: people in an event, the event as
+// the service holds it, and the client's own rules to check the pages against.
+import { createServer } from 'vite';
+import { resolve } from 'node:path';
+import { openSocket, repoRoot, sendOps } from '../lib/server.mjs';
+import { launchBrowser, useToken } from '../lib/browser.mjs';
+
+export { addMember, answerNextDialog, until, HOUR } from '../tasks/helpers.mjs';
+export const MINUTE = 60_000;
+export const DAY = 86_400_000;
+
+let model;
+/** The client's model module (rules and formatters), loaded from its sources. */
+export async function clientModel() {
+  if (!model) {
+    const vite = await createServer({
+      configFile: resolve(repoRoot, 'client/vite.config.ts'),
+      server: { middlewareMode: true, hmr: false, ws: false },
+      appType: 'custom',
+      logLevel: 'error',
+    });
+    model = { rules: await vite.ssrLoadModule(resolve(repoRoot, 'client/model/index.ts')), close: () => vite.close() };
+  }
+  return model;
+}
+
+/** The event state as the service sends it to this person. */
+export async function eventSnapshot(server, token, eventId) {
+  const socket = await openSocket(server, eventId, token);
+  try {
+    socket.send({ t: 'hello', since: 0 });
+    return (await socket.next((m) => m.t === 'snap')).state;
+  } finally {
+    socket.close();
+  }
+}
+
+/** A browser signed in with the token, showing the event page at `path` ("" is the dashboard). */
+export async function openEventAs(server, token, eventId, path = '') {
+  const browser = await launchBrowser();
+  await useToken(browser.page, server.url, token);
+  await browser.page.goto(`${server.url}/#/e/${eventId}/${path}`);
+  return browser;
+}
+
+/** A time as the pages show it in an event kept in UTC. */
+export function shownTime(at) {
+  return new Date(at).toLocaleTimeString('en-US', { hour: 'numeric', minute: '2-digit', timeZone: 'UTC' });
+}
+
+/**
+ * Whether the service carries out actions ("ack", "phase", "ripple"). Flows that need them are
+ * skipped, not faked, against a service that answers every action with "Unknown action.".
+ */
+export async function serviceRunsActions(server, token, eventId) {
+  const socket = await openSocket(server, eventId, token);
+  try {
+    await socket.next((m) => m.t === 'presence');
+    const [result] = await sendOps(socket, [{ op: 'act', kind: 'meta', id: 'anProbe', data: { name: 'ack' } }]);
+    return result.error !== 'Unknown action.';
+  } finally {
+    socket.close();
+  }
+}
+export const NO_ACTIONS = 'the service does not carry out actions yet ("Unknown action.")';

@@ -1,0 +1,71 @@
+// The command centre: on the event day the team works the run sheet and vendor arrivals there;
+// a lead previews day mode ahead of time and takes the whole team back to planning.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { signInUser, startServer } from '../lib/server.mjs';
+import { seedEvent } from '../lib/seed.mjs';
+import { screenshot } from '../lib/browser.mjs';
+import { addMember, HOUR, MINUTE, NO_ACTIONS, openEventAs, serviceRunsActions } from './env.mjs';
+
+const server = await startServer();
+const browsers = [];
+after(async () => {
+  for (const b of browsers) await b.close();
+  await server.stop();
+});
+
+const lead = await signInUser(server, 'lena@example.com', 'Lena Lead');
+
+async function gala(startIn, more = {}) {
+  const now = Date.now();
+  const { eventId } = await seedEvent(server, lead.token, {
+    meta: { title: 'Harbour Gala', start: now + startIn, end: now + startIn + 5 * HOUR, tz: 'UTC' },
+    ...more,
+  });
+  const max = await addMember(server, lead.token, eventId, `max${startIn}@example.com`, 'Max Member', 'member');
+  const leadView = await openEventAs(server, lead.token, eventId);
+  const maxView = await openEventAs(server, max.token, eventId);
+  browsers.push(leadView, maxView);
+  return { eventId, page: leadView.page, other: maxView.page };
+}
+
+const cardOf = (page, title) => page.locator('.card', { has: page.getByRole('heading', { name: new RegExp(`^${title}`) }) });
+
+test('within the hour of the start: a late item is started and finished, a vendor arrives', async () => {
+  const now = Date.now();
+  const { page, other } = await gala(40 * MINUTE, {
+    schedule: {
+      scDoors: { id: 'scDoors', title: 'Doors open', start: now - 6 * MINUTE, kind: 'run', status: 'planned' },
+      scSpeech: { id: 'scSpeech', title: 'Welcome speech', start: now + HOUR, kind: 'run', status: 'planned' },
+    },
+    vendor: { veBloom: { id: 'veBloom', name: 'Bloom Florals', category: 'Flowers', status: 'booked', arrival: now - 10 * MINUTE } },
+  });
+  for (const p of [page, other]) await p.getByText('EVENT DAY MODE · COMMAND CENTER').waitFor();
+  const late = cardOf(page, '⏰ Late');
+  const doors = late.locator('.run', { hasText: 'Doors open' });
+  await doors.waitFor();
+  await screenshot(page, 'command-centre');
+  await doors.getByRole('button', { name: 'Start' }).click();
+  const nowCard = cardOf(page, '🟢 Now');
+  await nowCard.locator('.run.live', { hasText: 'Doors open' }).waitFor();
+  await late.getByText('Doors open').waitFor({ state: 'detached' });
+  await nowCard.locator('.run', { hasText: 'Doors open' }).getByRole('button', { name: 'Done' }).click();
+  await page.getByText('Doors open').waitFor({ state: 'detached' });
+  await other.getByText('Doors open').waitFor({ state: 'detached' });
+
+  const vendor = cardOf(page, '👥 Team And Vendor Status').locator('.row', { hasText: 'Bloom Florals' });
+  assert.equal(await vendor.locator('.chip').getAttribute('class'), 'chip bad');
+  await vendor.getByRole('button', { name: 'Arrived' }).click();
+  await vendor.locator('.chip.ok', { hasText: 'arrived' }).waitFor();
+  assert.equal(await vendor.getByRole('button', { name: 'Arrived' }).count(), 0);
+});
+
+test('a lead previews day mode days ahead and takes every team member back to planning', async (t) => {
+  const { eventId, page, other } = await gala(3 * 24 * HOUR);
+  if (!(await serviceRunsActions(server, lead.token, eventId))) return t.skip(NO_ACTIONS);
+  await page.getByRole('button', { name: 'Preview Event Day Mode' }).click();
+  for (const p of [page, other]) await p.getByText('EVENT DAY MODE · COMMAND CENTER').waitFor();
+  assert.equal(await other.getByRole('button', { name: 'Back To Planning View' }).count(), 0);
+  await page.getByRole('button', { name: 'Back To Planning View' }).click();
+  for (const p of [page, other]) await p.getByRole('heading', { name: /^Why \d+%\?/ }).waitFor();
+});

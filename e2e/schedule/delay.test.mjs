@@ -1,0 +1,65 @@
+// A lead delays an item with a chain behind it; a second browser sees the new times.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { signInUser, startServer } from '../lib/server.mjs';
+import { seedEvent } from '../lib/seed.mjs';
+import { screenshot } from '../lib/browser.mjs';
+import { addMember, DAY, HOUR, MINUTE, NO_ACTIONS, openEventAs, serviceRunsActions, shownTime } from '../dashboard/env.mjs';
+
+const server = await startServer();
+const browsers = [];
+after(async () => {
+  for (const b of browsers) await b.close();
+  await server.stop();
+});
+
+test('the preview lists every item that moves, and the service moves them', async (t) => {
+  const at = Math.ceil((Date.now() + 3 * HOUR) / (15 * MINUTE)) * 15 * MINUTE;
+  const item = (id, title, start, more = {}) => ({ id, title, start, kind: 'run', status: 'planned', ...more });
+  const lead = await signInUser(server, 'lena@example.com', 'Lena Lead');
+  const { eventId } = await seedEvent(server, lead.token, {
+    meta: { title: 'Harbour Gala', start: at, end: at + 6 * HOUR, tz: 'UTC' },
+    task: {
+      taSound: { id: 'taSound', title: 'Sound check', due: at + DAY },
+      taBand: { id: 'taBand', title: 'Band warm-up', due: at + DAY, deps: ['taSound'] },
+    },
+    schedule: {
+      scCeremony: item('scCeremony', 'Ceremony', at),
+      scPhotos: item('scPhotos', 'Family photos', at + HOUR, { after: 'scCeremony' }),
+      scToasts: item('scToasts', 'Toasts', at + 2 * HOUR, { after: 'scCeremony', taskId: 'taSound' }),
+      scBand: item('scBand', 'First dance', at + 3 * HOUR, { taskId: 'taBand' }),
+      scBar: item('scBar', 'Last orders', at + 4 * HOUR),
+    },
+  });
+  const max = await addMember(server, lead.token, eventId, 'max@example.com', 'Max Member', 'member');
+  const leadView = await openEventAs(server, lead.token, eventId, 'schedule');
+  const maxView = await openEventAs(server, max.token, eventId, 'schedule?v=agenda');
+  browsers.push(leadView, maxView);
+  const page = leadView.page;
+  const row = (p, title) => p.locator('.run').filter({ has: p.locator('b', { hasText: new RegExp(`^${title}$`) }) });
+  const entry = (p, title) => p.locator('.item').filter({ has: p.locator('.t', { hasText: new RegExp(`^${title}$`) }) });
+
+  await row(page, 'Ceremony').getByRole('button', { name: 'Delay…' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Delay "Ceremony"' });
+  await dialog.getByText('4 items will move').waitFor();
+  await dialog.getByRole('button', { name: '+30 min' }).click();
+  const moving = { Ceremony: at, 'Family photos': at + HOUR, Toasts: at + 2 * HOUR, 'First dance': at + 3 * HOUR };
+  for (const [title, from] of Object.entries(moving)) {
+    const line = dialog.locator('.row', { hasText: title });
+    assert.equal(await line.locator('.muted').innerText(), `${shownTime(from)} → ${shownTime(from + 30 * MINUTE)}`);
+  }
+  await screenshot(page, 'delay-preview');
+  if (!(await serviceRunsActions(server, lead.token, eventId))) return t.skip(NO_ACTIONS);
+  await dialog.getByRole('button', { name: 'Apply And Notify' }).click();
+  await page.locator('.toast.ok', { hasText: 'Moved 4 item(s).' }).waitFor();
+  await dialog.waitFor({ state: 'detached' });
+
+  for (const [title, from] of Object.entries(moving)) {
+    await row(page, title).getByText(shownTime(from + 30 * MINUTE), { exact: true }).waitFor();
+    await entry(maxView.page, title).getByText(shownTime(from + 30 * MINUTE), { exact: true }).waitFor();
+  }
+  await row(page, 'Last orders').getByText(shownTime(at + 4 * HOUR), { exact: true }).waitFor();
+  await row(page, 'Ceremony').getByText('+30 min').waitFor();
+  await maxView.page.getByRole('button', { name: 'Event-Day Run Sheet' }).click();
+  await row(maxView.page, 'Toasts').getByText(shownTime(at + 2.5 * HOUR), { exact: true }).waitFor();
+});
