@@ -96,10 +96,12 @@ GtkWidget* makeWindow(const WindowConfig& config, const std::optional<RgbaImage>
 }
 
 // Destroying the window (rather than leaving the loop) lets the web view
-// flush its storage before the process ends.
-gboolean onTerminate(gpointer window) {
-  gtk_widget_destroy(GTK_WIDGET(window));
-  return G_SOURCE_REMOVE;
+// flush its storage before the process ends. Ctrl+C in the terminal that
+// started the window ends it the same way.
+gboolean onTerminate(gpointer windowSlot) {
+  // The slot is cleared once the window is gone, so a second signal is harmless.
+  if (auto* window = *static_cast<GtkWidget**>(windowSlot)) gtk_widget_destroy(window);
+  return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
@@ -121,7 +123,10 @@ int runApplication(const ShellApp& app) {
   g_object_unref(context);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  g_unix_signal_add(SIGTERM, onTerminate, window);
+  static GtkWidget* windowSlot = window;
+  g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&windowSlot));
+  g_unix_signal_add(SIGTERM, onTerminate, &windowSlot);
+  g_unix_signal_add(SIGINT, onTerminate, &windowSlot);
 
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), pageAddress(*main).c_str());
   gtk_widget_show_all(window);
