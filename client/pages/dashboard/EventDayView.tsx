@@ -6,6 +6,7 @@ import { asksMyAck, dayAnnouncements } from './announcements';
 import { dayLists, onlineNames, vendorArrived, vendorChipClass } from './eventDay';
 import { RunRow } from './RunRow';
 import { useTick } from '../schedule/useTick';
+import { fillColumns } from './layout';
 
 export function EventDayView() {
   useTick();
@@ -41,11 +42,11 @@ export function EventDayView() {
         .map((a) => (
           <AckCard key={a.id} a={a} />
         ))}
-      <div class="grid g2">
+      <div class="grid g2" style={fillColumns(300)}>
         <RunCard title="🟢 Now" items={lists.now} empty="Nothing running right now." />
         <RunCard title="⏭ Next" items={lists.next} empty="Nothing else scheduled." />
       </div>
-      <div class="grid g3">
+      <div class="grid g3" style={fillColumns(230)}>
         <div class="card">
           <h3>
             ⏰ Late<small>{lateCount}</small>
@@ -83,7 +84,7 @@ export function EventDayView() {
           {lists.critical.length === 0 && <EmptyState>No critical work due in the next 4 hours.</EmptyState>}
         </div>
       </div>
-      <div class="grid g2">
+      <div class="grid g2" style={fillColumns(300)}>
         <div class="card">
           <h3>📣 Announcements</h3>
           <div class="list">

@@ -13,6 +13,7 @@ import {
   unreadMessages,
   UPCOMING_LIMIT,
 } from './myDay';
+import { fillColumns } from './layout';
 
 export function TaskListCard(props: { title: string; list: TaskRecord[]; tone?: string; empty?: string }) {
   return (
@@ -77,7 +78,7 @@ export function MyDayPage() {
           </div>
         </div>
       )}
-      <div class="grid g2">
+      <div class="grid g2" style={fillColumns(300)}>
         <TaskListCard title="Overdue" list={lists.overdue} tone={lists.overdue.length ? 'bad' : undefined} empty="Nothing overdue." />
         <TaskListCard title="Due Today" list={lists.today} empty="Nothing due today." />
       </div>
@@ -119,11 +120,11 @@ export function MyDayPage() {
           </div>
         </div>
       )}
-      <div class="grid g2">
+      <div class="grid g2" style={fillColumns(300)}>
         <TaskListCard title="In Progress" list={lists.progress} />
         <TaskListCard title="Waiting On Others" list={lists.waiting} empty="Nothing is waiting." />
       </div>
-      <div class="grid g2">
+      <div class="grid g2" style={fillColumns(300)}>
         <TaskListCard title="Upcoming" list={lists.upcoming.slice(0, UPCOMING_LIMIT)} />
         <div class="card">
           <h3>

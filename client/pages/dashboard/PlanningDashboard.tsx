@@ -7,6 +7,7 @@ import { CloseAndReviewCard } from './CloseAndReviewCard';
 import { activitiesInOrder, attentionList, DASHBOARD_STAT_TILES } from './planning';
 import { ReadinessCard } from './ReadinessCard';
 import { SmartChecks, SummaryCards } from './SummaryCards';
+import { fillColumns } from './layout';
 
 export function PlanningDashboard() {
   const { s, me } = useEvent();
@@ -21,12 +22,15 @@ export function PlanningDashboard() {
       {dashboardAckCards(s, me, now).map((a) => (
         <AckCard key={a.id} a={a} />
       ))}
-      <div class="grid g2">
+      <div class="grid g2" style={fillColumns(300)}>
         <ReadinessCard report={computeReadiness(s, now)} />
         <div class="col" style={{ gap: 14 }}>
           <div class="grid g4">
             {DASHBOARD_STAT_TILES.map((tile) => (
-              <a key={tile.key} class={`stat ${tile.tone(tally[tile.key])}`.trim()} href={eventHref(`tasks?f=${tile.key}`)}>
+              <a key={tile.key} class={`stat ${tile.tone(tally[tile.key])}`.trim()}
+                href={eventHref(`tasks?f=${tile.key}`)}
+                style={{ textDecoration: 'none', color: 'inherit' }}
+              >
                 <b>{tally[tile.key]}</b>
                 <span>{tile.label}</span>
               </a>
@@ -42,7 +46,7 @@ export function PlanningDashboard() {
           </div>
         </div>
       </div>
-      <div class="grid g2">
+      <div class="grid g2" style={fillColumns(300)}>
         <div class="card">
           <h3>
             Needs Attention<small>{attention.length}</small>

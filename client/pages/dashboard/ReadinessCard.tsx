@@ -13,10 +13,10 @@ export function ReadinessCard(props: { report: ReadinessReport }) {
   const start = meta.start ?? 0;
   return (
     <div class="card">
-      <div class="row" style={{ alignItems: 'flex-start' }}>
+      <div class="row" style={{ alignItems: 'flex-start', flexWrap: 'nowrap' }}>
         <ReadinessRing score={report.score} state={report.state} />
         <div class="col grow">
-          <span class={`state ${report.state}`}>{`${STATE_GLYPHS[report.state] ?? '●'} ${report.label}`}</span>
+          <span class={`state ${report.state}`} style={{ alignSelf: 'flex-start' }}>{`${STATE_GLYPHS[report.state] ?? '●'} ${report.label}`}</span>
           <span class="gold" style={{ fontSize: 20, fontWeight: 700 }}>
             {countdownLabel(start, Date.now())}
           </span>
@@ -42,7 +42,7 @@ export function ReadinessCard(props: { report: ReadinessReport }) {
         Why {report.score}%?<small>What the readiness score is made of</small>
       </h3>
       {report.factors.map((f, i) => (
-        <div key={i} class="factor row">
+        <div key={i} class="factor row" style={{ flexWrap: 'nowrap', alignItems: 'flex-start' }}>
           <span>{FACTOR_GLYPHS[f.kind] ?? '🟡'}</span>
           <div class="grow">
             <b>{f.label}</b>

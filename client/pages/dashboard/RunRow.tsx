@@ -24,7 +24,7 @@ export function RunRow(props: { item: ScheduleItem }) {
           {item.location ? ` · ${item.location}` : ''}
         </div>
       </div>
-      <div class="row no-print">
+      <div class="col no-print" style={{ gap: 4, alignItems: 'flex-end' }}>
         {action && (
           <button type="button" class="btn sm" onClick={() => void st.patch('schedule', item.id, { status: action.status })}>
             {action.label}

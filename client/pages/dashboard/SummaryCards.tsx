@@ -2,6 +2,7 @@
 import { budgetSummary, formatMoney, formatTime, guestSummary, type PlanConflict } from '../../model';
 import { eventHref, goTo, useEvent } from '../../frame';
 import { idsLink } from './planning';
+import { fillColumns } from './layout';
 
 export const CHECKS_LIMIT = 8;
 export const FEED_LIMIT = 4;
@@ -61,7 +62,7 @@ export function SummaryCards() {
   const feed = st.feed.slice(0, FEED_LIMIT);
   const currency = s.meta.currency;
   return (
-    <div class="grid g3">
+    <div class="grid g3" style={fillColumns(230)}>
       {budget && (
         <a class="card" href={eventHref('budget')} style={cardLink}>
           <h3>Budget</h3>

@@ -41,7 +41,7 @@ export function MonthCalendar() {
                   {key === eventDay && ' ★'}
                 </div>
                 {entries.slice(0, ENTRIES_PER_DAY).map((e) => (
-                  <a key={e.key} class="e" title={e.text} href={eventHref(e.link)}>
+                  <a key={e.key} class="e" title={e.text} href={eventHref(e.link)} style={{ display: 'block', color: 'inherit' }}>
                     {e.text}
                   </a>
                 ))}
