@@ -31,6 +31,14 @@ bool wants(const json& state, const std::string& userId, const char* group, cons
   return !(g.is_object() && g.contains(field) && g[field].is_boolean() && !g[field].get<bool>());
 }
 
+bool wantsEmailCopy(const json& state, const std::string& userId, const json& record) {
+  const json* member = liveRecord(state, "member", userId);
+  if (!member) return false;
+  const json prefs = effectivePrefs(*member);
+  const auto prio = str(record, "prio");
+  return flag(field(prefs, "delivery"), "email") && (prio == "high" || prio == "critical");
+}
+
 void addNotices(std::vector<Notice>& out, const json& state, const std::vector<std::string>& users,
                 const std::string& actorId, const json& record) {
   for (const auto& user : users) {

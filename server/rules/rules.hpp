@@ -107,6 +107,10 @@ std::vector<Notice> handoverNotice(const json& state, const std::string& giverId
 // (count + 1, new title/body/ts/link); else null.
 json aggregateMessageNotice(const json& existing, const json& fresh);
 
+// Whether a notification also goes out as an e-mail: the person turned
+// e-mail delivery on, which carries high-priority notifications only.
+bool wantsEmailCopy(const json& state, const std::string& userId, const json& record);
+
 // Time-driven work between two sweeps, for times in (sinceMs, nowMs].
 struct TimedWork {
   std::vector<Notice> notices;       // reminders and overdue escalations

@@ -193,3 +193,14 @@ TEST(Notify, Actions) {
   EXPECT_EQ(handover[0].record["body"], "Ana Lima moved 3 task(s) of Fay to you.");
   EXPECT_EQ(handover[0].record["link"], "myday");
 }
+
+TEST(Notify, EmailCopiesOnlyForHighPriorityWhenAskedFor) {
+  json s = state();
+  const json high = {{"prio", "high"}}, critical = {{"prio", "critical"}}, normal = {{"prio", "normal"}};
+  EXPECT_FALSE(wantsEmailCopy(s, "own", high)) << "e-mail is off by default";
+  s["member"]["own"]["prefs"] = {{"delivery", {{"inApp", true}, {"push", false}, {"email", true}}}};
+  EXPECT_TRUE(wantsEmailCopy(s, "own", high));
+  EXPECT_TRUE(wantsEmailCopy(s, "own", critical));
+  EXPECT_FALSE(wantsEmailCopy(s, "own", normal));
+  EXPECT_FALSE(wantsEmailCopy(s, "nobody", high));
+}
