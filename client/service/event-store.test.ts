@@ -109,6 +109,14 @@ describe('working offline', () => {
     expect(reloaded.s!.task[added.id].pending).toBeUndefined();
   });
 
+  test('another person\'s saved copy of the event is never shown', async () => {
+    saveOffline('ev:ev1', { uid: 'usB', state: { meta: { title: 'B saw this' } }, seq: 2, feed: [], notifs: [] });
+    await idle();
+    const store = openEventStore('ev1', 'usA');
+    await idle();
+    expect(store.s).toBeNull();
+  });
+
   test('a socket that opened but has no snapshot yet still answers queued', async () => {
     const store = openEventStore('ev1', 'usA');
     FakeSocket.latest().open();
@@ -275,7 +283,7 @@ describe('what the service sends', () => {
   });
 
   test('a snapshot always wins over an offline copy that loads after it', async () => {
-    saveOffline('ev:ev1', { state: { meta: { title: 'Saved copy' } }, seq: 2, feed: [], notifs: [] });
+    saveOffline('ev:ev1', { uid: 'usA', state: { meta: { title: 'Saved copy' } }, seq: 2, feed: [], notifs: [] });
     await idle();
     const { store } = onlineStore();
     await idle();

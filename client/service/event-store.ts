@@ -262,7 +262,7 @@ export class EventStore {
   // ---- the offline copy ----
 
   private takeOfflineCopy(copy: OfflineEventCopy | null | undefined): void {
-    if (this.s || !copy || typeof copy !== 'object') return;
+    if (this.s || !copy || typeof copy !== 'object' || copy.uid !== this.me) return;
     const state = normalizeState(copy.state);
     if (!state) return;
     this.s = state;
@@ -277,6 +277,7 @@ export class EventStore {
     clearTimeout(this.saveTimer);
     this.saveTimer = setTimeout(() => {
       const copy: OfflineEventCopy = {
+        uid: this.me,
         state: this.s!,
         seq: this.seq,
         feed: this.feed.slice(0, SAVED_FEED_CAP),

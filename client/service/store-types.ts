@@ -99,6 +99,8 @@ export type EventSocketMessage =
   | { t: 'removed' };
 
 export interface OfflineEventCopy {
+  /** Whose copy it is: another person signed in on this device never sees it. */
+  uid: string;
   state: EventState;
   seq: number;
   feed: FeedEntry[];
