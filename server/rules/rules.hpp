@@ -82,8 +82,8 @@ json feedEntryFor(const json& op, const json& before, const json& after, const j
 
 // ---- notifications ---------------------------------------------------------
 
-// One notification to one person. `record` is a NotificationRecord without
-// `id`; `ts` = now. The caller gives it an id, stores and sends it.
+// One notification to one person. `record` is a NotificationRecord whose `id`
+// is still empty; `ts` = now. The caller gives it an id, stores and sends it.
 struct Notice {
   std::string userId;
   json record;

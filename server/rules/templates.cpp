@@ -1,4 +1,10 @@
-// Built-in plans are JSON files (templates/*.json), read once.
+// Built-in plans are JSON files (templates/*.json, or $QV_TEMPLATE_DIR), read
+// once and listed by their `order`. A plan holds `key`, `name`, `blurb`,
+// `type` and the lists `activities`, `tasks`, `schedule`, `budget` (and
+// `risks` in saved plans). Records carry plan-local `id`s that `activityId`,
+// `parentId`, `deps`, `after` and `taskId` refer to; instants are offsets from
+// the event's start ("-270d", "-2h", "+30m", or milliseconds); checklist
+// entries may be plain texts.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
