@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "auth/auth.hpp"
+#include "core/secrets.hpp"
+
+namespace qv {
+namespace {
+
+struct AuthFixture : ::testing::Test {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qv-auth-" + newId("", 8));
+  std::unique_ptr<Repo> repo;
+  std::unique_ptr<MailDrop> mail;
+  void SetUp() override {
+    std::filesystem::create_directories(dir);
+    repo = std::make_unique<Repo>((dir / "quorvel.db").string());
+    mail = std::make_unique<MailDrop>(dir / "mail");
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string mailedCode() {
+    for (auto& f : std::filesystem::directory_iterator(dir / "mail")) {
+      std::ifstream in(f.path());
+      std::stringstream s;
+      s << in.rdbuf();
+      auto at = s.str().find("code is ");
+      if (at != std::string::npos) return s.str().substr(at + 8, 6);
+    }
+    return "";
+  }
+};
+
+TEST_F(AuthFixture, CodeIsMailedStoredHashedAndWorksOnce) {
+  Auth auth(*repo, *mail, false);
+  Answer asked = auth.requestCode({{"email", "  Ann@Example.ORG "}}, "1.2.3.4", 1000);
+  EXPECT_EQ(asked.body, (json{{"mailed", true}}));
+  const std::string code = mailedCode();
+  ASSERT_EQ(code.size(), 6u);
+  EXPECT_NE(repo->code("ann@example.org")->hash, code);
+  EXPECT_EQ(repo->code("ann@example.org")->hash.size(), 64u);
+  Answer ok = auth.verify({{"email", "ann@example.org"}, {"code", code}, {"name", ""}}, 2000);
+  ASSERT_EQ(ok.status, 200);
+  EXPECT_EQ(ok.body["user"]["name"], "ann") << "no name: the address before @";
+  auto who = auth.authenticate(ok.body["token"], 3000);
+  ASSERT_TRUE(who);
+  EXPECT_EQ(who->user.email, "ann@example.org");
+  EXPECT_EQ(auth.verify({{"email", "ann@example.org"}, {"code", code}}, 2500).status, 400);
+}
+
+TEST_F(AuthFixture, FiveWrongTriesOrTenMinutesKillTheCode) {
+  Auth auth(*repo, *mail, true);
+  std::string code = auth.requestCode({{"email", "a@b.c"}}, "x", 0).body["devCode"];
+  const std::string wrong = code == "000000" ? "111111" : "000000";
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(auth.verify({{"email", "a@b.c"}, {"code", wrong}}, 1).body["error"], "That code is wrong or has expired.");
+  EXPECT_EQ(auth.verify({{"email", "a@b.c"}, {"code", wrong}}, 1).body["error"], "Too many tries. Ask for a new code.");
+  EXPECT_EQ(auth.verify({{"email", "a@b.c"}, {"code", code}}, 1).status, 400);
+
+  code = auth.requestCode({{"email", "a@b.c"}}, "x", 0).body["devCode"];
+  EXPECT_EQ(auth.verify({{"email", "a@b.c"}, {"code", code}}, 600'000).status, 400);
+}
+
+TEST_F(AuthFixture, AddressesAreCheckedAndRequestsLimited) {
+  for (const char* bad : {"", "a", "@b.c", "a@", "a@@b", "a b@c.d", "a@b@c"})
+    EXPECT_FALSE(Auth::normaliseEmail(bad)) << bad;
+  Auth auth(*repo, *mail, false);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(auth.requestCode({{"email", "x@y.z"}}, "h", i).status, 200);
+  EXPECT_EQ(auth.requestCode({{"email", "x@y.z"}}, "h", 10).status, 429);
+  EXPECT_EQ(auth.requestCode({{"email", "x@y.z"}}, "h", 3'700'000).status, 200) << "an hour later";
+}
+
+TEST_F(AuthFixture, SignOutEndsSessions) {
+  Auth auth(*repo, *mail, true);
+  auto token = [&] {
+    std::string code = auth.requestCode({{"email", "s@t.u"}}, "h", 0).body["devCode"];
+    return auth.verify({{"email", "s@t.u"}, {"code", code}}, 0).body["token"].get<std::string>();
+  };
+  std::string one = token(), two = token();
+  auth.signOut(auth.authenticate(one, 1)->sessionHash);
+  EXPECT_FALSE(auth.authenticate(one, 1));
+  EXPECT_TRUE(auth.authenticate(two, 1));
+  auth.signOutEverywhere(auth.authenticate(two, 1)->user.id);
+  EXPECT_FALSE(auth.authenticate(two, 1));
+}
+
+}  // namespace
+}  // namespace qv

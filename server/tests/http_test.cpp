@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "api/api.hpp"
+#include "api/static_files.hpp"
+#include "core/secrets.hpp"
+
+namespace qv {
+namespace {
+
+TEST(StaticFiles, PathsStayInsideTheClientFolder) {
+  const std::filesystem::path root = "/srv/client";
+  struct Case {
+    const char* path;
+    const char* file;  // nullptr: refused
+  } cases[] = {
+      {"/", "/srv/client/index.html"},
+      {"/assets/app.js", "/srv/client/assets/app.js"},
+      {"/%61ssets/x.css", "/srv/client/assets/x.css"},
+      {"/../etc/passwd", nullptr},
+      {"/%2e%2e/etc/passwd", nullptr},
+      {"/assets/..%2f..%2fetc", nullptr},
+      {"/.env", nullptr},
+      {"/a//b", nullptr},
+      {"/a\\b", nullptr},
+      {"/a%00b", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto got = clientFilePath(root, c.path);
+    if (c.file)
+      EXPECT_EQ(got, std::filesystem::path(c.file)) << c.path;
+    else
+      EXPECT_FALSE(got) << c.path;
+  }
+}
+
+TEST(HttpTypes, QueryTokensAreReadButNeverLogged) {
+  EXPECT_EQ(queryParam("dev=ab&token=a%2Bb%3D", "token"), "a+b=");
+  EXPECT_EQ(queryParam("tokenx=1", "token"), "");
+  EXPECT_EQ(loggableRoute("/api/rsvp/ev1/secretToken"), "/api/rsvp/ev1/…");
+  EXPECT_EQ(loggableRoute("/api/invite/code123"), "/api/invite/…");
+  EXPECT_EQ(loggableRoute("/api/overview"), "/api/overview");
+}
+
+struct ApiFixture : ::testing::Test {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qv-api-" + newId("", 8));
+  std::unique_ptr<Repo> repo;
+  std::unique_ptr<MailDrop> mail;
+  std::unique_ptr<Auth> auth;
+  std::unique_ptr<Hub> hub;
+  std::unique_ptr<Api> api;
+  void SetUp() override {
+    std::filesystem::create_directories(dir / "client" / "assets");
+    std::ofstream(dir / "client" / "index.html") << "<!doctype html>";
+    repo = std::make_unique<Repo>((dir / "quorvel.db").string());
+    mail = std::make_unique<MailDrop>(dir / "mail");
+    auth = std::make_unique<Auth>(*repo, *mail, true);
+    hub = std::make_unique<Hub>(*repo);
+    api = std::make_unique<Api>(ApiConfig{{"http://localhost:5173"}, dir / "client"}, *auth, *hub, *repo);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  HttpResponse call(const std::string& method, const std::string& path, const std::string& body = "",
+                    std::map<std::string, std::string> headers = {}) {
+    HttpRequest r{method, path, "", std::move(headers), body, !body.empty(), "127.0.0.1"};
+    return api->handle(r);
+  }
+  std::string token() {
+    std::string code = json::parse(call("POST", "/api/auth/code", R"({"email":"a@b.c"})").body)["devCode"];
+    return json::parse(call("POST", "/api/auth/verify", R"({"email":"a@b.c","code":")" + code + R"("})").body)["token"];
+  }
+};
+
+TEST_F(ApiFixture, StatusCodesFollowTheContract) {
+  const std::string bearer = "Bearer " + token();
+  struct Case {
+    std::string method, path, body;
+    bool signedIn;
+    int status;
+  } cases[] = {
+      {"GET", "/api/me", "", false, 401},
+      {"GET", "/api/me", "", true, 200},
+      {"GET", "/api/nothing", "", true, 404},
+      {"PUT", "/api/me", "", true, 405},
+      {"POST", "/api/events", "{oops", true, 400},
+      {"POST", "/api/events", R"({"title":"","start":1,"end":2})", true, 400},
+      {"POST", "/api/events", R"({"title":"A","start":5,"end":2})", true, 400},
+      {"POST", "/api/events", std::string(kMaxJsonBody + 1, ' '), true, 413},
+      {"POST", "/api/events", R"({"title":"A","start":1,"end":2})", true, 200},
+      {"DELETE", "/api/events/..", "", true, 404},
+      {"POST", "/api/auth/verify", R"({"email":"a@b.c","code":"x"})", true, 400},
+      {"GET", "/assets/missing.js", "", false, 404},
+      {"GET", "/some/route", "", false, 200},
+  };
+  for (const auto& c : cases) {
+    std::map<std::string, std::string> h;
+    if (c.signedIn) h["authorization"] = bearer;
+    HttpResponse r = call(c.method, c.path, c.body, h);
+    EXPECT_EQ(r.status, c.status) << c.method << " " << c.path << " " << r.body;
+    if (r.status >= 400 && c.path.rfind("/api/", 0) == 0) EXPECT_TRUE(json::parse(r.body).contains("error"));
+  }
+}
+
+TEST_F(ApiFixture, OriginsAllowedAreTheShellTheServiceAndConfiguredOnes) {
+  EXPECT_TRUE(api->originAllowed("quorvel://localhost", "127.0.0.1:8787"));
+  EXPECT_TRUE(api->originAllowed("http://127.0.0.1:8787", "127.0.0.1:8787"));
+  EXPECT_TRUE(api->originAllowed("http://localhost:5173", "127.0.0.1:8787"));
+  EXPECT_FALSE(api->originAllowed("https://evil.example", "127.0.0.1:8787"));
+  EXPECT_FALSE(api->originAllowed("http://127.0.0.1:9999", "127.0.0.1:8787"));
+  HttpResponse pre = call("OPTIONS", "/api/me", "", {{"origin", "https://evil.example"}, {"host", "h"}});
+  EXPECT_EQ(pre.status, 403);
+  HttpResponse ok = call("OPTIONS", "/api/me", "", {{"origin", "quorvel://localhost"}, {"host", "h"}});
+  EXPECT_EQ(ok.status, 204);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/secrets.hpp"
+#include "event/hub.hpp"
+
+namespace qv {
+namespace {
+
+class FakePeer : public Peer {
+ public:
+  explicit FakePeer(std::string user) { userId = std::move(user); }
+  void send(std::string text) override { sent.push_back(json::parse(text)); }
+  void close(int code, std::string) override { closedWith = code; }
+  std::vector<json> sent;
+  int closedWith = 0;
+  std::vector<std::string> types() const {
+    std::vector<std::string> t;
+    for (auto& m : sent) t.push_back(m["t"]);
+    return t;
+  }
+};
+
+struct HubFixture : ::testing::Test {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qv-hub-" + newId("", 8));
+  std::unique_ptr<Repo> repo;
+  std::unique_ptr<Hub> hub;
+  User ann, bob;
+  std::string eventId;
+  void SetUp() override {
+    std::filesystem::create_directories(dir);
+    repo = std::make_unique<Repo>((dir / "quorvel.db").string());
+    hub = std::make_unique<Hub>(*repo);
+    ann = repo->createUser("ann@x.org", "Ann");
+    bob = repo->createUser("bob@x.org", "Bob");
+    eventId = hub->createEvent(ann, {{"title", "Gala"}, {"start", 1}, {"end", 2}});
+    hub->join(eventId, bob, "member");
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::shared_ptr<FakePeer> connect(const User& u) {
+    auto p = std::make_shared<FakePeer>(u.id);
+    EXPECT_EQ(hub->connect(eventId, p), 0);
+    return p;
+  }
+  static std::string opsFrame(const json& ops) { return json{{"t", "ops"}, {"rid", "r"}, {"ops", ops}}.dump(); }
+};
+
+TEST_F(HubFixture, AckGoesToTheSenderBeforeTheDeltaThatEverySocketGets) {
+  auto a = connect(ann);
+  auto b = connect(bob);
+  a->sent.clear();
+  b->sent.clear();
+  hub->handleFrame(eventId, a,
+                   opsFrame(json::array({{{"cid", "c1"}, {"op", "put"}, {"kind", "risk"}, {"id", "riA"}, {"data", {{"title", "Rain"}}}}})));
+  EXPECT_EQ(a->types(), (std::vector<std::string>{"ack", "delta"}));
+  EXPECT_EQ(b->types(), (std::vector<std::string>{"delta"}));
+  EXPECT_EQ(b->sent[0]["changes"][0]["data"]["title"], "Rain");
+  EXPECT_EQ(b->sent[0]["log"].size(), a->sent[1]["log"].size());
+}
+
+TEST_F(HubFixture, AFailedWriteKeepsNothingAcknowledgesNothingAndClosesWith1011) {
+  auto a = connect(ann);
+  a->sent.clear();
+  repo->db().exec("CREATE TRIGGER refuse BEFORE INSERT ON cids BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  hub->handleFrame(eventId, a,
+                   opsFrame(json::array({{{"cid", "c1"}, {"op", "put"}, {"kind", "risk"}, {"id", "riA"}, {"data", {{"title", "Rain"}}}}})));
+  EXPECT_TRUE(a->types().empty());
+  EXPECT_EQ(a->closedWith, 1011);
+  repo->db().exec("DROP TRIGGER refuse");
+  auto again = connect(ann);
+  hub->handleFrame(eventId, again, R"({"t":"hello","since":0})");
+  json snap = again->sent.back();
+  EXPECT_FALSE(snap["state"]["risk"].contains("riA"));
+}
+
+TEST_F(HubFixture, PresenceTypingAndRemoval) {
+  auto a = connect(ann);
+  auto b = connect(bob);
+  EXPECT_EQ(a->sent.back(), (json{{"t", "presence"}, {"online", {ann.id, bob.id}}}));
+  a->sent.clear();
+  hub->handleFrame(eventId, b, R"({"t":"typing","room":"event"})");
+  hub->handleFrame(eventId, b, R"({"t":"typing","room":"event"})");  // within a second: dropped
+  EXPECT_EQ(a->types(), std::vector<std::string>{"typing"});
+  hub->handleFrame(eventId, a, opsFrame(json::array({{{"cid", "c9"}, {"op", "del"}, {"kind", "member"}, {"id", bob.id}}})));
+  EXPECT_EQ(b->sent.back()["t"], "removed");
+  EXPECT_EQ(b->closedWith, kCloseNoAccess);
+  EXPECT_EQ(a->sent.back(), (json{{"t", "presence"}, {"online", {ann.id}}}));
+  EXPECT_EQ(hub->connect(eventId, std::make_shared<FakePeer>(bob.id)), kCloseNoAccess);
+}
+
+TEST_F(HubFixture, DeletingTheEventClosesItsSocketsAndIsForAdminsOnly) {
+  auto b = connect(bob);
+  EXPECT_EQ(hub->deleteEvent(eventId, bob.id), Hub::Outcome::Forbidden);
+  EXPECT_EQ(hub->deleteEvent(eventId, ann.id), Hub::Outcome::Ok);
+  EXPECT_EQ(b->closedWith, kCloseNoEvent);
+  EXPECT_EQ(hub->connect(eventId, std::make_shared<FakePeer>(ann.id)), kCloseNoEvent);
+  EXPECT_TRUE(hub->overview(ann, 0).empty());
+}
+
+TEST_F(HubFixture, AccountDeletionHandsTheEventToTheNextPerson) {
+  hub->removeAccount(ann.id);
+  auto b = connect(bob);
+  hub->handleFrame(eventId, b, R"({"t":"hello","since":0})");
+  json snap = b->sent.back();
+  EXPECT_EQ(snap["state"]["member"][bob.id]["role"], "admin");
+  EXPECT_FALSE(snap["state"]["member"].contains(ann.id));
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include "event/ops.hpp"
+#include "fixture.hpp"
+
+namespace qv {
+namespace {
+
+using test::apply;
+using test::op;
+
+TEST(Ops, PutCreatesWithServiceFieldsAndDropsClientCopiesOfThem) {
+  EventDoc doc = test::sampleEvent();
+  const int64_t seq = doc.seq;
+  json r = apply(doc, "usMem",
+                 op("put", "task", "taA",
+                    {{"title", "Book venue"}, {"status", "in_progress"}, {"progress", 80}, {"by", "usAdmin"},
+                     {"ver", 9}, {"pending", true}, {"history", json::array({1})}, {"doneAt", 5}}),
+                 1234);
+  ASSERT_TRUE(r["ok"]) << r.dump();
+  EXPECT_EQ(r["status"], "in_progress");
+  const json& t = doc.state["task"]["taA"];
+  EXPECT_EQ(t["by"], "usMem");
+  EXPECT_EQ(t["ver"], 1);
+  EXPECT_EQ(t["created"], 1234);
+  EXPECT_EQ(t["createdBy"], "usMem");
+  EXPECT_EQ(t["history"], json::array());
+  EXPECT_EQ(t["actualStart"], 1234);
+  EXPECT_FALSE(t.contains("progress"));
+  EXPECT_FALSE(t.contains("pending"));
+  EXPECT_FALSE(t.contains("doneAt"));
+  EXPECT_EQ(doc.seq, seq + 1);
+}
+
+TEST(Ops, PatchMergesShallowlyClearsWithNullAndSkipsEqualValues) {
+  EventDoc doc = test::sampleEvent();
+  apply(doc, "usAdmin", op("put", "risk", "riA", {{"title", "Rain"}, {"owner", "x"}, {"nested", {{"a", 1}, {"b", 2}}}}));
+  const int64_t seq = doc.seq;
+  json r = apply(doc, "usAdmin", op("patch", "risk", "riA", {{"owner", nullptr}, {"nested", {{"a", 3}}}}));
+  ASSERT_TRUE(r["ok"]);
+  const json& rec = doc.state["risk"]["riA"];
+  EXPECT_FALSE(rec.contains("owner"));
+  EXPECT_EQ(rec["nested"], (json{{"a", 3}})) << "nested values are replaced whole";
+  EXPECT_EQ(rec["title"], "Rain");
+  EXPECT_EQ(rec["ver"], 2);
+  EXPECT_EQ(doc.seq, seq + 1);
+
+  OpsOutcome same = applyOps(doc, json::array({op("patch", "risk", "riA", {{"title", "Rain"}})}), "usAdmin", 1);
+  EXPECT_TRUE(same.results[0]["ok"]);
+  EXPECT_FALSE(same.anyChange());
+}
+
+TEST(Ops, DeleteLeavesATombstoneThatRefusesPutAndPatch) {
+  EventDoc doc = test::sampleEvent();
+  apply(doc, "usAdmin", op("put", "risk", "riA", {{"title", "Rain"}}));
+  EXPECT_TRUE(apply(doc, "usAdmin", op("del", "risk", "riA"))["ok"]);
+  EXPECT_TRUE(doc.state["risk"]["riA"]["del"]);
+  EXPECT_EQ(changeFor(doc, {"risk", "riA"})["data"], (json{{"id", "riA"}, {"del", true}, {"ver", 2}, {"upd", 1000}}));
+  EXPECT_EQ(apply(doc, "usAdmin", op("put", "risk", "riA", {{"title", "x"}}))["error"], "This item was deleted.");
+  EXPECT_EQ(apply(doc, "usAdmin", op("patch", "risk", "riA", {{"title", "x"}}))["error"], "This item no longer exists.");
+  EXPECT_TRUE(apply(doc, "usAdmin", op("del", "risk", "riA"))["ok"]) << "deleting twice is fine";
+}
+
+TEST(Ops, RememberedCidIsAnsweredAgainAndNotApplied) {
+  EventDoc doc = test::sampleEvent();
+  json first = apply(doc, "usAdmin", op("put", "risk", "riA", {{"title", "One"}}, "cSame"));
+  const int64_t seq = doc.seq;
+  OpsOutcome again = applyOps(
+      doc, json::array({op("patch", "risk", "riA", {{"title", "Two"}}, "cSame"), op("put", "risk", "riA", {}, "cSame")}),
+      "usAdmin", 5);
+  EXPECT_EQ(again.results, json::array({first, first}));
+  EXPECT_EQ(doc.state["risk"]["riA"]["title"], "One");
+  EXPECT_EQ(doc.seq, seq);
+}
+
+TEST(Ops, ConflictsOnlyWithSomeoneElsesNewerChange) {
+  EventDoc doc = test::sampleEvent();
+  apply(doc, "usAdmin", op("put", "task", "taA", {{"title", "A"}, {"ownerId", "usMem"}}));
+  const int64_t since = doc.seq;
+  ASSERT_TRUE(apply(doc, "usMem", op("patch", "task", "taA", {{"title", "B"}}))["ok"]);
+
+  struct Case {
+    const char* actor;
+    int64_t since;
+    json data;
+    bool conflict;
+  } cases[] = {
+      {"usAdmin", since, {{"title", "C"}}, true},          // someone else changed it after since
+      {"usMem", since, {{"title", "D"}}, false},           // my own earlier change
+      {"usAdmin", since + 5, {{"title", "E"}}, false},     // I had seen that change
+      {"usAdmin", since, {{"description", "x"}}, false},   // another field
+  };
+  for (const auto& c : cases) {
+    json o = op("patch", "task", "taA", c.data);
+    o["since"] = c.since;
+    json r = apply(doc, c.actor, o);
+    EXPECT_EQ(r.contains("conflicts"), c.conflict) << r.dump();
+    if (c.conflict) {
+      EXPECT_EQ(r["conflicts"], (json::array({{{"by", "Mia"}, {"field", "title"}}})));
+      EXPECT_FALSE(r.contains("error"));
+    }
+  }
+}
+
+TEST(Ops, CompletingATaskThatNeedsApprovalWaitsForTheApprover) {
+  EventDoc doc = test::sampleEvent();
+  apply(doc, "usAdmin",
+        op("put", "task", "taA", {{"title", "A"}, {"ownerId", "usMem"}, {"needsApproval", true}, {"approverId", "usMem2"}}));
+  json done = apply(doc, "usMem", op("patch", "task", "taA", {{"status", "completed"}, {"statusNote", "Done"}}), 50);
+  EXPECT_EQ(done["status"], "awaiting_approval");
+  const json& t = doc.state["task"]["taA"];
+  EXPECT_EQ(t["history"].back(), (json{{"s", "awaiting_approval"}, {"ts", 50}, {"by", "usMem"}, {"note", "Done"}}));
+  EXPECT_FALSE(t.contains("doneAt"));
+
+  EXPECT_EQ(apply(doc, "usMem", op("patch", "task", "taA", {{"status", "completed"}}))["error"],
+            "Only the approver or a coordinator can decide on this task.");
+  json approved = apply(doc, "usMem2", op("patch", "task", "taA", {{"status", "completed"}}), 60);
+  EXPECT_EQ(approved["status"], "completed");
+  EXPECT_EQ(doc.state["task"]["taA"]["doneAt"], 60);
+  apply(doc, "usAdmin", op("patch", "task", "taA", {{"status", "in_progress"}}), 70);
+  EXPECT_FALSE(doc.state["task"]["taA"].contains("doneAt"));
+}
+
+TEST(Ops, ChecklistTicksAreStampedByTheService) {
+  EventDoc doc = test::sampleEvent();
+  apply(doc, "usAdmin",
+        op("put", "task", "taA",
+           {{"title", "A"}, {"memberIds", {"usMem"}}, {"checklist", {{{"id", "c1"}, {"text", "x"}, {"done", false}}}}}));
+  json tick = {{"checklist", {{{"id", "c1"}, {"text", "x"}, {"done", true}, {"doneAt", 1}, {"doneBy", "usGuest"}}}}};
+  ASSERT_TRUE(apply(doc, "usMem", op("patch", "task", "taA", tick), 77)["ok"]) << "a team member may tick";
+  EXPECT_EQ(doc.state["task"]["taA"]["checklist"][0]["doneAt"], 77);
+  EXPECT_EQ(doc.state["task"]["taA"]["checklist"][0]["doneBy"], "usMem");
+  json rename = {{"checklist", {{{"id", "c1"}, {"text", "y"}, {"done", true}}}}};
+  EXPECT_EQ(apply(doc, "usMem", op("patch", "task", "taA", rename))["error"], "You cannot change this task.");
+}
+
+TEST(Ops, RightsFollowTheRoleTable) {
+  struct Case {
+    const char* actor;
+    json o;
+    const char* error;  // nullptr: accepted
+  } cases[] = {
+      {"usMem", op("put", "task", "taM", {{"title", "t"}}), nullptr},
+      {"usVend", op("put", "task", "taV", {{"title", "t"}}), "You cannot change this task."},
+      {"usMem", op("put", "budget", "buA", {{"label", "x"}}), "Only coordinators can do this."},
+      {"usCoord", op("put", "budget", "buB", {{"label", "x"}}), nullptr},
+      {"usMem", op("put", "member", "usNew", {{"role", "admin"}}), "People join through invitations."},
+      {"usAdmin", op("put", "file", "fiA", {{"name", "x"}}), "Files are added by uploading them."},
+      {"usMem", op("patch", "member", "usMem", {{"role", "admin"}}), "Only coordinators can do this."},
+      {"usCoord", op("patch", "member", "usCoord", {{"role", "admin"}}), "You cannot change your own role."},
+      {"usCoord", op("patch", "member", "usMem", {{"role", "admin"}}),
+       "Only administrators can grant or change the administrator role."},
+      {"usCoord", op("patch", "member", "usMem", {{"role", "vendor"}}), nullptr},
+      {"usAdmin", op("patch", "member", "usMem", {{"away", {{"from", 1}, {"to", 2}}}}),
+       "You can only change your own settings."},
+      {"usMem2", op("patch", "member", "usMem2", {{"prefs", json::object()}, {"userId", "usAdmin"}}), nullptr},
+      {"usAdmin", op("patch", "member", "usAdmin", {{"role", "member"}}), "You cannot change your own role."},
+      {"usAdmin", op("del", "member", "usAdmin"), "An event needs at least one administrator."},
+      {"usCoord", op("del", "member", "usAdmin"), "Only administrators can grant or change the administrator role."},
+      {"usGuest", op("put", "message", "meA", {{"room", "event"}, {"text", "hi"}}), "You cannot post in this conversation."},
+      {"usGuest", op("put", "message", "meB", {{"room", "guests"}, {"text", "hi"}}), nullptr},
+      {"usAdmin", op("put", "message", "meC", {{"room", "dm:usMem:usMem2"}, {"text", "hi"}}),
+       "You cannot post in this conversation."},
+      {"usView", op("put", "feedback", "feA", {{"rating", 5}}), "You are not allowed to do this."},
+      {"usMem", op("patch", "meta", "main", {{"title", "x"}}), "Only coordinators can do this."},
+      {"usAdmin", op("patch", "meta", "main", {{"tz", "Mars/Olympus"}}), "Enter a time-zone name such as Europe/Paris."},
+      {"usAdmin", op("del", "meta", "main"), "Use Delete Event."},
+      {"usAdmin", op("act", "meta", "main", {{"name", "explode"}}), "Unknown action."},
+      {"usStranger", op("put", "risk", "riA", {{"title", "x"}}), "You are not allowed to do this."},
+  };
+  for (auto& c : cases) {
+    EventDoc doc = test::sampleEvent();
+    json r = apply(doc, c.actor, c.o);
+    if (c.error)
+      EXPECT_EQ(r.value("error", ""), c.error) << c.actor << " " << c.o.dump();
+    else
+      EXPECT_TRUE(r["ok"]) << c.actor << " " << c.o.dump() << " " << r.dump();
+  }
+}
+
+TEST(Ops, MalformedOperationsAreAnsweredOrSkipped) {
+  EventDoc doc = test::sampleEvent();
+  json ops = json::array({
+      "not a record",
+      {{"op", "put"}, {"kind", "task"}, {"id", "taA"}},               // no cid: skipped
+      {{"op", "put"}, {"kind", "task"}, {"id", "taA"}, {"cid", "a b"}},  // bad cid: skipped
+      op("put", "task", "ta/..", {{"title", "x"}}),
+      op("put", "task", "constructor", {{"title", "x"}}),
+      op("put", "task", "007", {{"title", "x"}}),
+      op("put", "task", "taOk", json("text")),
+      op("put", "wat", "waA", json::object()),
+      op("put", "task", "taBig", {{"title", std::string(10001, 'x')}}),
+  });
+  OpsOutcome out = applyOps(doc, ops, "usAdmin", 1);
+  std::vector<std::string> errors;
+  for (auto& r : out.results) errors.push_back(r.value("error", "ok"));
+  EXPECT_EQ(errors, (std::vector<std::string>{"Malformed operation.", "Malformed operation.", "ok",
+                                              "Malformed operation.", "Unknown collection.",
+                                              "Invalid value for title."}));
+  EXPECT_TRUE(doc.state["task"].contains("007")) << "a zero-led id is not a canonical integer";
+}
+
+}  // namespace
+}  // namespace qv
