@@ -1,6 +1,6 @@
 // What vendors, guests and viewers see on the dashboard: the event, its announcements and schedule,
 // everything the service put into their copy of the event, unfiltered.
-import { countdownLabel, formatDateTime, formatTime, liveItems } from '../../model';
+import { countdownLabel, formatDateTime, liveItems, timeFormatter } from '../../model';
 import { useEvent } from '../../frame';
 import { byStart, delayText } from '../schedule/runRules';
 import { asksMyAck } from './announcements';
@@ -9,6 +9,7 @@ export function GuestOverview() {
   const { s, st, me } = useEvent();
   const meta = s.meta;
   const start = meta.start ?? 0;
+  const time = timeFormatter(meta.tz);
   return (
     <div class="col" style={{ gap: 14 }}>
       <div class="card">
@@ -40,7 +41,7 @@ export function GuestOverview() {
             const delay = delayText(i.delayMins);
             return (
               <div key={i.id} class="row">
-                <b style={{ width: 80 }}>{formatTime(i.start, meta.tz)}</b>
+                <b style={{ width: 80 }}>{time(i.start)}</b>
                 <span class="grow">{i.title}</span>
                 {delay && <span class="chip bad">{delay}</span>}
               </div>

@@ -1,10 +1,10 @@
 // The planning dashboard: readiness and why, tiles, next step, attention, activities, checks, summaries.
-import { activityProgress, computeReadiness, eventPhase, findConflicts, myDayBuckets, taskStatusCounts } from '../../model';
+import { computeReadiness, eventPhase, findConflicts, myDayBuckets, taskStatusCounts } from '../../model';
 import { EmptyState, eventHref, PersonName, ProgressBar, TaskRow, useEvent } from '../../frame';
 import { AckCard } from './AckCard';
 import { dashboardAckCards } from './announcements';
 import { CloseAndReviewCard } from './CloseAndReviewCard';
-import { activitiesInOrder, attentionList, DASHBOARD_STAT_TILES } from './planning';
+import { activitiesInOrder, activityStats, attentionList, DASHBOARD_STAT_TILES } from './planning';
 import { ReadinessCard } from './ReadinessCard';
 import { SmartChecks, SummaryCards } from './SummaryCards';
 import { fillColumns } from './layout';
@@ -16,6 +16,7 @@ export function PlanningDashboard() {
   const mine = myDayBuckets(s, me, now);
   const attention = attentionList(s, now);
   const activities = activitiesInOrder(s);
+  const stats = activityStats(s, activities, now);
   return (
     <div class="col" style={{ gap: 14 }}>
       {eventPhase(s, now) === 'wrap' && <CloseAndReviewCard />}
@@ -62,7 +63,7 @@ export function PlanningDashboard() {
           <h3>Activity Progress</h3>
           <div class="list">
             {activities.map((a) => {
-              const p = activityProgress(s, a, now);
+              const p = stats.get(a.id)!;
               return (
                 <a key={a.id} href={eventHref(`tasks?a=${encodeURIComponent(a.id)}`)} style={{ textDecoration: 'none', color: 'inherit' }}>
                   <div class="row">

@@ -1,5 +1,5 @@
 // Schedule items, open task deadlines and the event's start in time order, with day headings.
-import { formatDate, formatTime, type ScheduleItem } from '../../model';
+import { dateFormatter, timeFormatter, type ScheduleItem } from '../../model';
 import { EmptyState, eventHref, PersonName, useEvent } from '../../frame';
 import { agendaEntries, agendaIsEmpty } from './agenda';
 import { kindLabel } from './kinds';
@@ -8,13 +8,14 @@ const longDate = (at: number) => new Date(at).toLocaleDateString(undefined, { we
 
 export function AgendaView(props: { onEdit: (item: ScheduleItem) => void }) {
   const { s, lead } = useEvent();
-  const tz = s.meta.tz;
+  const formatDate = dateFormatter(s.meta.tz);
+  const formatTime = timeFormatter(s.meta.tz);
   const entries = agendaEntries(s, Date.now());
   let lastDate = '';
   return (
     <div class="col" style={{ gap: 6 }}>
       {entries.map((e) => {
-        const date = formatDate(e.at, tz);
+        const date = formatDate(e.at);
         const heading = date !== lastDate;
         lastDate = date;
         const key = e.type === 'item' ? e.item.id : e.type === 'task' ? e.task.id : 'start';
@@ -27,12 +28,12 @@ export function AgendaView(props: { onEdit: (item: ScheduleItem) => void }) {
             )}
             {e.type === 'start' && (
               <div class="item" style={{ borderColor: 'var(--gold)' }}>
-                <b>{formatTime(e.at, tz)}</b> <b class="gold">★ {s.meta.title} begins</b>
+                <b>{formatTime(e.at)}</b> <b class="gold">★ {s.meta.title} begins</b>
               </div>
             )}
             {e.type === 'item' && (
               <div class="item row" onClick={lead ? () => props.onEdit(e.item) : undefined}>
-                <b style={{ width: 70 }}>{formatTime(e.at, tz)}</b>
+                <b style={{ width: 70 }}>{formatTime(e.at)}</b>
                 <div class="grow">
                   <div class="t">{e.item.title}</div>
                   <div class="m">
@@ -43,7 +44,7 @@ export function AgendaView(props: { onEdit: (item: ScheduleItem) => void }) {
             )}
             {e.type === 'task' && (
               <a class="item row" href={eventHref(`task/${encodeURIComponent(e.task.id)}`)} style={{ textDecoration: 'none' }}>
-                <b style={{ width: 70 }}>{formatTime(e.at, tz)}</b>
+                <b style={{ width: 70 }}>{formatTime(e.at)}</b>
                 <div class="grow">
                   <div class="t">Due: {e.task.title}</div>
                   <div class="m">

@@ -1,6 +1,6 @@
 // Moves one item, and everything chained to it, after showing what will move.
 import { useState } from 'preact/hooks';
-import { cascadeScheduleDelay, formatTime } from '../../model';
+import { cascadeScheduleDelay, timeFormatter } from '../../model';
 import { toast } from '../../service';
 import { Modal, useEvent } from '../../frame';
 import { choiceLabel, DEFAULT_DELAY_MINS, DELAY_CHOICES, minutesFromInput, movedToast, willMoveText } from './delay';
@@ -11,7 +11,7 @@ export function DelayDialog(props: { id: string; onClose: () => void }) {
   const [sending, setSending] = useState(false);
   const item = s.schedule[props.id];
   const preview = cascadeScheduleDelay(s, props.id, mins);
-  const tz = s.meta.tz;
+  const time = timeFormatter(s.meta.tz);
   const apply = async () => {
     // One press, one delay: a second press while the first is on its way would move everything twice.
     setSending(true);
@@ -43,7 +43,7 @@ export function DelayDialog(props: { id: string; onClose: () => void }) {
           <div key={mv.id} class="row small">
             <span class="grow">{mv.title}</span>
             <span class="muted">
-              {formatTime(mv.from, tz)} → <b style={{ color: 'var(--warn)' }}>{formatTime(mv.to, tz)}</b>
+              {time(mv.from)} → <b style={{ color: 'var(--warn)' }}>{time(mv.to)}</b>
             </span>
           </div>
         ))}

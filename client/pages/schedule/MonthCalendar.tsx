@@ -2,7 +2,7 @@
 import { useState } from 'preact/hooks';
 import { eventHref, useEvent } from '../../frame';
 import { localDayKey } from './runSheet';
-import { dayEntries, ENTRIES_PER_DAY, initialMonth, monthDays, monthTitle, shiftMonth } from './month';
+import { ENTRIES_PER_DAY, initialMonth, monthDays, monthEntries, monthTitle, shiftMonth } from './month';
 
 const WEEKDAYS = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
 
@@ -12,6 +12,8 @@ export function MonthCalendar() {
   const [month, setMonth] = useState(() => initialMonth(start, Date.now()));
   const eventDay = typeof start === 'number' ? localDayKey(start) : '';
   const today = localDayKey(Date.now());
+  const days = monthDays(month);
+  const entriesByDay = monthEntries(s, days);
   return (
     <div>
       <div class="row" style={{ marginBottom: 10 }}>
@@ -30,9 +32,9 @@ export function MonthCalendar() {
               {d}
             </div>
           ))}
-          {monthDays(month).map((day) => {
+          {days.map((day, index) => {
             const key = localDayKey(day.start);
-            const entries = dayEntries(s, day);
+            const entries = entriesByDay[index];
             const cls = ['d', key === eventDay && 'ev', key === today && 'today'].filter(Boolean).join(' ');
             return (
               <div key={day.start} class={cls} style={day.inMonth ? undefined : { opacity: 0.45 }}>

@@ -1,5 +1,6 @@
 // The event-day run sheet: rows in time order with the now line, late marks and the day's controls.
-import { formatTime, type ScheduleItem } from '../../model';
+import { timeFormatter, type EventState, type MemberRecord, type ScheduleItem } from '../../model';
+import type { EventStore } from '../../service';
 import { EmptyState, PersonName, useEvent } from '../../frame';
 import { kindLabel } from './kinds';
 import { canWorkItem, delayText, runAction } from './runRules';
@@ -7,10 +8,23 @@ import { rowClass, runSheetEntries, statusChip } from './runSheet';
 
 const longDate = (at: number) => new Date(at).toLocaleDateString(undefined, { weekday: 'long', month: 'long', day: 'numeric' });
 
-export function RunSheet(props: { list: ScheduleItem[]; onEdit: (item: ScheduleItem) => void; onDelay: (id: string) => void }) {
+type Handlers = { onEdit: (item: ScheduleItem) => void; onDelay: (id: string) => void };
+
+/** What every row reads; taken once for the sheet, not once per row. */
+interface SheetContext extends Handlers {
+  s: EventState;
+  st: EventStore;
+  m: MemberRecord | undefined;
+  lead: boolean;
+  time: (at: number) => string;
+}
+
+export function RunSheet(props: { list: ScheduleItem[] } & Handlers) {
+  const { s, st, m, lead } = useEvent();
   if (props.list.length === 0) {
     return <EmptyState>No run sheet yet. Add the event-day timeline: venue access, setup, arrivals, ceremony…</EmptyState>;
   }
+  const context: SheetContext = { s, st, m, lead, time: timeFormatter(s.meta.tz), onEdit: props.onEdit, onDelay: props.onDelay };
   return (
     <div class="col" style={{ gap: 8 }}>
       {runSheetEntries(props.list, Date.now()).map((entry, i) => {
@@ -22,16 +36,15 @@ export function RunSheet(props: { list: ScheduleItem[]; onEdit: (item: ScheduleI
             </h3>
           );
         }
-        return <RunSheetRow key={entry.item.id} item={entry.item} late={entry.late} onEdit={props.onEdit} onDelay={props.onDelay} />;
+        return <RunSheetRow key={entry.item.id} item={entry.item} late={entry.late} ctx={context} />;
       })}
     </div>
   );
 }
 
-function RunSheetRow(props: { item: ScheduleItem; late: boolean; onEdit: (item: ScheduleItem) => void; onDelay: (id: string) => void }) {
-  const { s, st, m, lead } = useEvent();
+function RunSheetRow(props: { item: ScheduleItem; late: boolean; ctx: SheetContext }) {
+  const { s, st, m, lead, time } = props.ctx;
   const { item, late } = props;
-  const tz = s.meta.tz;
   const delay = delayText(item.delayMins);
   const chip = statusChip(item, late);
   const action = canWorkItem(m, item) ? runAction(item) : null;
@@ -40,8 +53,8 @@ function RunSheetRow(props: { item: ScheduleItem; late: boolean; onEdit: (item: 
   return (
     <div class={rowClass(item, late)}>
       <div class="time">
-        {formatTime(item.start, tz)}
-        {typeof item.end === 'number' && <div class="small muted">to {formatTime(item.end, tz)}</div>}
+        {time(item.start)}
+        {typeof item.end === 'number' && <div class="small muted">to {time(item.end)}</div>}
         {delay && <div class="small" style={{ color: 'var(--bad)' }}>{delay}</div>}
       </div>
       <div>
@@ -64,10 +77,10 @@ function RunSheetRow(props: { item: ScheduleItem; late: boolean; onEdit: (item: 
         )}
         {lead && (
           <>
-            <button type="button" class="btn sm" onClick={() => props.onDelay(item.id)}>
+            <button type="button" class="btn sm" onClick={() => props.ctx.onDelay(item.id)}>
               Delay…
             </button>
-            <button type="button" class="btn sm" onClick={() => props.onEdit(item)}>
+            <button type="button" class="btn sm" onClick={() => props.ctx.onEdit(item)}>
               Edit
             </button>
           </>

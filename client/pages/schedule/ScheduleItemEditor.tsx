@@ -1,6 +1,6 @@
 // Adds, edits, cancels and deletes one schedule item.
 import { useState } from 'preact/hooks';
-import { formatTime, liveItems, type ScheduleItem } from '../../model';
+import { liveItems, timeFormatter, type ScheduleItem } from '../../model';
 import { DateTimeField, Modal, PersonSelect, useEvent } from '../../frame';
 import { changedFields, newRecord, type ScheduleDraft } from './editor';
 import { SCHEDULE_KIND_LABELS } from './kinds';
@@ -12,6 +12,8 @@ export function ScheduleItemEditor(props: { item: ScheduleDraft; onClose: () => 
   const [form, setForm] = useState<ScheduleDraft>(() => ({ ...original }));
   const set = (fields: ScheduleDraft) => setForm((f) => ({ ...f, ...fields }));
   const id = original.id;
+  // "Runs After" times are in the device's zone.
+  const time = timeFormatter();
   const others = byStart(liveItems(s.schedule).filter((i) => i.id !== id));
 
   const save = () => {
@@ -72,7 +74,7 @@ export function ScheduleItemEditor(props: { item: ScheduleDraft; onClose: () => 
               <option value="">— Independent —</option>
               {others.map((i) => (
                 <option key={i.id} value={i.id}>
-                  {`${formatTime(i.start)} ${i.title}`}
+                  {`${time(i.start)} ${i.title}`}
                 </option>
               ))}
             </select>

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { dayEntries, initialMonth, monthDays, shiftMonth, type MonthDay } from './month';
+import { initialMonth, monthDays, monthEntries, shiftMonth, type MonthDay } from './month';
 import { eventState } from './stateFixture';
 
 const HOUR = 3_600_000;
@@ -34,8 +34,9 @@ describe('month grid in a zone with daylight saving', () => {
     expect(fallBack.end - fallBack.start).toBe(25 * HOUR);
     const lateItem = new Date(2027, 10, 7, 23, 30).getTime();
     const s = eventState({ schedule: [{ id: 'sc1', title: 'Late show', start: lateItem }] });
-    expect(dayEntries(s, fallBack).map((e) => e.key)).toEqual(['sc1']);
-    expect(dayEntries(s, dayOf(days, 10, 8))).toEqual([]);
+    const grid = monthEntries(s, days);
+    expect(grid[days.indexOf(fallBack)].map((e) => e.key)).toEqual(['sc1']);
+    expect(grid.flat()).toHaveLength(1);
   });
 
   test('the day the clocks go forward is 23 hours long; the next day owns its own first hour', () => {
@@ -44,8 +45,9 @@ describe('month grid in a zone with daylight saving', () => {
     expect(springForward.end - springForward.start).toBe(23 * HOUR);
     const earlyNextDay = new Date(2027, 2, 15, 0, 30).getTime();
     const s = eventState({ schedule: [{ id: 'sc1', title: 'Load-in', start: earlyNextDay }] });
-    expect(dayEntries(s, springForward)).toEqual([]);
-    expect(dayEntries(s, dayOf(days, 2, 15)).map((e) => e.key)).toEqual(['sc1']);
+    const grid = monthEntries(s, days);
+    expect(grid[days.indexOf(springForward)]).toEqual([]);
+    expect(grid[days.indexOf(dayOf(days, 2, 15))].map((e) => e.key)).toEqual(['sc1']);
   });
 
   test('moving by a month lands on the first at midnight across a change', () => {
@@ -56,6 +58,11 @@ describe('month grid in a zone with daylight saving', () => {
 });
 
 describe('what a day lists and where the calendar opens', () => {
+  test('outside the grid nothing is listed', () => {
+    const s = eventState({ schedule: [{ id: 's1', title: 'x', start: Date.UTC(2027, 5, 13) }] });
+    expect(monthEntries(s, [day])).toEqual([[]]);
+  });
+
   const day: MonthDay = { start: Date.UTC(2027, 5, 12), end: Date.UTC(2027, 5, 13), day: 12, inMonth: true };
   const at = (h: number) => Date.UTC(2027, 5, 12, h);
 
@@ -72,7 +79,7 @@ describe('what a day lists and where the calendar opens', () => {
         { id: 's1', title: 'Cancelled', start: at(8), status: 'cancelled' },
       ],
     });
-    const entries = dayEntries(s, day);
+    const entries = monthEntries(s, [day])[0];
     expect(entries.map((e) => e.key)).toEqual(['t2', 't1', 's2', 's1']);
     expect(entries[0].link).toBe('task/t2');
     expect(entries[2]).toMatchObject({ text: '7:00 PM Dinner', link: 'schedule?v=agenda' });

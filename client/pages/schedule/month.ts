@@ -1,6 +1,6 @@
 // The month calendar's grid: six weeks of device-local days, each a midnight-to-midnight span
 // (23 or 25 hours on the days the clocks change).
-import { isOpenTask, liveItems, formatTime, type EventState } from '../../model';
+import { isOpenTask, liveItems, timeFormatter, type EventState } from '../../model';
 import { hasTime } from './runRules';
 
 export const MONTH_CELLS = 42;
@@ -49,18 +49,34 @@ export function monthDays(monthStart: number): MonthDay[] {
   return days;
 }
 
-export function inDay(day: MonthDay, t: number | null | undefined): boolean {
-  return hasTime(t) && t >= day.start && t < day.end;
+/** The index of the day whose span holds `t`, or -1 (days are in order and touch each other). */
+function dayIndex(days: MonthDay[], t: number | null | undefined): number {
+  if (!hasTime(t) || days.length === 0 || t < days[0].start || t >= days[days.length - 1].end) return -1;
+  let lo = 0;
+  let hi = days.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (days[mid].start <= t) lo = mid;
+    else hi = mid - 1;
+  }
+  return lo;
 }
 
-/** A day's entries: open task deadlines, then schedule items, each in collection order. */
-export function dayEntries(s: EventState, day: MonthDay): DayEntry[] {
-  const out: DayEntry[] = [];
+/**
+ * Each day's entries: open task deadlines, then schedule items whatever their status, each in
+ * collection order. One pass over the event for the whole grid.
+ */
+export function monthEntries(s: EventState, days: MonthDay[]): DayEntry[][] {
+  const out: DayEntry[][] = days.map(() => []);
   for (const t of liveItems(s.task)) {
-    if (isOpenTask(t) && inDay(day, t.due)) out.push({ key: t.id, text: t.title, link: `task/${t.id}` });
+    const at = isOpenTask(t) ? dayIndex(days, t.due) : -1;
+    if (at >= 0) out[at].push({ key: t.id, text: t.title, link: `task/${t.id}` });
   }
+  // Month-grid times are in the device's zone, like the grid itself.
+  const time = timeFormatter();
   for (const i of liveItems(s.schedule)) {
-    if (inDay(day, i.start)) out.push({ key: i.id, text: `${formatTime(i.start)} ${i.title}`, link: 'schedule?v=agenda' });
+    const at = dayIndex(days, i.start);
+    if (at >= 0) out[at].push({ key: i.id, text: `${time(i.start)} ${i.title}`, link: 'schedule?v=agenda' });
   }
   return out;
 }
