@@ -1,18 +1,13 @@
 // A team member acknowledges an announcement from the dashboard and works through My Day.
-import { test, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { signInUser, startServer } from '../lib/server.mjs';
+import { signInUser } from '../lib/server.mjs';
 import { seedEvent } from '../lib/seed.mjs';
 import { screenshot } from '../lib/browser.mjs';
-import { addMember, DAY, HOUR, MINUTE, NO_ACTIONS, openEventAs, serviceRunsActions } from './env.mjs';
+import { addMember, DAY, HOUR, MINUTE, NO_ACTIONS, startFlows, serviceRunsActions } from './env.mjs';
 import { sendEventOps } from '../frame/env.mjs';
 
-const server = await startServer();
-const browsers = [];
-after(async () => {
-  for (const b of browsers) await b.close();
-  await server.stop();
-});
+const { server, open } = await startFlows();
 
 const now = Date.now();
 const lead = await signInUser(server, 'lena@example.com', 'Lena Lead');
@@ -28,8 +23,7 @@ test('acknowledging an urgent announcement removes its card once the service con
     { op: 'put', kind: 'announcement', id: 'anRain', data: { id: 'anRain', title: 'Rain plan', body: 'The tent goes up at noon.', priority: 'urgent', ackRequired: true, audience: { type: 'all', ids: [] }, ts: Date.now() } },
   ]);
   assert.equal(put.ok, true, JSON.stringify(put));
-  const browser = await openEventAs(server, max.token, eventId);
-  browsers.push(browser);
+  const browser = await open(max.token, eventId);
   const { page } = browser;
   const card = page.locator('.card', { hasText: '📣 Rain plan' });
   await card.getByRole('button', { name: 'Acknowledge' }).click();
@@ -52,8 +46,7 @@ test('My Day: greeting, next task, the lists and ticking a checklist item', asyn
     } },
   ]);
   assert.ok(results.every((r) => r.ok), JSON.stringify(results));
-  const browser = await openEventAs(server, max.token, eventId, 'myday');
-  browsers.push(browser);
+  const browser = await open(max.token, eventId, 'myday');
   const { page } = browser;
 
   const hour = new Date().getUTCHours();

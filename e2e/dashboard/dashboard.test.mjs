@@ -2,18 +2,13 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadFixture } from '../../fixtures/events/index.mjs';
-import { signInUser, startServer } from '../lib/server.mjs';
+import { signInUser } from '../lib/server.mjs';
 import { seedEvent } from '../lib/seed.mjs';
 import { screenshot } from '../lib/browser.mjs';
-import { clientModel, eventSnapshot, openEventAs } from './env.mjs';
+import { clientModel, eventSnapshot, startFlows } from './env.mjs';
 
-const server = await startServer();
-const browsers = [];
-after(async () => {
-  for (const b of browsers) await b.close();
-  await server.stop();
-  await (await clientModel()).close();
-});
+const { server, open } = await startFlows();
+after(async () => (await clientModel()).close());
 
 test('readiness, the overdue factor and the seating hint match the rules', async () => {
   const { rules } = await clientModel();
@@ -22,8 +17,7 @@ test('readiness, the overdue factor and the seating hint match the rules', async
   const { message: _messages, ...wedding } = loadFixture('wedding', Date.now());
   const { eventId } = await seedEvent(server, lead.token, wedding);
   const state = await eventSnapshot(server, lead.token, eventId);
-  const browser = await openEventAs(server, lead.token, eventId);
-  browsers.push(browser);
+  const browser = await open(lead.token, eventId);
   const { page } = browser;
 
   const report = rules.computeReadiness(state, Date.now());

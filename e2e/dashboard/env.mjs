@@ -1,8 +1,9 @@
 // What the dashboard and schedule flows share: people in an event, the event as
 // the service holds it, and the client's own rules to check the pages against.
+import { after } from 'node:test';
 import { createServer } from 'vite';
 import { resolve } from 'node:path';
-import { openSocket, repoRoot, sendOps } from '../lib/server.mjs';
+import { openSocket, repoRoot, sendOps, startServer } from '../lib/server.mjs';
 import { launchBrowser, useToken } from '../lib/browser.mjs';
 
 export { addMember, answerNextDialog, until, HOUR } from '../tasks/helpers.mjs';
@@ -35,12 +36,25 @@ export async function eventSnapshot(server, token, eventId) {
   }
 }
 
-/** A browser signed in with the token, showing the event page at `path` ("" is the dashboard). */
-export async function openEventAs(server, token, eventId, path = '') {
-  const browser = await launchBrowser();
-  await useToken(browser.page, server.url, token);
-  await browser.page.goto(`${server.url}/#/e/${eventId}/${path}`);
-  return browser;
+/**
+ * A service for this test file, stopped with its browsers when the file ends. `open` answers a
+ * browser signed in with the token, showing the event page at `path` ("" is the dashboard).
+ */
+export async function startFlows() {
+  const server = await startServer();
+  const browsers = [];
+  after(async () => {
+    for (const b of browsers) await b.close();
+    await server.stop();
+  });
+  async function open(token, eventId, path = '') {
+    const browser = await launchBrowser();
+    browsers.push(browser);
+    await useToken(browser.page, server.url, token);
+    await browser.page.goto(`${server.url}/#/e/${eventId}/${path}`);
+    return browser;
+  }
+  return { server, open };
 }
 
 /** A time as the pages show it in an event kept in UTC. */

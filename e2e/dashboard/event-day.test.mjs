@@ -1,18 +1,13 @@
 // The command centre: on the event day the team works the run sheet and vendor arrivals there;
 // a lead previews day mode ahead of time and takes the whole team back to planning.
-import { test, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { signInUser, startServer } from '../lib/server.mjs';
+import { signInUser } from '../lib/server.mjs';
 import { seedEvent } from '../lib/seed.mjs';
 import { screenshot } from '../lib/browser.mjs';
-import { addMember, HOUR, MINUTE, NO_ACTIONS, openEventAs, serviceRunsActions } from './env.mjs';
+import { addMember, HOUR, MINUTE, NO_ACTIONS, startFlows, serviceRunsActions } from './env.mjs';
 
-const server = await startServer();
-const browsers = [];
-after(async () => {
-  for (const b of browsers) await b.close();
-  await server.stop();
-});
+const { server, open } = await startFlows();
 
 const lead = await signInUser(server, 'lena@example.com', 'Lena Lead');
 
@@ -23,9 +18,8 @@ async function gala(startIn, more = {}) {
     ...more,
   });
   const max = await addMember(server, lead.token, eventId, `max${startIn}@example.com`, 'Max Member', 'member');
-  const leadView = await openEventAs(server, lead.token, eventId);
-  const maxView = await openEventAs(server, max.token, eventId);
-  browsers.push(leadView, maxView);
+  const leadView = await open(lead.token, eventId);
+  const maxView = await open(max.token, eventId);
   return { eventId, page: leadView.page, other: maxView.page };
 }
 

@@ -1,17 +1,12 @@
 // A lead delays an item with a chain behind it; a second browser sees the new times.
-import { test, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { signInUser, startServer } from '../lib/server.mjs';
+import { signInUser } from '../lib/server.mjs';
 import { seedEvent } from '../lib/seed.mjs';
 import { screenshot } from '../lib/browser.mjs';
-import { addMember, DAY, HOUR, MINUTE, NO_ACTIONS, openEventAs, serviceRunsActions, shownTime } from '../dashboard/env.mjs';
+import { addMember, DAY, HOUR, MINUTE, NO_ACTIONS, startFlows, serviceRunsActions, shownTime } from '../dashboard/env.mjs';
 
-const server = await startServer();
-const browsers = [];
-after(async () => {
-  for (const b of browsers) await b.close();
-  await server.stop();
-});
+const { server, open } = await startFlows();
 
 test('the preview lists every item that moves, and the service moves them', async (t) => {
   const at = Math.ceil((Date.now() + 3 * HOUR) / (15 * MINUTE)) * 15 * MINUTE;
@@ -32,9 +27,8 @@ test('the preview lists every item that moves, and the service moves them', asyn
     },
   });
   const max = await addMember(server, lead.token, eventId, 'max@example.com', 'Max Member', 'member');
-  const leadView = await openEventAs(server, lead.token, eventId, 'schedule');
-  const maxView = await openEventAs(server, max.token, eventId, 'schedule?v=agenda');
-  browsers.push(leadView, maxView);
+  const leadView = await open(lead.token, eventId, 'schedule');
+  const maxView = await open(max.token, eventId, 'schedule?v=agenda');
   const page = leadView.page;
   const row = (p, title) => p.locator('.run').filter({ has: p.locator('b', { hasText: new RegExp(`^${title}$`) }) });
   const entry = (p, title) => p.locator('.item').filter({ has: p.locator('.t', { hasText: new RegExp(`^${title}$`) }) });

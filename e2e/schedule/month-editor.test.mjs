@@ -1,17 +1,12 @@
 // The month calendar leads to the agenda; the editor adds, edits and deletes; a guest sees only
 // the items meant for guests.
-import { test, after } from 'node:test';
-import { signInUser, startServer } from '../lib/server.mjs';
+import { test } from 'node:test';
+import { signInUser } from '../lib/server.mjs';
 import { seedEvent } from '../lib/seed.mjs';
 import { screenshot } from '../lib/browser.mjs';
-import { addMember, answerNextDialog, DAY, HOUR, openEventAs } from '../dashboard/env.mjs';
+import { addMember, answerNextDialog, DAY, HOUR , startFlows } from '../dashboard/env.mjs';
 
-const server = await startServer();
-const browsers = [];
-after(async () => {
-  for (const b of browsers) await b.close();
-  await server.stop();
-});
+const { server, open } = await startFlows();
 
 const now = Date.now();
 const lead = await signInUser(server, 'lena@example.com', 'Lena Lead');
@@ -26,8 +21,7 @@ const { eventId } = await seedEvent(server, lead.token, {
 });
 
 test('a month entry opens the agenda; the editor creates, edits and deletes an item', async () => {
-  const browser = await openEventAs(server, lead.token, eventId, 'schedule?v=month');
-  browsers.push(browser);
+  const browser = await open(lead.token, eventId, 'schedule?v=month');
   const { page } = browser;
   const tab = (name) => page.getByRole('button', { name, exact: true });
   await page.locator('.month .d.today').getByText('Venue walk-through').waitFor();
@@ -62,8 +56,7 @@ test('a month entry opens the agenda; the editor creates, edits and deletes an i
 
 test("a guest's overview lists only the guest-visible items", async () => {
   const guest = await addMember(server, lead.token, eventId, 'gus@example.com', 'Gus Guest', 'guest');
-  const browser = await openEventAs(server, guest.token, eventId);
-  browsers.push(browser);
+  const browser = await open(guest.token, eventId);
   const { page } = browser;
   const schedule = page.locator('.card', { has: page.getByRole('heading', { name: 'Schedule' }) });
   await schedule.getByText('Welcome drinks').waitFor();

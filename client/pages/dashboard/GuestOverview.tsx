@@ -1,25 +1,21 @@
 // What vendors, guests and viewers see on the dashboard: the event, its announcements and schedule,
 // everything the service put into their copy of the event, unfiltered.
-import { countdownLabel, formatDateTime, liveItems, timeFormatter } from '../../model';
+import { liveItems, timeFormatter } from '../../model';
 import { useEvent } from '../../frame';
 import { byStart, delayText } from '../schedule/runRules';
 import { asksMyAck } from './announcements';
+import { EventWhen } from './EventWhen';
 
 export function GuestOverview() {
   const { s, st, me } = useEvent();
   const meta = s.meta;
-  const start = meta.start ?? 0;
   const time = timeFormatter(meta.tz);
   return (
     <div class="col" style={{ gap: 14 }}>
       <div class="card">
         <h2>{meta.title}</h2>
-        <div class="gold" style={{ fontSize: 20, fontWeight: 700 }}>
-          {countdownLabel(start, Date.now())}
-        </div>
-        <div>
-          {formatDateTime(start, meta.tz)}
-          {meta.venue ? ` · ${meta.venue}` : ''}
+        <div class="col" style={{ gap: 4 }}>
+          <EventWhen meta={meta} />
         </div>
         {meta.description && <p>{meta.description}</p>}
       </div>

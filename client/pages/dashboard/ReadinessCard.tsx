@@ -1,6 +1,7 @@
 // Readiness ring, state, countdown and the factors behind the score.
-import { countdownLabel, eventPhase, formatDateTime, PHASE_LABELS, type ReadinessReport } from '../../model';
+import { eventPhase, PHASE_LABELS, type ReadinessReport } from '../../model';
 import { eventHref, ReadinessRing, useEvent } from '../../frame';
+import { EventWhen } from './EventWhen';
 import { FACTOR_LINK_LIMIT, idsLink } from './planning';
 
 const STATE_GLYPHS: Record<string, string> = { on_track: '✓', at_risk: '▲', needs_attention: '●' };
@@ -9,21 +10,13 @@ const FACTOR_GLYPHS: Record<string, string> = { good: '✅', bad: '🔴' };
 export function ReadinessCard(props: { report: ReadinessReport }) {
   const { s, st, lead } = useEvent();
   const { report } = props;
-  const meta = s.meta;
-  const start = meta.start ?? 0;
   return (
     <div class="card">
       <div class="row" style={{ alignItems: 'flex-start', flexWrap: 'nowrap' }}>
         <ReadinessRing score={report.score} state={report.state} />
         <div class="col grow">
           <span class={`state ${report.state}`} style={{ alignSelf: 'flex-start' }}>{`${STATE_GLYPHS[report.state] ?? '●'} ${report.label}`}</span>
-          <span class="gold" style={{ fontSize: 20, fontWeight: 700 }}>
-            {countdownLabel(start, Date.now())}
-          </span>
-          <span>
-            {formatDateTime(start, meta.tz)}
-            {meta.venue ? ` · ${meta.venue}` : ''}
-          </span>
+          <EventWhen meta={s.meta} />
           <span class="small">
             {PHASE_LABELS[eventPhase(s, Date.now())]}
             {lead && (

@@ -34,7 +34,6 @@ export function ScheduleItemEditor(props: { item: ScheduleDraft; onClose: () => 
     void st.del('schedule', id!);
     props.onClose();
   };
-  const pick = (value: string) => value || null;
 
   return (
     <Modal title={id ? 'Edit Schedule Item' : 'Add To Schedule'} onClose={props.onClose}>
@@ -47,53 +46,37 @@ export function ScheduleItemEditor(props: { item: ScheduleDraft; onClose: () => 
           <DateTimeField label="Start" value={form.start} onChange={(t) => t !== undefined && set({ start: t })} />
           <DateTimeField label="End" value={form.end} onChange={(t) => set({ end: t ?? null })} />
           <PersonSelect s={s} label="Owner" value={form.ownerId} onChange={(u) => set({ ownerId: u ?? null })} />
-          <label class="f">
-            Type
-            <select class="in" value={form.kind ?? 'run'} onChange={(e) => set({ kind: (e.currentTarget as HTMLSelectElement).value as ScheduleItem['kind'] })}>
-              {Object.entries(SCHEDULE_KIND_LABELS).map(([kind, text]) => (
-                <option key={kind} value={kind}>
-                  {text}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label class="f">
-            Activity
-            <select class="in" value={form.activityId ?? ''} onChange={(e) => set({ activityId: pick((e.currentTarget as HTMLSelectElement).value) })}>
-              <option value="">— None —</option>
-              {liveItems(s.activity).map((a) => (
-                <option key={a.id} value={a.id}>
-                  {a.title}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label class="f">
-            Runs After (moves with it)
-            <select class="in" value={form.after ?? ''} onChange={(e) => set({ after: pick((e.currentTarget as HTMLSelectElement).value) })}>
-              <option value="">— Independent —</option>
-              {others.map((i) => (
-                <option key={i.id} value={i.id}>
-                  {`${time(i.start)} ${i.title}`}
-                </option>
-              ))}
-            </select>
-          </label>
+          <Choice
+            label="Type"
+            value={form.kind ?? 'run'}
+            options={Object.entries(SCHEDULE_KIND_LABELS)}
+            onChange={(kind) => set({ kind: kind as ScheduleItem['kind'] })}
+          />
+          <Choice
+            label="Activity"
+            none="— None —"
+            value={form.activityId}
+            options={liveItems(s.activity).map((a) => [a.id, a.title])}
+            onChange={(activityId) => set({ activityId })}
+          />
+          <Choice
+            label="Runs After (moves with it)"
+            none="— Independent —"
+            value={form.after}
+            options={others.map((i) => [i.id, `${time(i.start)} ${i.title}`])}
+            onChange={(after) => set({ after })}
+          />
           <label class="f">
             Location
             <input class="in" value={form.location ?? ''} onInput={(e) => set({ location: (e.currentTarget as HTMLInputElement).value })} />
           </label>
-          <label class="f">
-            Linked Task
-            <select class="in" value={form.taskId ?? ''} onChange={(e) => set({ taskId: pick((e.currentTarget as HTMLSelectElement).value) })}>
-              <option value="">— None —</option>
-              {liveItems(s.task).map((t) => (
-                <option key={t.id} value={t.id}>
-                  {t.title}
-                </option>
-              ))}
-            </select>
-          </label>
+          <Choice
+            label="Linked Task"
+            none="— None —"
+            value={form.taskId}
+            options={liveItems(s.task).map((t) => [t.id, t.title])}
+            onChange={(taskId) => set({ taskId })}
+          />
         </div>
         <label class="f">
           Notes
@@ -120,5 +103,28 @@ export function ScheduleItemEditor(props: { item: ScheduleDraft; onClose: () => 
         </div>
       </div>
     </Modal>
+  );
+}
+
+/** A labelled select; with `none`, its empty first choice clears the field (null). */
+function Choice(props: {
+  label: string;
+  value: string | null | undefined;
+  options: [string, string][];
+  none?: string;
+  onChange: (value: string | null) => void;
+}) {
+  return (
+    <label class="f">
+      {props.label}
+      <select class="in" value={props.value ?? ''} onChange={(e) => props.onChange((e.currentTarget as HTMLSelectElement).value || null)}>
+        {props.none !== undefined && <option value="">{props.none}</option>}
+        {props.options.map(([value, text]) => (
+          <option key={value} value={value}>
+            {text}
+          </option>
+        ))}
+      </select>
+    </label>
   );
 }
