@@ -17,7 +17,7 @@ before(async () => {
       tadeco: { title: 'Plan decorations', status: 'not_started' },
     },
   });
-  a = await openAs(server, lead.token, eventId, 'task/tavenue');
+  a = await openAs(server, lead.token, eventId);
 });
 
 after(async () => {
@@ -27,6 +27,7 @@ after(async () => {
 
 test('details edited in place, lists, comments, history, duplicate and delete', async () => {
   const { page } = a;
+  await page.locator('.list .item', { hasText: 'Sign venue contract' }).click();
   const drawer = page.getByRole('dialog', { name: 'Sign venue contract' });
   await drawer.waitFor();
 

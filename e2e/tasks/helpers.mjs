@@ -35,7 +35,7 @@ export async function openAs(server, token, eventId, path = 'tasks') {
   const browser = await launchBrowser();
   await useToken(browser.page, server.url, token);
   await browser.page.goto(`${server.url}/#/e/${eventId}/${path}`);
-  await browser.page.getByRole('heading', { name: 'Tasks' }).waitFor();
+  await browser.page.getByRole('heading', { name: 'Tasks', exact: true }).waitFor();
   return browser;
 }
 
