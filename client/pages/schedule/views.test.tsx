@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { toastList } from '../../service';
 import { RunRow } from '../dashboard/RunRow';
@@ -146,6 +146,15 @@ describe('schedule page', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(location.hash).toBe('#/e/ev1/schedule');
+  });
+
+  test('the sheet renders again by itself: a planned item turns late without any change to the event', () => {
+    vi.useFakeTimers({ now: NOW, toFake: ['Date', 'setInterval', 'clearInterval'] });
+    fakeStore(eventState({ member: people, schedule: [{ ...item, start: NOW - 4 * 60_000 }] }, { start: NOW }), 'lead');
+    render(<SchedulePage />);
+    expect(screen.getByText('Planned')).toBeTruthy();
+    act(() => void vi.advanceTimersByTime(2 * 60_000));
+    expect(screen.getByText('⏰ Late')).toBeTruthy();
   });
 
   test('a delay link naming no item opens nothing', () => {
