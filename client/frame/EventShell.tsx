@@ -56,7 +56,9 @@ export function EventShell(props: EventShellProps) {
       <div class="center">
         <div class="card col" style={{ maxWidth: '420px' }}>
           <h2>You No Longer Have Access</h2>
-          <p class="muted">This event was deleted, or you were removed from it.</p>
+          <p class="muted" style={{ margin: 0 }}>
+            This event was deleted, or you were removed from it.
+          </p>
           <div>
             <a class="btn pri" href="#/">
               My Events
