@@ -14,13 +14,14 @@ export function useEscape(onClose: () => void): void {
   }, [onClose]);
 }
 
-/** Moves focus into a freshly opened frame, and back where it was when it goes. */
+/** Moves focus into a freshly opened frame (its first field, else its first control), and back where it was when it goes. */
 function useFocusOnOpen(target: { current: HTMLElement | null }): void {
   useEffect(() => {
     const before = document.activeElement as HTMLElement | null;
     const box = target.current;
-    const first = box?.querySelector<HTMLElement>('input, select, textarea, button, [href], [tabindex]');
-    (first ?? box)?.focus();
+    const field = box?.querySelector<HTMLElement>('input:not([type="hidden"]), select, textarea');
+    const control = box?.querySelector<HTMLElement>('button, [href]');
+    (field ?? control ?? box)?.focus();
     return () => {
       if (before && before.isConnected && typeof before.focus === 'function') before.focus();
     };

@@ -53,13 +53,20 @@ describe('dialog frames', () => {
     const dialog = getByRole('dialog');
     expect(dialog.getAttribute('aria-label')).toBe('Edit Task');
     expect(dialog.getAttribute('aria-modal')).toBe('true');
-    expect(document.activeElement?.getAttribute('aria-label')).toBe('Close');
+    expect(document.activeElement?.getAttribute('aria-label')).toBe('inside');
     fireEvent.mouseDown(dialog.querySelector('input')!);
     expect(onClose).not.toHaveBeenCalled();
     fireEvent.mouseDown(container.querySelector('.modal-back')!);
     expect(onClose).toHaveBeenCalledTimes(1);
     fireEvent.click(getByRole('button', { name: 'Close' }));
     expect(onClose).toHaveBeenCalledTimes(2);
+  });
+
+  test('a frame without fields puts focus on its first control', () => {
+    render(<Modal title="Note" onClose={() => undefined}>
+      <p>Read me</p>
+    </Modal>);
+    expect(document.activeElement?.getAttribute('aria-label')).toBe('Close');
   });
 
   test('a closed frame stops listening for Escape', async () => {
