@@ -18,6 +18,19 @@ export function formatDuration(ms: number): string {
  * device's zone: one bad `meta.tz` must not make every page with a date throw.
  */
 function zonedFormat(options: Intl.DateTimeFormatOptions, zone: string | null | undefined): Intl.DateTimeFormat {
+  // Making a formatter costs far more than using one; lists of thousands of rows format every render.
+  const key = `${zone ?? ''}|${JSON.stringify(options)}`;
+  let format = FORMATS.get(key);
+  if (!format) {
+    format = makeFormat(options, zone);
+    FORMATS.set(key, format);
+  }
+  return format;
+}
+
+const FORMATS = new Map<string, Intl.DateTimeFormat>();
+
+function makeFormat(options: Intl.DateTimeFormatOptions, zone: string | null | undefined): Intl.DateTimeFormat {
   if (zone) {
     try {
       return new Intl.DateTimeFormat(undefined, { ...options, timeZone: zone });
