@@ -18,8 +18,10 @@ export function formatDuration(ms: number): string {
  * device's zone: one bad `meta.tz` must not make every page with a date throw.
  */
 function zonedFormat(options: Intl.DateTimeFormatOptions, zone: string | null | undefined): Intl.DateTimeFormat {
-  // Making a formatter costs far more than using one; lists of thousands of rows format every render.
-  const key = `${zone ?? ''}|${JSON.stringify(options)}`;
+  // Making a formatter costs far more than using one, and lists of thousands of
+  // rows format at every render. Only named zones are kept: the device's zone may change.
+  if (!zone) return makeFormat(options, zone);
+  const key = `${zone}|${JSON.stringify(options)}`;
   let format = FORMATS.get(key);
   if (!format) {
     format = makeFormat(options, zone);
