@@ -17,7 +17,8 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 function windowOf(pid) {
   try {
-    return execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], { encoding: 'utf8' })
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)],
+      { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] })
       .split('\n').filter(Boolean)[0];
   } catch {
     return undefined;
@@ -26,27 +27,31 @@ function windowOf(pid) {
 
 function pixels(window) {
   try {
-    return execFileSync('import', ['-window', window, '-depth', '8', 'rgb:-'], { maxBuffer: 64 << 20 });
+    return execFileSync('import', ['-window', window, '-depth', '8', 'rgb:-'],
+      { maxBuffer: 64 << 20, stdio: ['ignore', 'pipe', 'ignore'] });
   } catch {
     return undefined;
   }
 }
 
-function differingPixels(a, b) {
-  if (!a || !b || a.length !== b.length) return Infinity;
-  let count = 0;
-  for (let i = 0; i < a.length; i += 3) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) count++;
-  return count;
-}
-
-// Pixels that differ from the page's most common colour: what painting adds.
-function inkOf(frame) {
+// What painting has put on the window: its most common colour (the page's
+// background once painted) and how many pixels differ from it.
+function pictureOf(frame) {
   const counts = new Map();
   for (let i = 0; i < frame.length; i += 3) {
     const key = (frame[i] << 16) | (frame[i + 1] << 8) | frame[i + 2];
     counts.set(key, (counts.get(key) ?? 0) + 1);
   }
-  return frame.length / 3 - Math.max(...counts.values());
+  let background = 0;
+  let most = 0;
+  for (const [colour, count] of counts) if (count > most) [background, most] = [colour, count];
+  return { background, ink: frame.length / 3 - most };
+}
+
+// Pictures this close count as the same: a blinking caret or a focus ring
+// is not a change of the page.
+function closeEnough(a, b) {
+  return a.background === b.background && b.ink > 0 && Math.abs(a.ink - b.ink) <= b.ink * 0.05;
 }
 
 function treeRssKb(pid) {
@@ -72,8 +77,12 @@ function treeRssKb(pid) {
   return total;
 }
 
-/** One launch; with a reference frame, the time until the window shows it. */
-async function launch(program, reference, tolerance) {
+/**
+ * One launch. Without a reference frame it waits until the window's picture
+ * holds still and returns that; with one, it times the launch until the
+ * window shows it.
+ */
+async function launch(program, reference) {
   const home = mkdtempSync(join(tmpdir(), 'quorvel-bench-'));
   const env = { ...process.env, XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache'),
     XDG_CONFIG_HOME: join(home, 'config') };
@@ -82,22 +91,32 @@ async function launch(program, reference, tolerance) {
   const child = spawn(program.command, program.args, { env, stdio: 'ignore' });
   let window;
   while (!(window = windowOf(child.pid))) await sleep(10);
-  let paintedMs;
-  let frame;
+  let picture;
+  let previous;
+  let stillSince = performance.now();
   for (;;) {
-    frame = pixels(window);
-    if (reference ? differingPixels(frame, reference) <= tolerance : performance.now() - started > 6000) break;
-    if (performance.now() - started > 30000) throw new Error(`${program.name} did not paint the page`);
-    await sleep(5);
+    const frame = pixels(window);
+    // A window seen during start-up may be gone again: look for the current one.
+    if (!frame) window = windowOf(child.pid) ?? window;
+    picture = frame && pictureOf(frame);
+    if (reference) {
+      if (picture && closeEnough(picture, reference)) break;
+    } else {
+      if (!picture || !previous || !closeEnough(picture, previous)) stillSince = performance.now();
+      else if (performance.now() - stillSince > 2000) break;
+      previous = picture;
+    }
+    if (performance.now() - started > 60000) throw new Error(`${program.name} did not paint the page`);
+    await sleep(reference ? 5 : 250);
   }
-  paintedMs = performance.now() - started;
+  const paintedMs = performance.now() - started;
   await sleep(1500);
   const rssKb = treeRssKb(child.pid);
   const exited = new Promise((done) => child.on('exit', done));
   child.kill('SIGTERM');
   await exited;
   rmSync(home, { recursive: true, force: true });
-  return { paintedMs, rssKb, frame };
+  return { paintedMs, rssKb, picture };
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -108,15 +127,12 @@ try {
     { name: 'quorvel', command: shellBinary, args: [] },
     { name: 'MiniBrowser', command: miniBrowser, args: [`${server.url}/`] },
   ];
-  // A settled frame of each window is the picture of "painted"; the page's own
-  // ink (from the shell's window, which holds nothing but the page) sets how
-  // close a frame must come to it.
-  for (const program of programs) program.reference = (await launch(program)).frame;
-  const tolerance = Math.max(1, Math.floor(inkOf(programs[0].reference) * 0.02));
+  // The settled picture of each window is what "painted" means for it.
+  for (const program of programs) program.reference = (await launch(program)).picture;
   const results = new Map(programs.map((p) => [p.name, { painted: [], rss: [] }]));
   for (let round = 0; round < LAUNCHES; round++) {
     for (const program of programs) {
-      const { paintedMs, rssKb } = await launch(program, program.reference, tolerance);
+      const { paintedMs, rssKb } = await launch(program, program.reference);
       results.get(program.name).painted.push(paintedMs);
       results.get(program.name).rss.push(rssKb);
     }

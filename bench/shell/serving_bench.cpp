@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -25,11 +26,7 @@ double medianMicros(int runs, Work work) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: shell_serving_bench CLIENT_DIST\n");
-    return 2;
-  }
+int main() {
   const auto& table = quorvel::embeddedAssetTable();
   const quorvel::AssetEntry* main = nullptr;
   for (const auto& entry : table.entries)
@@ -39,7 +36,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string address = "quorvel://localhost" + std::string(main->path);
-  const std::string file = std::string(argv[1]) + std::string(main->path);
+  // The same file, uncompressed on disk: written from the table itself so it
+  // is exactly the build the table holds.
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "quorvel-serving-bench.js";
+  std::ofstream(file, std::ios::binary) << quorvel::decodeEntry(*main);
   constexpr int kRuns = 201;
   std::size_t sink = 0;
 
@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     in.read(content.data(), static_cast<std::streamsize>(content.size()));
     sink += content.size();
   });
+  std::filesystem::remove(file);
   if (sink == 0) return 1;
 
   std::printf("main script %s: %zu bytes, %zu compressed\n", std::string(main->path).c_str(), main->decodedSize,
