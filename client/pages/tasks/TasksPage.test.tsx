@@ -78,6 +78,27 @@ describe('task page', () => {
     await waitFor(() => expect(location.hash).toBe(`#/e/ev1/task/${puts[0]!.id}`));
   });
 
+  it('keeps rows current when only the owner or the activity they show changes', async () => {
+    const state = eventWith([{ id: 'ta1', title: 'Book band', ownerId: 'u2', activityId: 'a1' }], {
+      member: { u1: member('u1', 'admin'), u2: member('u2', 'member') },
+      activity: { a1: { id: 'a1', title: 'Music', icon: '🎵' } },
+    });
+    const { socket } = openTestEvent(state, 'u1');
+    render(<TasksPage page="tasks" arg="" anchor="" />);
+    const meta = () => document.querySelector('.list .item .m')!.textContent;
+    expect(meta()).toContain('🎵 Music');
+    socket.receive({
+      t: 'delta',
+      seq: 2,
+      changes: [
+        { kind: 'member', id: 'u2', data: { id: 'u2', userId: 'u2', role: 'member', name: 'Bo Renamed' } },
+        { kind: 'activity', id: 'a1', data: { id: 'a1', title: 'Live Music', icon: '🎵' } },
+      ],
+    });
+    await waitFor(() => expect(meta()).toContain('🎵 Live Music'));
+    expect(meta()).toContain('👤 Bo Renamed');
+  });
+
   it('shows a viewer no status buttons and no team member controls', () => {
     seed('viewer');
     render(<TasksPage page="task" arg="ta1" anchor="" />);
