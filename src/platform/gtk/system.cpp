@@ -29,21 +29,30 @@ void fillRandom(std::span<std::uint8_t> bytes) {
 }
 
 namespace {
-void* runWork(void* work) {
-  (*static_cast<const std::function<void()>*>(work))();
+
+struct NamedWork {
+  const char* name;
+  const std::function<void()>* work;
+};
+
+void* runNamedWork(void* data) {
+  const auto* named = static_cast<NamedWork*>(data);
+  pthread_setname_np(pthread_self(), named->name);
+  (*named->work)();
   return nullptr;
 }
+
 }  // namespace
 
 void runOnThread(const char* name, std::size_t stackBytes, const std::function<void()>& work) {
+  NamedWork named{name, &work};
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   int status = pthread_attr_setstacksize(&attributes, stackBytes);
   pthread_t thread{};
-  if (status == 0) status = pthread_create(&thread, &attributes, runWork, const_cast<std::function<void()>*>(&work));
+  if (status == 0) status = pthread_create(&thread, &attributes, runNamedWork, &named);
   pthread_attr_destroy(&attributes);
   if (status != 0) throw std::system_error(status, std::generic_category());
-  pthread_setname_np(thread, name);
   pthread_join(thread, nullptr);
 }
 
