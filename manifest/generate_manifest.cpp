@@ -1,33 +1,17 @@
 // Build step: turns the application's configuration file, the product version
 // and the icon files into the C++ that builds the manifest at start-up.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "codegen.h"
+
 namespace {
 
 std::string literal(const std::string& text) { return nlohmann::json(text).dump(); }
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-std::string byteArray(const std::string& bytes) {
-  std::ostringstream out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    out << static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << ',';
-    if (i % 24 == 23) out << '\n';
-  }
-  return out.str();
-}
 
 std::string stringList(const nlohmann::json& list) {
   std::string out = "{";
@@ -51,7 +35,7 @@ int main(int argc, char** argv) {
   }
   try {
     const std::filesystem::path configPath = argv[1];
-    const auto config = nlohmann::json::parse(readFile(configPath));
+    const auto config = nlohmann::json::parse(quorvel::codegen::readFile(configPath));
     const std::string version = argv[2];
 
     std::ostringstream out;
@@ -60,8 +44,8 @@ int main(int argc, char** argv) {
     const auto& icons = config.at("icons");
     std::ostringstream iconList;
     for (std::size_t i = 0; i < icons.size(); ++i) {
-      const std::string png = readFile(configPath.parent_path() / icons[i].get<std::string>());
-      out << "const std::uint8_t kIcon" << i << "[] = {\n" << byteArray(png) << "};\n";
+      const std::string png = quorvel::codegen::readFile(configPath.parent_path() / icons[i].get<std::string>());
+      out << "const std::uint8_t kIcon" << i << "[] = {\n" << quorvel::codegen::byteArrayBody(png) << "};\n";
       iconList << "      IconPng{" << iconSize(png) << ", kIcon" << i << "},\n";
     }
     const auto& identity = config.at("identity");
@@ -82,8 +66,7 @@ int main(int argc, char** argv) {
         << "},\n    " << stringList(config.at("openUrlScope")) << ",\n    {\n"
         << iconList.str() << "    },\n  };\n}\n\n}  // namespace quorvel\n";
 
-    const std::filesystem::path output = argv[3];
-    std::ofstream(output, std::ios::binary) << out.str();
+    quorvel::codegen::writeIfChanged(argv[3], out.str());
   } catch (const std::exception& error) {
     std::cerr << "generate_manifest: " << error.what() << "\n";
     return 1;

@@ -2,24 +2,12 @@
 // the output only when it changed, so unchanged client files cost no rebuild.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "asset_pack.h"
+#include "codegen.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -32,15 +20,14 @@ int main(int argc, char** argv) {
     if (fs::is_directory(root)) {
       for (const auto& item : fs::recursive_directory_iterator(root)) {
         if (!item.is_regular_file()) continue;
-        files.push_back({"/" + fs::relative(item.path(), root).generic_string(), readFile(item.path())});
+        files.push_back({"/" + fs::relative(item.path(), root).generic_string(), quorvel::codegen::readFile(item.path())});
       }
     } else {
       std::cerr << "pack_assets: warning: " << root << " does not exist; the table is empty\n";
     }
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
     const std::string source = quorvel::pack::emitTableSource(quorvel::pack::packFiles(std::move(files)));
-    const fs::path output = argv[2];
-    if (!fs::exists(output) || readFile(output) != source) std::ofstream(output, std::ios::binary) << source;
+    quorvel::codegen::writeIfChanged(argv[2], source);
   } catch (const std::exception& error) {
     std::cerr << "pack_assets: " << error.what() << "\n";
     return 1;
