@@ -9,7 +9,8 @@ import {
 } from './shell.mjs';
 
 test('the window has its title, size and minimum size and shows the client', async () => {
-  const shell = await startShell(shellBinary, makeHome());
+  const home = makeHome();
+  const shell = await startShell(shellBinary, home);
   try {
     assert.equal(x11('xprop', '-id', shell.window, '_NET_WM_NAME').trim(),
       '_NET_WM_NAME(UTF8_STRING) = "Quorvel \u00b7 A Halvenor Product"');
@@ -28,6 +29,7 @@ test('the window has its title, size and minimum size and shows the client', asy
     assert.deepEqual(geometry(shell.window), { width: 360, height: 560 });
   } finally {
     assert.deepEqual(await shell.stop(), { code: 0, signal: null });
+    home.remove();
   }
 });
 
@@ -72,6 +74,7 @@ test('the bridge answers keyed calls only, and links open outside exactly once',
     assert.equal(reports().stored, 'first-run');
   } finally {
     await second.stop();
+    home.remove();
   }
 });
 
