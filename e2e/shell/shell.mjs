@@ -50,7 +50,8 @@ export function makeHome() {
     dir,
     env: { XDG_DATA_HOME: data, XDG_CONFIG_HOME: config, XDG_CACHE_HOME: join(dir, 'cache') },
     opened: () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : []),
-    remove: () => rmSync(dir, { recursive: true, force: true }),
+    // The web view's helper processes may still be writing caches for a moment.
+    remove: () => rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }),
   };
 }
 
