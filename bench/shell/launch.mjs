@@ -115,7 +115,7 @@ async function launch(program, reference) {
   const exited = new Promise((done) => child.on('exit', done));
   child.kill('SIGTERM');
   await exited;
-  rmSync(home, { recursive: true, force: true });
+  rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   return { paintedMs, rssKb, picture };
 }
 
