@@ -1,6 +1,6 @@
 // The application frame and the shared UI kit, by name.
 export { useHashRoute, eventHref, goTo } from './nav';
-export { parseRoute, hashQuery } from './route';
+export { parseRoute } from './route';
 export type { Route } from './route';
 export { useEvent } from './useEvent';
 export type { EventView } from './useEvent';

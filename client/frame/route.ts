@@ -32,8 +32,3 @@ export function parseRoute(hash: string): Route {
     query,
   };
 }
-
-/** The query of the current hash as search parameters. */
-export function hashQuery(hash: string = location.hash): URLSearchParams {
-  return new URLSearchParams(parseRoute(hash).query);
-}
