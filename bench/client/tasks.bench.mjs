@@ -31,7 +31,10 @@ function syntheticTasks(now) {
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-/** In the page: run `act`, then wait until `done` holds and the next frame has been painted. */
+/**
+ * In the page: run `act`, note when the page shows the result (`done` holds
+ * after a DOM change) and when the next frame after that has been painted.
+ */
 function timeInPage(page, act, done) {
   return page.evaluate(
     ([actSrc, doneSrc]) =>
@@ -39,12 +42,15 @@ function timeInPage(page, act, done) {
         const act = new Function(actSrc);
         const done = new Function(`return (${doneSrc})`);
         const t0 = performance.now();
+        const painted = (shown) =>
+          requestAnimationFrame(() => setTimeout(() => resolve({ shown, painted: performance.now() - t0 })));
+        const observer = new MutationObserver(() => {
+          if (!done()) return;
+          observer.disconnect();
+          painted(performance.now() - t0);
+        });
+        observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
         act();
-        const check = () => {
-          if (done()) requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - t0)));
-          else requestAnimationFrame(check);
-        };
-        check();
       }),
     [act, done],
   );
@@ -68,12 +74,29 @@ export default async function main() {
     const list = [];
     const board = [];
     const status = [];
+    const floor = [];
+    const boardStatus = [];
+    const statusChange = async (taskId, view) => {
+      await page.evaluate((v) => localStorage.setItem('qv.tview', v), view);
+      await page.goto(`${base}/task/${taskId}`);
+      await page.reload();
+      await page.getByRole('button', { name: '▶ Start' }).waitFor();
+      // Let the load settle (the offline copy is saved 400 ms after the snapshot).
+      await page.waitForTimeout(1000);
+      return timeInPage(
+        page,
+        `[...document.querySelectorAll('.drawer button')].find((b) => b.textContent.includes('Start')).click()`,
+        `[...document.querySelectorAll('.drawer b')].some((b) => b.textContent === 'In Progress')`,
+      );
+    };
+
     for (let run = 0; run < RUNS; run++) {
       await page.evaluate(() => localStorage.setItem('qv.tview', 'list'));
       await page.goto(`${base}/schedule`);
+      await page.reload();
       await page.waitForFunction(() => !document.body.textContent.includes('Opening event'));
+      await page.waitForTimeout(1000);
       list.push(await timeInPage(page, `location.hash = location.hash.replace(/schedule$/, 'tasks')`, `document.querySelectorAll('.list .item').length === ${topLevel}`));
-
       board.push(
         await timeInPage(
           page,
@@ -81,23 +104,21 @@ export default async function main() {
           `document.querySelectorAll('.tcard').length === ${onBoard}`,
         ),
       );
-
-      await page.evaluate(() => localStorage.setItem('qv.tview', 'list'));
-      await page.goto(`${base}/task/tab${run * 5}`);
-      await page.getByRole('button', { name: '▶ Start' }).waitFor();
-      status.push(
-        await timeInPage(
-          page,
-          `[...document.querySelectorAll('.drawer button')].find((b) => b.textContent.includes('Start')).click()`,
-          `[...document.querySelectorAll('.drawer b')].some((b) => b.textContent === 'In Progress')`,
-        ),
+      status.push(await statusChange(`tab${run * 10}`, 'list'));
+      boardStatus.push(await statusChange(`tab${run * 10 + 5}`, 'board'));
+      floor.push(
+        await timeInPage(page, `document.querySelector('.drawer .muted').dataset.bench = '${run}'`, `document.querySelector('.drawer .muted').dataset.bench === '${run}'`),
       );
     }
-    const fmt = (xs) => `median ${median(xs).toFixed(1)} ms (runs: ${xs.map((x) => x.toFixed(1)).join(', ')})`;
-    console.log(`Task page, ${TASKS} tasks, Chromium, ${RUNS} runs`);
-    console.log(`  list render:            ${fmt(list)}`);
-    console.log(`  board render:           ${fmt(board)}`);
-    console.log(`  status change repaint:  ${fmt(status)}  (frame budget 16.7 ms)`);
+    const fmt = (xs, key) => `median ${median(xs.map((x) => x[key])).toFixed(1)} ms`;
+    const line = (name, xs) => console.log(`  ${name.padEnd(22)} shown ${fmt(xs, 'shown')}, painted ${fmt(xs, 'painted')}`);
+    console.log(`Task page, ${TASKS} tasks, Chromium, median of ${RUNS} runs (from the action to the page showing it / to the next painted frame)`);
+    line('list render', list);
+    line('board render', board);
+    line('status change (list)', status);
+    line('status change (board)', boardStatus);
+    line('one attribute (floor)', floor);
+    console.log(`  (one frame: ${(1000 / 60).toFixed(1)} ms)`);
   } finally {
     await browser.close();
     await server.stop();

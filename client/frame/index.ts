@@ -18,6 +18,7 @@ export { PersonName, PersonSelect, PeopleChecklist, personName } from './kit/peo
 export { DateTimeField, toDateTimeInputValue, fromDateTimeInputValue } from './kit/dateTime';
 export { StatusChip, PriorityChip, ProgressBar, ReadinessRing } from './kit/status';
 export { TaskRow } from './kit/TaskRow';
+export { memo } from './kit/memo';
 export { Icon, ICON_PATHS } from './kit/icons';
 export { relativeTime, downloadFile, toCsv } from './kit/text';
 export type { CsvCell } from './kit/text';

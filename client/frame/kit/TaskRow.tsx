@@ -1,5 +1,5 @@
 // One line of a task list; it links to the task's drawer.
-import { memo } from 'preact/compat';
+import { memo } from './memo';
 import { formatDateTime, isOpenTask } from '../../model';
 import type { EventState, TaskRecord } from '../../model';
 import { currentEventStore } from '../../service';

@@ -106,13 +106,18 @@ export function TasksPage(props: PageProps) {
   );
 }
 
+const ROW_STYLE = { contentVisibility: 'auto', containIntrinsicSize: 'auto 62px' };
+
 function TaskList(props: { tasks: ReturnType<typeof visibleTasks>; s: EventState }) {
   if (props.tasks.length === 0) return <EmptyState>No tasks match.</EmptyState>;
   const progress = progressOf(props.s);
   return (
     <div class="list">
       {props.tasks.map((t) => (
-        <TaskRow key={t.id} t={t} extra={`${progress(t)}%`} />
+        // Rows out of view skip layout and paint: a list may hold thousands.
+        <div key={t.id} style={ROW_STYLE}>
+          <TaskRow t={t} extra={`${progress(t)}%`} />
+        </div>
       ))}
     </div>
   );

@@ -1,8 +1,8 @@
 // The board: one column per workflow status; cards move by dragging or by their select.
-import { useState } from 'preact/hooks';
+import { useCallback, useState } from 'preact/hooks';
 import { dependenciesMet, formatDateTime, isOverdue, progressOf, TASK_STATUS_FLOW, TASK_STATUS_LABELS } from '../../../model';
 import type { EventState, TaskRecord, TaskStatus } from '../../../model';
-import { goTo, PersonName, PriorityChip, ProgressBar, StatusChip, useEvent } from '../../../frame';
+import { goTo, memo, personName, PriorityChip, ProgressBar, StatusChip, useEvent } from '../../../frame';
 import { moveTask } from './moveTask';
 
 const DRAG_TYPE = 'text/task';
@@ -13,7 +13,16 @@ export function TaskBoard(props: { tasks: TaskRecord[] }) {
   const [over, setOver] = useState<TaskStatus | null>(null);
   const now = Date.now();
   const progress = progressOf(s);
-  const move = (id: string, status: TaskStatus) => void moveTask(st, s, id, status);
+  const cardFacts = (t: TaskRecord): CardFacts => ({
+    pct: progress(t),
+    late: isOverdue(t, now),
+    activity: (t.activityId && s.activity[t.activityId]?.title) || '',
+    owner: personName(t.ownerId, s),
+    due: t.due != null ? formatDateTime(t.due, s.meta.tz) : '',
+    waiting: !dependenciesMet(s, t),
+  });
+  // One function for every card, so unchanged cards are not drawn again.
+  const move = useCallback((id: string, status: TaskStatus) => void moveTask(st, st.s as EventState, id, status), [st]);
 
   return (
     <div class="board">
@@ -44,7 +53,7 @@ export function TaskBoard(props: { tasks: TaskRecord[] }) {
               <span class="muted">{cards.length}</span>
             </div>
             {cards.map((t) => (
-              <TaskCard key={t.id} t={t} s={s} now={now} pct={progress(t)} onMove={(to) => move(t.id, to)} />
+              <TaskCard key={t.id} t={t} {...cardFacts(t)} onMove={move} />
             ))}
           </section>
         );
@@ -53,15 +62,27 @@ export function TaskBoard(props: { tasks: TaskRecord[] }) {
   );
 }
 
-function TaskCard(props: { t: TaskRecord; s: EventState; now: number; pct: number; onMove: (status: TaskStatus) => void }) {
-  const { t, s } = props;
-  const late = isOverdue(t, props.now);
+interface CardFacts {
+  pct: number;
+  late: boolean;
+  activity: string;
+  owner: string;
+  due: string;
+  waiting: boolean;
+}
+
+// Cards out of view skip layout and paint: a board may hold thousands.
+const CARD_STYLE = { contentVisibility: 'auto', containIntrinsicSize: 'auto 170px' };
+
+const TaskCard = memo(function TaskCard(props: CardFacts & { t: TaskRecord; onMove: (id: string, status: TaskStatus) => void }) {
+  const { t, late } = props;
   const checklist = t.checklist ?? [];
   const team = t.memberIds?.length ?? 0;
   const open = () => goTo(`task/${encodeURIComponent(t.id)}`);
   return (
     <div
       class={late ? 'tcard late' : 'tcard'}
+      style={CARD_STYLE}
       draggable
       tabIndex={0}
       onDragStart={(e) => e.dataTransfer?.setData(DRAG_TYPE, t.id)}
@@ -72,14 +93,14 @@ function TaskCard(props: { t: TaskRecord; s: EventState; now: number; pct: numbe
     >
       <b>{t.title}</b>
       <div class="small muted">
-        {(t.activityId && s.activity[t.activityId]?.title) || ''} · <PersonName id={t.ownerId} s={s} />
+        {props.activity} · {props.owner}
         {team > 0 && ` +${team}`}
       </div>
       <div class="row">
-        {t.due != null && (
+        {props.due && (
           <span class={late ? 'chip bad' : 'chip'}>
             {late ? 'Overdue ' : ''}
-            {formatDateTime(t.due, s.meta.tz ?? undefined)}
+            {props.due}
           </span>
         )}
         <PriorityChip p={t.priority} />
@@ -88,7 +109,7 @@ function TaskCard(props: { t: TaskRecord; s: EventState; now: number; pct: numbe
             ☑ {checklist.filter((i) => i.done).length}/{checklist.length}
           </span>
         )}
-        {!dependenciesMet(s, t) && <span class="chip warn">Waiting</span>}
+        {props.waiting && <span class="chip warn">Waiting</span>}
       </div>
       <ProgressBar pct={props.pct} />
       <label class="sr" for={`move-${t.id}`}>
@@ -100,7 +121,7 @@ function TaskCard(props: { t: TaskRecord; s: EventState; now: number; pct: numbe
         value={t.status ?? 'not_started'}
         onClick={(e) => e.stopPropagation()}
         onKeyDown={(e) => e.stopPropagation()}
-        onChange={(e) => props.onMove((e.currentTarget as HTMLSelectElement).value as TaskStatus)}
+        onChange={(e) => props.onMove(t.id, (e.currentTarget as HTMLSelectElement).value as TaskStatus)}
       >
         {ALL_STATUSES.map((status) => (
           <option key={status} value={status}>
@@ -110,4 +131,4 @@ function TaskCard(props: { t: TaskRecord; s: EventState; now: number; pct: numbe
       </select>
     </div>
   );
-}
+});
