@@ -106,18 +106,17 @@ export function TasksPage(props: PageProps) {
   );
 }
 
-const ROW_STYLE = { contentVisibility: 'auto', containIntrinsicSize: 'auto 62px' };
+// Rows out of view skip layout and paint: a list may hold thousands.
+const ROW_STYLE = '.task-list > .item { content-visibility: auto; contain-intrinsic-size: auto 62px; }';
 
 function TaskList(props: { tasks: ReturnType<typeof visibleTasks>; s: EventState }) {
   if (props.tasks.length === 0) return <EmptyState>No tasks match.</EmptyState>;
   const progress = progressOf(props.s);
   return (
-    <div class="list">
+    <div class="list task-list">
+      <style>{ROW_STYLE}</style>
       {props.tasks.map((t) => (
-        // Rows out of view skip layout and paint: a list may hold thousands.
-        <div key={t.id} style={ROW_STYLE}>
-          <TaskRow t={t} extra={`${progress(t)}%`} />
-        </div>
+        <TaskRow key={t.id} t={t} extra={`${progress(t)}%`} />
       ))}
     </div>
   );
