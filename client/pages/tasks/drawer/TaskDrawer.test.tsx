@@ -1,0 +1,84 @@
+// @vitest-environment happy-dom
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
+import type { MemberRecord, TaskRecord } from '../../../model';
+import { TaskDrawer } from './TaskDrawer';
+import { openTestEvent, sentOps } from '../testStore';
+import { eventWith } from '../testState';
+
+const people: Record<string, MemberRecord> = {
+  lead: { id: 'lead', userId: 'lead', role: 'coordinator', name: 'Ann' },
+  owner: { id: 'owner', userId: 'owner', role: 'member', name: 'Bob' },
+  holder: { id: 'holder', userId: 'holder', role: 'member', name: 'Cy' },
+  viewer: { id: 'viewer', userId: 'viewer', role: 'viewer', name: 'Vi' },
+};
+
+const task: TaskRecord = {
+  id: 'ta1',
+  title: 'Print programmes',
+  status: 'awaiting_approval',
+  ownerId: 'owner',
+  proof: 'photo',
+  checklist: [{ id: 'c1', text: 'Proofread', assignee: 'holder' }],
+  history: [{ s: 'awaiting_approval', ts: 1, by: 'owner' }],
+};
+
+function open(me: string, extra: Partial<TaskRecord> = {}) {
+  const { st, socket } = openTestEvent(eventWith([{ ...task, ...extra }], { member: people }), me);
+  render(<TaskDrawer task={st.s!.task.ta1!} onClose={() => undefined} />);
+  return socket;
+}
+
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+});
+
+const shown = (name: string) => screen.queryByRole('button', { name }) !== null;
+
+describe('task drawer rights', () => {
+  it('a lead who does not own the waiting task approves and nudges, but cannot complete it again', () => {
+    open('lead');
+    expect(screen.getByText('Approval Required')).toBeTruthy();
+    expect(screen.getByText('Marked completed by Bob. Review the checklist and proof below.')).toBeTruthy();
+    expect([shown('⛔ Blocked'), shown('Follow'), shown('🔔 Nudge Owner')]).toEqual([true, true, true]);
+    expect([shown('✓ Mark Complete'), shown('▶ Start'), shown('Reopen')]).toEqual([false, false, false]);
+  });
+
+  it('someone holding only a checklist item works the task but does not manage it', () => {
+    open('holder', { status: 'in_progress' });
+    expect([shown('✓ Mark Complete'), shown('Follow')]).toEqual([true, true]);
+    expect(screen.getByRole('heading', { name: 'Print programmes' })).toBeTruthy();
+    expect([shown('Duplicate'), shown('Cancel Task'), shown('Delete')]).toEqual([false, false, false]);
+    expect(screen.queryByText('Approval Required')).toBeNull();
+  });
+
+  it('a viewer sees no status buttons, yet the proof card with its chooser', () => {
+    open('viewer', { status: 'in_progress' });
+    expect(shown('⛔ Blocked')).toBe(false);
+    expect(screen.getByText('Proof of completion needed: photo')).toBeTruthy();
+    expect(screen.getByText('📷 Take/Add Photo')).toBeTruthy();
+  });
+});
+
+describe('task drawer actions', () => {
+  it('a cancelled decision prompt sends nothing; an answer records the decision', () => {
+    const socket = open('lead');
+    const ask = vi.fn().mockReturnValueOnce(null).mockReturnValueOnce('Gold paper');
+    vi.stubGlobal('prompt', ask);
+    fireEvent.click(screen.getByRole('button', { name: 'Record Decision' }));
+    expect(sentOps(socket).filter((op) => op.kind === 'decision')).toEqual([]);
+    fireEvent.click(screen.getByRole('button', { name: 'Record Decision' }));
+    expect(ask).toHaveBeenCalledWith('What was decided?');
+    expect(sentOps(socket).filter((op) => op.kind === 'decision').map((op) => op.data)).toEqual([
+      expect.objectContaining({ title: 'Decision on Print programmes', choice: 'Gold paper', taskId: 'ta1', approvedBy: 'lead' }),
+    ]);
+  });
+
+  it('a typed proof note goes with the completion of a note-proof task', () => {
+    const socket = open('owner', { status: 'in_progress', proof: 'note' });
+    fireEvent.input(screen.getByPlaceholderText('Describe what was done'), { target: { value: 'Printed 200' } });
+    fireEvent.click(screen.getByRole('button', { name: '✓ Mark Complete' }));
+    expect(sentOps(socket).at(-1)!.data).toEqual({ status: 'completed', proofNote: 'Printed 200' });
+  });
+});
