@@ -1,17 +1,17 @@
 // The task page: list, board and activities, the filter bar or a selection
 // from the link, the new-task dialog and the drawer of the routed task.
-import type { ComponentChildren } from 'preact';
 import { useState } from 'preact/hooks';
-import { liveItems, PRIORITY_LABELS, progressOf, TASK_STATUS_LABELS } from '../../model';
+import { liveItems, progressOf, TASK_STATUS_LABELS } from '../../model';
 import type { EventState } from '../../model';
 import { EmptyState, eventHref, goTo, Modal, TaskRow, useEvent, useHashRoute } from '../../frame';
 import type { PageProps } from '../../frame';
 import { hashQuery } from '../comms/conversation';
-import { ActivitiesGrid } from './activities/ActivitiesGrid';
+import { ActivitiesGrid, sortedActivities } from './activities/ActivitiesGrid';
 import { TaskBoard } from './board/TaskBoard';
 import { TaskDrawer } from './drawer/TaskDrawer';
 import { canGoBackInApp } from './historyDepth';
 import { NewTaskDialog } from './new-task/NewTaskDialog';
+import { ActivityOptions, LabeledSelect, PriorityOptions } from './selects';
 import { EMPTY_FILTER, filterFromQuery, selectionFromQuery, visibleTasks } from './taskFilter';
 import type { TaskFilter } from './taskFilter';
 import { loadTaskView, saveTaskView, TASK_VIEWS } from './taskView';
@@ -124,17 +124,13 @@ function TaskList(props: { tasks: ReturnType<typeof visibleTasks>; s: EventState
 
 function FilterBar(props: { s: EventState; filter: TaskFilter; onChange: (filter: TaskFilter) => void }) {
   const { s, filter } = props;
-  const set = (field: keyof TaskFilter) => (e: Event) =>
-    props.onChange({ ...filter, [field]: (e.currentTarget as HTMLInputElement | HTMLSelectElement).value });
+  const set = (field: keyof TaskFilter) => (value: string) => props.onChange({ ...filter, [field]: value });
   const people = liveItems(s.member).filter((m) => m.role !== 'guest');
-  const activities = liveItems(s.activity)
-    .map((a, i) => ({ a, i }))
-    .sort((x, y) => (x.a.order ?? 0) - (y.a.order ?? 0) || x.i - y.i)
-    .map((x) => x.a);
+  const activities = sortedActivities(s);
   return (
     <div class="row" style={{ marginBottom: '12px' }}>
-      <input class="in grow" type="search" placeholder="Search tasks" aria-label="Search tasks" value={filter.text} onInput={set('text')} style={{ width: 'auto', minWidth: '180px' }} />
-      <Select label="Person" value={filter.who} onChange={set('who')}>
+      <input class="in grow" type="search" placeholder="Search tasks" aria-label="Search tasks" value={filter.text} onInput={(e) => set('text')((e.currentTarget as HTMLInputElement).value)} style={{ width: 'auto', minWidth: '180px' }} />
+      <LabeledSelect label="Person" value={filter.who} onChange={set('who')}>
         <option value="">Everyone</option>
         <option value="me">Assigned To Me</option>
         {people.map((m) => (
@@ -142,8 +138,8 @@ function FilterBar(props: { s: EventState; filter: TaskFilter; onChange: (filter
             {m.name}
           </option>
         ))}
-      </Select>
-      <Select label="Status" value={filter.status} onChange={set('status')}>
+      </LabeledSelect>
+      <LabeledSelect label="Status" value={filter.status} onChange={set('status')}>
         <option value="">Any Status</option>
         <option value="open">Open</option>
         <option value="overdue">Overdue</option>
@@ -152,34 +148,15 @@ function FilterBar(props: { s: EventState; filter: TaskFilter; onChange: (filter
             {label}
           </option>
         ))}
-      </Select>
-      <Select label="Activity" value={filter.act} onChange={set('act')}>
+      </LabeledSelect>
+      <LabeledSelect label="Activity" value={filter.act} onChange={set('act')}>
         <option value="">All Activities</option>
-        {activities.map((a) => (
-          <option key={a.id} value={a.id}>
-            {a.icon} {a.title}
-          </option>
-        ))}
-      </Select>
-      <Select label="Priority" value={filter.pri} onChange={set('pri')}>
+        <ActivityOptions activities={activities} />
+      </LabeledSelect>
+      <LabeledSelect label="Priority" value={filter.pri} onChange={set('pri')}>
         <option value="">Any Priority</option>
-        {Object.entries(PRIORITY_LABELS).map(([id, label]) => (
-          <option key={id} value={id}>
-            {label}
-          </option>
-        ))}
-      </Select>
+        <PriorityOptions />
+      </LabeledSelect>
     </div>
-  );
-}
-
-function Select(props: { label: string; value: string; onChange: (e: Event) => void; children: ComponentChildren }) {
-  return (
-    <label class="f">
-      {props.label}
-      <select class="in" value={props.value} onChange={props.onChange}>
-        {props.children}
-      </select>
-    </label>
   );
 }

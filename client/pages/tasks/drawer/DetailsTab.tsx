@@ -1,7 +1,8 @@
 // The Details tab: the task's fields in place, then its lists and actions.
-import { formatDateTime, liveItems, PRIORITY_LABELS } from '../../../model';
+import { formatDateTime, liveItems } from '../../../model';
 import type { Priority, ProofKind } from '../../../model';
 import { DateTimeField, PeopleChecklist, PersonName, PersonSelect, relativeTime } from '../../../frame';
+import { ActivityOptions, LabeledSelect, PriorityOptions } from '../selects';
 import { AssignmentsSection } from './AssignmentsSection';
 import { BlurField } from './BlurField';
 import { ChecklistSection } from './ChecklistSection';
@@ -56,29 +57,15 @@ function ManagedFields(props: { ctx: DrawerContext }) {
     <>
       <div class="grid g2">
         <PersonSelect s={s} label="Task Owner (accountable)" value={task.ownerId} onChange={(id) => patch({ ownerId: id ?? null })} />
-        <label class="f">
-          Activity
-          <select class="in" value={task.activityId ?? ''} onChange={(e) => patch({ activityId: select(e) || null })}>
-            <option value="">— None —</option>
-            {liveItems(s.activity).map((a) => (
-              <option key={a.id} value={a.id}>
-                {a.icon} {a.title}
-              </option>
-            ))}
-          </select>
-        </label>
+        <LabeledSelect label="Activity" value={task.activityId ?? ''} onChange={(id) => patch({ activityId: id || null })}>
+          <option value="">— None —</option>
+          <ActivityOptions activities={liveItems(s.activity)} />
+        </LabeledSelect>
         <DateTimeField label="Start" value={task.start} onChange={(when) => patch({ start: when ?? null })} />
         <DateTimeField label="Due" value={task.due} onChange={(when) => patch({ due: when ?? null })} />
-        <label class="f">
-          Priority
-          <select class="in" value={task.priority ?? 'normal'} onChange={(e) => patch({ priority: select(e) as Priority })}>
-            {Object.entries(PRIORITY_LABELS).map(([id, label]) => (
-              <option key={id} value={id}>
-                {label}
-              </option>
-            ))}
-          </select>
-        </label>
+        <LabeledSelect label="Priority" value={task.priority ?? 'normal'} onChange={(p) => patch({ priority: p as Priority })}>
+          <PriorityOptions />
+        </LabeledSelect>
         <label class="f">
           Estimated Time (minutes)
           <BlurField type="number" min={5} step={15} value={String(task.estMins || 60)} onCommit={(text) => patch({ estMins: parseEstimate(text) })} />

@@ -1,8 +1,9 @@
 // The new task and new subtask dialog, with checklist suggestions that follow the title.
 import { useRef, useState } from 'preact/hooks';
-import { liveItems, PRIORITY_LABELS } from '../../../model';
+import { liveItems } from '../../../model';
 import type { Priority } from '../../../model';
 import { DateTimeField, goTo, Modal, PersonSelect, useEvent } from '../../../frame';
+import { ActivityOptions, LabeledSelect, PriorityOptions } from '../selects';
 import { suggestChecklist } from './checklistSuggestions';
 import { allPicked, newTaskRecord, startDraft, togglePick } from './newTaskDraft';
 import type { NewTaskDraft } from './newTaskDraft';
@@ -68,30 +69,16 @@ export function NewTaskDialog(props: { onClose: () => void; defaultActivity?: st
         )}
         <div class="grid g2">
           {!props.parentId && (
-            <label class="f">
-              Activity
-              <select class="in" value={draft.activityId ?? ''} onChange={(e) => set({ activityId: (e.currentTarget as HTMLSelectElement).value || undefined })}>
-                <option value="">— None —</option>
-                {liveItems(s.activity).map((a) => (
-                  <option key={a.id} value={a.id}>
-                    {a.icon} {a.title}
-                  </option>
-                ))}
-              </select>
-            </label>
+            <LabeledSelect label="Activity" value={draft.activityId ?? ''} onChange={(id) => set({ activityId: id || undefined })}>
+              <option value="">— None —</option>
+              <ActivityOptions activities={liveItems(s.activity)} />
+            </LabeledSelect>
           )}
           <PersonSelect s={s} label="Task Owner" value={draft.ownerId} onChange={(ownerId) => set({ ownerId })} />
           <DateTimeField label="Due" value={draft.due} onChange={(due) => set({ due })} />
-          <label class="f">
-            Priority
-            <select class="in" value={draft.priority} onChange={(e) => set({ priority: (e.currentTarget as HTMLSelectElement).value as Priority })}>
-              {Object.entries(PRIORITY_LABELS).map(([id, label]) => (
-                <option key={id} value={id}>
-                  {label}
-                </option>
-              ))}
-            </select>
-          </label>
+          <LabeledSelect label="Priority" value={draft.priority} onChange={(p) => set({ priority: p as Priority })}>
+            <PriorityOptions />
+          </LabeledSelect>
         </div>
         <div class="row">
           <button type="button" class="btn pri" disabled={!ready} onClick={() => void createTask()}>
