@@ -2,9 +2,9 @@
 // activities with a non-lead owner.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openSocket, sendOps, startServer } from '../lib/server.mjs';
+import { startServer } from '../lib/server.mjs';
 import { screenshot } from '../lib/browser.mjs';
-import { addMember, answerNextDialog, leadEvent, openAs } from './helpers.mjs';
+import { addMember, answerNextDialog, leadEvent, openAs, patchRecords } from './helpers.mjs';
 
 let server;
 let eventId;
@@ -20,18 +20,13 @@ before(async () => {
   bob = await addMember(server, seeded.lead.token, eventId, 'bob@example.com', 'Bob Member', 'member');
   const vera = await addMember(server, seeded.lead.token, eventId, 'vera@example.com', 'Vera Viewer', 'viewer');
   // Bob owns the task and Ann approves it; Vera only follows it (a viewer sees only tasks she is part of).
-  const socket = await openSocket(server, eventId, seeded.lead.token);
-  await socket.next((m) => m.t === 'presence');
-  const [result] = await sendOps(socket, [
+  await patchRecords(server, seeded.lead.token, eventId, [
     {
-      op: 'patch',
       kind: 'task',
       id: 'taprog',
       data: { ownerId: bob.user.id, needsApproval: true, approverId: seeded.lead.user.id, followers: [vera.user.id] },
     },
   ]);
-  socket.close();
-  assert.equal(result.ok, true);
   a = await openAs(server, seeded.lead.token, eventId);
   b = await openAs(server, bob.token, eventId);
   v = await openAs(server, vera.token, eventId);

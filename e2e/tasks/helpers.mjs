@@ -1,6 +1,6 @@
 // Shared steps of the task-page flows: an event with people in given roles,
 // and browsers signed in as them on the task page.
-import { api, signInUser } from '../lib/server.mjs';
+import { api, openSocket, sendOps, signInUser } from '../lib/server.mjs';
 import { seedEvent } from '../lib/seed.mjs';
 import { launchBrowser, useToken } from '../lib/browser.mjs';
 
@@ -61,4 +61,20 @@ export async function until(read, expected, ms = 10_000) {
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   throw new Error(`expected ${JSON.stringify(expected)}, last saw ${JSON.stringify(last)}`);
+}
+
+/** Patches records of the event through the service's socket, as `token`'s person. */
+export async function patchRecords(server, token, eventId, patches) {
+  const socket = await openSocket(server, eventId, token);
+  try {
+    await socket.next((m) => m.t === 'presence');
+    const results = await sendOps(
+      socket,
+      patches.map(({ kind, id, data }) => ({ op: 'patch', kind, id, data })),
+    );
+    const refused = results.filter((r) => !r.ok);
+    if (refused.length) throw new Error(`patch refused: ${JSON.stringify(refused)}`);
+  } finally {
+    socket.close();
+  }
 }

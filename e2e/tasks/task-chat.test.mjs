@@ -3,7 +3,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer } from '../lib/server.mjs';
 import { screenshot } from '../lib/browser.mjs';
-import { addMember, leadEvent, openAs } from './helpers.mjs';
+import { addMember, leadEvent, openAs, patchRecords } from './helpers.mjs';
 
 // A 1x1 PNG and a minimal PDF.
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
@@ -17,6 +17,8 @@ before(async () => {
   server = await startServer();
   const { lead, eventId } = await leadEvent(server, { task: { tasound: { title: 'Test the sound', status: 'in_progress' } } });
   const bob = await addMember(server, lead.token, eventId, 'bob@example.com', 'Bob Member', 'member');
+  // Bob is on the task's team, so its room is his to read and write.
+  await patchRecords(server, lead.token, eventId, [{ kind: 'task', id: 'tasound', data: { memberIds: [bob.user.id] } }]);
   a = await openAs(server, lead.token, eventId, 'task/tasound');
   b = await openAs(server, bob.token, eventId, 'task/tasound');
 });
