@@ -1,5 +1,4 @@
 // Subtasks, dependencies and files of the task.
-import { useState } from 'preact/hooks';
 import { isOpenTask, liveItems } from '../../../model';
 import { eventHref, TaskRow } from '../../../frame';
 import { eventFileUrl } from '../../../service';
@@ -31,7 +30,6 @@ export function DependenciesSection(props: { ctx: DrawerContext }) {
   const { task, s, rights, patch } = props.ctx;
   const deps = task.deps ?? [];
   const line = dependantsLine(waitingTasks(s, task.id));
-  const [choosing, setChoosing] = useState(false);
   return (
     <section>
       <h3>Depends On</h3>
@@ -57,8 +55,6 @@ export function DependenciesSection(props: { ctx: DrawerContext }) {
           aria-label="Add dependency"
           value=""
           style={{ marginTop: '8px' }}
-          onFocus={() => setChoosing(true)}
-          onPointerDown={() => setChoosing(true)}
           onChange={(e) => {
             const select = e.currentTarget as HTMLSelectElement;
             const id = select.value;
@@ -67,13 +63,11 @@ export function DependenciesSection(props: { ctx: DrawerContext }) {
           }}
         >
           <option value="">+ Must finish first…</option>
-          {/* The options are made once the select is used: an event may hold thousands of tasks. */}
-          {choosing &&
-            dependencyCandidates(s, task).map((t) => (
-              <option key={t.id} value={t.id}>
-                {t.title}
-              </option>
-            ))}
+          {dependencyCandidates(s, task).map((t) => (
+            <option key={t.id} value={t.id}>
+              {t.title}
+            </option>
+          ))}
         </select>
       )}
       {line && <p class="small muted">{line}</p>}
