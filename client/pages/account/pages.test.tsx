@@ -5,6 +5,7 @@ import * as service from '../../service';
 import { NOT_SWITCHED_ON, SignInPage } from './SignInPage';
 import { AccountPage, DELETE_PROMPT } from './AccountPage';
 import { EventsHomePage } from './EventsHomePage';
+import { NewEventPage } from './NewEventPage';
 
 vi.mock('../../service', async (original) => ({
   ...(await original<typeof import('../../service')>()),
@@ -122,5 +123,38 @@ describe('events home', () => {
     expect(join.getAttribute('href')).toBeNull();
     fireEvent.input(page.getByPlaceholderText('Invitation code or link'), { target: { value: 'https://x/#/join/abc' } });
     expect(join.getAttribute('href')).toBe('#/join/abc');
+  });
+});
+
+describe('new event', () => {
+  const wedding = { key: 'wedding', name: 'Wedding', blurb: 'The big day', type: 'Wedding', activities: [{ icon: '💍', n: 3 }, { icon: '🎵', n: 2 }] };
+
+  test('the wedding tile is chosen at first; a failure shows in an alert and keeps the form; saved plans go as myTemplate', async () => {
+    let fail: (e: Error) => void = () => undefined;
+    api.mockImplementation(async (path: string) => {
+      if (path === '/api/templates') return [wedding];
+      if (path === '/api/templates/mine') return [{ id: 'tp1', name: 'Last Year' }];
+      return new Promise((_, reject) => (fail = reject));
+    });
+    const alert = vi.fn();
+    vi.stubGlobal('alert', alert);
+    const page = render(<NewEventPage />);
+    const tile = await page.findByText('Wedding');
+    expect(tile.closest('button')!.getAttribute('aria-pressed')).toBe('true');
+    expect(page.getByText('💍 🎵 · 5 tasks')).toBeTruthy();
+    expect(page.getByText('⭐ Last Year')).toBeTruthy();
+    fireEvent.input(page.getByLabelText('Event name'), { target: { value: 'Gala' } });
+    fireEvent.click(page.getByText('Create Event'));
+    await page.findByText('Creating…');
+    expect(api).toHaveBeenLastCalledWith('/api/events', { body: expect.objectContaining({ title: 'Gala', template: 'wedding', type: 'Wedding' }) });
+    fail(new Error('Give the event a name.'));
+    await page.findByText('Create Event');
+    expect(alert).toHaveBeenCalledWith('Give the event a name.');
+    expect((page.getByLabelText('Event name') as HTMLInputElement).value).toBe('Gala');
+
+    fireEvent.click(page.getByText('⭐ Last Year'));
+    expect(page.getByText('⭐ Last Year').closest('button')!.getAttribute('aria-pressed')).toBe('true');
+    fireEvent.click(page.getByText('Create Event'));
+    await waitFor(() => expect(api).toHaveBeenLastCalledWith('/api/events', { body: expect.objectContaining({ myTemplate: 'tp1', type: 'Custom' }) }));
   });
 });
