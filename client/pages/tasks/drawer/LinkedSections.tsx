@@ -1,6 +1,7 @@
 // Subtasks, dependencies and files of the task.
 import { isOpenTask, liveItems } from '../../../model';
-import { eventHref, TaskRow } from '../../../frame';
+import type { TaskRecord } from '../../../model';
+import { eventHref, memo, TaskRow } from '../../../frame';
 import { eventFileUrl } from '../../../service';
 import type { DrawerContext } from './drawerContext';
 import { FileChooser } from './FileChooser';
@@ -63,17 +64,29 @@ export function DependenciesSection(props: { ctx: DrawerContext }) {
           }}
         >
           <option value="">+ Must finish first…</option>
-          {dependencyCandidates(s, task).map((t) => (
-            <option key={t.id} value={t.id}>
-              {t.title}
-            </option>
-          ))}
+          <TaskOptions tasks={dependencyCandidates(s, task)} />
         </select>
       )}
       {line && <p class="small muted">{line}</p>}
     </section>
   );
 }
+
+// Drawn again only when a listed task changed: an event may hold thousands.
+const TaskOptions = memo(
+  function TaskOptions(props: { tasks: TaskRecord[] }) {
+    return (
+      <>
+        {props.tasks.map((t) => (
+          <option key={t.id} value={t.id}>
+            {t.title}
+          </option>
+        ))}
+      </>
+    );
+  },
+  (a, b) => a.tasks.length === b.tasks.length && a.tasks.every((t, i) => t === b.tasks[i]),
+);
 
 export function FilesSection(props: { ctx: DrawerContext }) {
   const { task, s, st, rights } = props.ctx;
