@@ -35,7 +35,7 @@ async function chatTab(page) {
   return drawer;
 }
 
-test('messages arrive live with the typing line, replies, pins and attachments', async () => {
+test('messages arrive live after the typing line; replies, pins and safe links', async () => {
   const aChat = await chatTab(a.page);
   const bChat = await chatTab(b.page);
   await bChat.getByText('No messages yet. Say hello 👋').waitFor();
@@ -62,7 +62,11 @@ test('messages arrive live with the typing line, replies, pins and attachments',
 
   await reply.getByRole('button', { name: 'Pin' }).click();
   await bChat.locator('.card', { hasText: '📌 Bob Member: I will be there' }).waitFor();
+});
 
+test('attachments: an image shows inline, a PDF as a link', async () => {
+  const aChat = await chatTab(a.page);
+  const bChat = await chatTab(b.page);
   const [chooser] = await Promise.all([a.page.waitForEvent('filechooser'), aChat.getByRole('button', { name: 'Attach' }).click()]);
   await chooser.setFiles({ name: 'stage.png', mimeType: 'image/png', buffer: PNG });
   const image = bChat.getByRole('img', { name: 'stage.png' });
