@@ -52,6 +52,12 @@ describe('task page', () => {
     expect(rows()).toEqual(['Book band', 'Order cake']);
   });
 
+  it('opens the drawer from the approvals route too', () => {
+    seed();
+    render(<TasksPage page="approvals" arg="ta2" anchor="" />);
+    expect(screen.getByRole('dialog', { name: 'Book venue' })).toBeTruthy();
+  });
+
   it('says when the routed task does not exist', () => {
     seed();
     render(<TasksPage page="task" arg="nope" anchor="" />);

@@ -37,7 +37,6 @@ function DrawerBody(props: { task: TaskRecord; tab: TabId; onTab: (tab: TabId) =
     s,
     st,
     me,
-    m,
     lead,
     rights: taskRights(s, m, task),
     patch: (fields) => void st.patch('task', task.id, fields),

@@ -1,5 +1,5 @@
 // What the drawer hands to its parts: the task, the state, my rights and the task's own operations.
-import type { EventState, MemberRecord, TaskRecord } from '../../../model';
+import type { EventState, TaskRecord } from '../../../model';
 import type { EventStore } from '../../../service';
 import type { TaskRights } from './taskRules';
 
@@ -8,7 +8,6 @@ export interface DrawerContext {
   s: EventState;
   st: EventStore;
   me: string;
-  m: MemberRecord | undefined;
   lead: boolean;
   rights: TaskRights;
   /** Patches this task. */
