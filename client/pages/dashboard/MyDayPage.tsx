@@ -4,8 +4,7 @@ import { EmptyState, eventHref, TaskRow, useEvent } from '../../frame';
 import { asksMyAck, hasAcked, myAnnouncements } from './announcements';
 import {
   COMPLETED_LIMIT,
-  firstName,
-  greeting,
+  greetingLine,
   MESSAGES_LIMIT,
   myScheduleToday,
   notificationPath,
@@ -44,7 +43,7 @@ export function MyDayPage() {
   return (
     <div class="col" style={{ gap: 14 }}>
       <div class="top row">
-        <h1 class="grow">{`${greeting(new Date(now).getHours())}, ${firstName(m?.name)}`}</h1>
+        <h1 class="grow">{greetingLine(new Date(now).getHours(), m?.name)}</h1>
         <span class="muted">
           {new Date(now).toLocaleDateString(undefined, { weekday: 'long', month: 'long', day: 'numeric' })}
         </span>

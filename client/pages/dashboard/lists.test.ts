@@ -3,7 +3,7 @@ import type { AnnouncementRecord, TaskRecord } from '../../model';
 import { eventState } from '../schedule/stateFixture';
 import { dashboardAckCards, dayAnnouncements, myAnnouncements } from './announcements';
 import { dayLists, onlineNames, vendorChipClass } from './eventDay';
-import { firstName, greeting, myScheduleToday, tickedChecklist, unreadMessages } from './myDay';
+import { greeting, greetingLine, myScheduleToday, tickedChecklist, unreadMessages } from './myDay';
 import { activityProgress } from '../../model';
 import { loadFixture } from '../../../fixtures/events/index.mjs';
 import { activitiesInOrder, activityStats, attentionList, closeText, idsLink } from './planning';
@@ -133,10 +133,10 @@ describe('My Day', () => {
   ])('at %s:00 the greeting is %s', (hour, text) => expect(greeting(hour)).toBe(text));
 
   test.each([
-    ['Ana María López', 'Ana'],
-    ['', ''],
-    [undefined, ''],
-  ])('first word of %j', (name, first) => expect(firstName(name)).toBe(first));
+    ['Ana María López', 'Good Afternoon, Ana'],
+    ['', 'Good Afternoon,'],
+    [undefined, 'Good Afternoon,'],
+  ])('greeting for %j', (name, line) => expect(greetingLine(13, name)).toBe(line));
 
   test('my schedule today: mine or guest-visible, whatever the status, today only, by start', () => {
     const today = Date.UTC(2027, 5, 12);

@@ -13,8 +13,14 @@ export function greeting(hour: number): string {
   return 'Good Evening';
 }
 
-export function firstName(name: string | null | undefined): string {
+function firstName(name: string | null | undefined): string {
   return (name ?? '').trim().split(/\s+/)[0] ?? '';
+}
+
+/** "Good Morning, Ana"; without a name only the greeting and its comma. */
+export function greetingLine(hour: number, name: string | null | undefined): string {
+  const first = firstName(name);
+  return first ? `${greeting(hour)}, ${first}` : `${greeting(hour)},`;
 }
 
 /** Today's items (device-local day) that I own or that guests see, whatever their status. */

@@ -101,7 +101,7 @@ describe('My Day', () => {
     const notifs = Array.from({ length: 7 }, (_, i) => ({ id: `n${i}`, type: 'message' as const, title: `Room ${i}`, body: 'hi', link: '#/chat/event', count: i === 0 ? 3 : 1 }));
     const st = fakeStore(eventState({ member: people, task: [task] }, inTwoWeeks), 'anon', { notifs });
     render(<MyDayPage />);
-    expect(headings()[0]).toBe('Good Morning, ');
+    expect(headings()[0]).toBe('Good Morning,');
     expect(screen.getByText('7 unread')).toBeTruthy();
     expect(screen.getByText('Room 0 (3)')).toBeTruthy();
     expect(screen.getByText('Room 1')).toBeTruthy();
