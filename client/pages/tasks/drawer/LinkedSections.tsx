@@ -1,5 +1,5 @@
 // Subtasks, dependencies and files of the task.
-import { isOpenTask, liveItems } from '../../../model';
+import { dependentsOf, isOpenTask, liveItems } from '../../../model';
 import type { TaskRecord } from '../../../model';
 import { eventHref, memo, TaskRow } from '../../../frame';
 import { eventFileUrl } from '../../../service';
@@ -30,7 +30,8 @@ export function SubtasksSection(props: { ctx: DrawerContext }) {
 export function DependenciesSection(props: { ctx: DrawerContext }) {
   const { task, s, rights, patch } = props.ctx;
   const deps = task.deps ?? [];
-  const line = dependantsLine(waitingTasks(s, task.id));
+  const dependents = dependentsOf(s, task.id);
+  const line = dependantsLine(waitingTasks(s, task.id, dependents));
   return (
     <section>
       <h3>Depends On</h3>
@@ -64,7 +65,7 @@ export function DependenciesSection(props: { ctx: DrawerContext }) {
           }}
         >
           <option value="">+ Must finish first…</option>
-          <TaskOptions tasks={dependencyCandidates(s, task)} />
+          <TaskOptions tasks={dependencyCandidates(s, task, dependents)} />
         </select>
       )}
       {line && <p class="small muted">{line}</p>}

@@ -82,16 +82,16 @@ export function duplicateTask(task: TaskRecord): Omit<TaskRecord, 'id'> {
 }
 
 /** The live tasks that wait on this one, directly or through others; never the task itself. */
-export function waitingTasks(s: EventState, taskId: string): TaskRecord[] {
-  return dependentsOf(s, taskId)
+export function waitingTasks(s: EventState, taskId: string, dependents: string[] = dependentsOf(s, taskId)): TaskRecord[] {
+  return dependents
     .filter((id) => id !== taskId)
     .map((id) => s.task[id])
     .filter((task): task is TaskRecord => !!task && !task.del);
 }
 
 /** Tasks this one may come to depend on: never itself, one already named, or one waiting on it. */
-export function dependencyCandidates(s: EventState, task: TaskRecord): TaskRecord[] {
-  const excluded = new Set([task.id, ...(task.deps ?? []), ...dependentsOf(s, task.id)]);
+export function dependencyCandidates(s: EventState, task: TaskRecord, dependents: string[] = dependentsOf(s, task.id)): TaskRecord[] {
+  const excluded = new Set([task.id, ...(task.deps ?? []), ...dependents]);
   return liveItems(s.task).filter((candidate) => !excluded.has(candidate.id));
 }
 
