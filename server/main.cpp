@@ -19,11 +19,13 @@ struct Options {
   std::optional<std::filesystem::path> client;
   std::vector<std::string> origins;
   bool devCodes = false;
+  size_t uploadMb = qv::kDefaultUploadLimit >> 20;
+  std::string pushKey;
 };
 
 void usage() {
   std::cerr << "usage: quorvel-server [--host ADDR] [--port N] [--data DIR] [--client DIR] "
-               "[--origin ORIGIN]... [--dev-codes]\n";
+               "[--origin ORIGIN]... [--dev-codes] [--upload-mb N] [--push-key KEY]\n";
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -32,6 +34,19 @@ bool parse(int argc, char** argv, Options& o) {
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     if (a == "--dev-codes") {
       o.devCodes = true;
+    } else if (a == "--upload-mb" || a == "--push-key") {
+      const char* v = value();
+      if (!v) return false;
+      if (a == "--push-key") o.pushKey = v;
+      if (a == "--upload-mb") {
+        try {
+          long mb = std::stol(v);
+          if (mb < 1 || mb > 4096) return false;
+          o.uploadMb = static_cast<size_t>(mb);
+        } catch (...) {
+          return false;
+        }
+      }
     } else if (a == "--host" || a == "--port" || a == "--data" || a == "--client" || a == "--origin") {
       const char* v = value();
       if (!v) return false;
@@ -78,7 +93,11 @@ int main(int argc, char** argv) {
     qv::Auth auth(repo, mail, o.devCodes);
     qv::Hub hub(repo);
     hub.loadAll();
-    qv::Api api({o.origins, o.client}, auth, hub, repo);
+    qv::ApiConfig config{o.origins, o.client};
+    config.filesDir = o.data / "files";
+    config.uploadLimit = o.uploadMb << 20;
+    config.pushKey = o.pushKey;
+    qv::Api api(config, auth, hub, repo);
     if (o.devCodes) std::cerr << "warning: --dev-codes is on: sign-in codes are also answered to the browser.\n";
     return qv::runServer(o.listen, api, auth, hub, [&](unsigned short port) {
       std::cout << "listening on http://" << o.listen.host << ":" << port << std::endl;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "api/event_exports.hpp"
 #include "api/static_files.hpp"
 #include "core/secrets.hpp"
 #include "rules.hpp"
@@ -44,7 +45,16 @@ std::vector<std::string> segments(const std::string& path) {
 }  // namespace
 
 Api::Api(ApiConfig config, Auth& auth, Hub& hub, Repo& repo)
-    : config_(std::move(config)), auth_(auth), hub_(hub), repo_(repo), invites_(repo, hub) {}
+    : config_(std::move(config)),
+      auth_(auth),
+      hub_(hub),
+      repo_(repo),
+      invites_(repo, hub),
+      accounts_(repo.db()),
+      templates_(accounts_, hub),
+      files_(config_.filesDir, config_.uploadLimit, hub),
+      guests_(hub),
+      push_(config_.pushKey, accounts_, hub) {}
 
 bool Api::originAllowed(const std::string& origin, const std::string& host) const {
   if (origin == "quorvel://localhost") return true;
@@ -130,13 +140,25 @@ HttpResponse Api::route(const HttpRequest& req) {
     route = {true, {"GET", "POST", "DELETE"}};
   else if (is({"api", "invite", "*"}))
     route = {true, {"GET"}};
+  else if (is({"api", "templates"}) || is({"api", "templates", "mine"}) || is({"api", "push", "key"}) ||
+           is({"api", "events", "*", "files", "*"}) || is({"api", "events", "*", "export"}) ||
+           is({"api", "ics", "*", "*"}))
+    route = {true, {"GET"}};
+  else if (is({"api", "events", "*", "template"}) || is({"api", "events", "*", "upload"}) || is({"api", "push"}) ||
+           is({"api", "push", "test"}))
+    route = {true, {"POST"}};
+  else if (is({"api", "rsvp", "*", "*"}))
+    route = {true, {"GET", "POST"}};
   if (!route.matched) return withCors(req, error(404, "Not found."));
   if (std::find(route.methods.begin(), route.methods.end(), m) == route.methods.end())
     return withCors(req, error(405, "Method not allowed."));
 
   json body = json::object();
+  const bool rawBody = is({"api", "events", "*", "upload"});
   if (m == "POST" || m == "PATCH" || (m == "DELETE" && !req.body.empty())) {
     if (!req.hasLength) return withCors(req, error(411, "Content-Length is required."));
+  }
+  if (!rawBody && (m == "POST" || m == "PATCH" || (m == "DELETE" && !req.body.empty()))) {
     if (req.body.size() > kMaxJsonBody) return withCors(req, error(413, "The request is too large."));
     body = json::parse(req.body, nullptr, false);
     if (!body.is_object()) return withCors(req, error(400, "The request body is not valid JSON."));
@@ -146,8 +168,16 @@ HttpResponse Api::route(const HttpRequest& req) {
   if (seg[1] == "auth" && seg[2] == "code") return withCors(req, answerOf(auth_.requestCode(body, req.clientAddr, now)));
   if (seg[1] == "auth" && seg[2] == "verify") return withCors(req, answerOf(auth_.verify(body, now)));
 
+  if (auto res = publicRoute(req, seg, body)) return withCors(req, std::move(*res));
+
   auto who = signedIn(req);
   if (!who) return withCors(req, error(401, "Please sign in again."));
+  if (seg[1] == "templates")
+    return withCors(req, answerOf(seg.size() == 2 ? templates_.builtIns() : templates_.mine(who->user)));
+  if (seg[1] == "push") {
+    if (seg.size() == 2) return withCors(req, answerOf(push_.subscribe(who->user, body)));
+    return withCors(req, answerOf(seg[2] == "key" ? push_.key() : push_.test(who->user, now)));
+  }
   if (seg[1] == "auth") return withCors(req, answerOf(signOut(*who, body)));
   if (seg[1] == "me") return withCors(req, answerOf(me(req, *who, body)));
   if (seg[1] == "overview") return withCors(req, answerOf(Answer::ok(hub_.overview(who->user, now))));
@@ -156,6 +186,7 @@ HttpResponse Api::route(const HttpRequest& req) {
     return withCors(req, answerOf(invites_.preview(percentDecode(seg[2], false), now)));
   if (seg.size() == 2) return withCors(req, answerOf(createEvent(*who, body)));
   if (!isSafeId(seg[2])) return withCors(req, error(404, "Not found."));
+  if (auto res = eventRoute(req, seg, *who, body)) return withCors(req, std::move(*res));
   if (seg.size() == 4) {
     if (m == "GET") return withCors(req, answerOf(invites_.list(seg[2], who->user, now)));
     if (m == "POST") return withCors(req, answerOf(invites_.create(seg[2], who->user, body, now)));
@@ -163,11 +194,38 @@ HttpResponse Api::route(const HttpRequest& req) {
   }
   // DELETE /api/events/{id}
   switch (hub_.deleteEvent(seg[2], who->user.id)) {
-    case Hub::Outcome::Ok: return withCors(req, answerOf(Answer::ok({{"ok", true}})));
+    case Hub::Outcome::Ok:
+      files_.removeEvent(seg[2]);
+      return withCors(req, answerOf(Answer::ok({{"ok", true}})));
     case Hub::Outcome::Forbidden: return withCors(req, error(403, "Only administrators can delete the event."));
     case Hub::Outcome::NotFound: break;
   }
   return withCors(req, error(404, "Not found."));
+}
+
+std::optional<HttpResponse> Api::publicRoute(const HttpRequest& req, const std::vector<std::string>& seg,
+                                             const json& body) {
+  if (seg[1] != "rsvp" && seg[1] != "ics") return std::nullopt;
+  if (!isSafeId(seg[2])) return error(404, seg[1] == "rsvp" ? "Invitation not found." : "Not found.");
+  const int64_t now = nowMs();
+  if (seg[1] == "ics") return calendarFeed(hub_, seg[2], seg[3], now);
+  if (!isSafeId(seg[3])) return error(404, "Invitation not found.");
+  if (req.method == "GET") return answerOf(guests_.page(seg[2], seg[3], now));
+  return answerOf(guests_.reply(seg[2], seg[3], body, now));
+}
+
+std::optional<HttpResponse> Api::eventRoute(const HttpRequest& req, const std::vector<std::string>& seg,
+                                            const SignedIn& who, const json& body) {
+  if (seg.size() < 4) return std::nullopt;
+  const std::string& eventId = seg[2];
+  if (seg[3] == "template") return answerOf(templates_.save(eventId, who.user, body));
+  if (seg[3] == "upload") return answerOf(files_.upload(eventId, who.user, req));
+  if (seg[3] == "export") return eventExport(hub_, eventId, who.user, nowMs());
+  if (seg[3] == "files") {
+    if (!isSafeId(seg[4])) return error(404, "Not found.");
+    return files_.download(eventId, seg[4], who.user);
+  }
+  return std::nullopt;
 }
 
 Answer Api::signOut(const SignedIn& who, const json& body) {
@@ -186,6 +244,7 @@ Answer Api::me(const HttpRequest& req, const SignedIn& who, const json& body) {
   if (req.method == "GET") return Answer::ok(user.account());
   if (req.method == "DELETE") {
     hub_.removeAccount(user.id);
+    accounts_.forgetUser(user.id);
     hub_.closeSessions(user.id);
     repo_.deleteUser(user.id);
     return Answer::ok({{"ok", true}});
@@ -216,12 +275,6 @@ Answer Api::me(const HttpRequest& req, const SignedIn& who, const json& body) {
 }
 
 Answer Api::createEvent(const SignedIn& who, const json& body) {
-  auto given = [&](const char* key) {
-    auto it = body.find(key);
-    return it != body.end() && !it->is_null() && !(it->is_string() && it->get<std::string>().empty());
-  };
-  // Templates, saved templates and copies of events are not served yet.
-  if (given("template") || given("myTemplate") || given("fromEvent")) return Answer::error(400, "Unknown template.");
   const json title = body.value("title", json());
   if (!title.is_string() || title.get<std::string>().empty() || title.get<std::string>().size() > 200)
     return Answer::error(400, "Give the event a name.");
@@ -246,7 +299,9 @@ Answer Api::createEvent(const SignedIn& who, const json& body) {
                {"venue", body.value("venue", json()).is_string() ? body["venue"] : json("")},
                {"currency", currency},
                {"budgetTotal", finite(budget) && budget.get<double>() >= 0 ? budget : json(0)}};
-  return Answer::ok({{"id", hub_.createEvent(who.user, std::move(meta))}});
+  StartingPlan plan;
+  if (auto refused = templates_.startFrom(who.user, body, std::move(meta), plan)) return *refused;
+  return Answer::ok({{"id", hub_.createEvent(who.user, std::move(plan.meta), plan.records)}});
 }
 
 }  // namespace qv

@@ -6,8 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "api/account_store.hpp"
+#include "api/files_api.hpp"
+#include "api/guest_replies.hpp"
 #include "api/http_types.hpp"
 #include "api/invites.hpp"
+#include "api/push_api.hpp"
+#include "api/templates_api.hpp"
 #include "auth/auth.hpp"
 #include "event/hub.hpp"
 
@@ -16,6 +21,9 @@ namespace qv {
 struct ApiConfig {
   std::vector<std::string> extraOrigins;
   std::optional<std::filesystem::path> clientDir;
+  std::filesystem::path filesDir = "data/files";
+  size_t uploadLimit = kDefaultUploadLimit;
+  std::string pushKey;  // Web Push public key, base64url; empty when not set up
 };
 
 inline constexpr size_t kMaxJsonBody = 1 << 20;
@@ -32,6 +40,12 @@ class Api {
 
  private:
   HttpResponse route(const HttpRequest& req);
+  // Paths that answer without sign-in and never 401: guest replies, calendar feed.
+  std::optional<HttpResponse> publicRoute(const HttpRequest& req, const std::vector<std::string>& seg,
+                                          const json& body);
+  // Everything under "/api/events/{eventId}/" but invitations and deletion.
+  std::optional<HttpResponse> eventRoute(const HttpRequest& req, const std::vector<std::string>& seg,
+                                         const SignedIn& who, const json& body);
   HttpResponse withCors(const HttpRequest& req, HttpResponse res) const;
   std::optional<SignedIn> signedIn(const HttpRequest& req);
 
@@ -44,6 +58,11 @@ class Api {
   Hub& hub_;
   Repo& repo_;
   Invitations invites_;
+  AccountStore accounts_;
+  EventTemplates templates_;
+  EventFiles files_;
+  GuestReplies guests_;
+  PushApi push_;
 };
 
 }  // namespace qv

@@ -58,13 +58,24 @@ bool Hub::eventDeleted(const std::string& eventId) {
   return deleted_.count(eventId) > 0;
 }
 
-std::string Hub::createEvent(const User& creator, json meta) {
+std::string Hub::createEvent(const User& creator, json meta, const json& records) {
   std::string id = newId("ev", 12);
   meta["color"] = colorFor(id);
   meta["ver"] = 1;
   meta["upd"] = nowMs();
   auto r = std::make_shared<Room>();
   r->doc = EventDoc::fresh(id, std::move(meta));
+  for (auto& [kind, recs] : records.items()) {
+    if (!isCollection(kind) || !recs.is_object()) continue;
+    for (auto& [rid, rec] : recs.items()) {
+      json made = rec;
+      made["by"] = creator.id;
+      made["ts"] = nowMs();
+      made["ver"] = 1;
+      made["upd"] = nowMs();
+      r->doc.state[kind][rid] = std::move(made);
+    }
+  }
   json member = memberRecord(creator, "admin");
   member["by"] = creator.id;
   member["ts"] = nowMs();
@@ -308,6 +319,47 @@ void Hub::onTyping(Room& r, const PeerPtr& peer, const json& msg) {
   for (auto& p : r.peers)
     if (p->userId != peer->userId && rules::canAccessRoom(r.doc.state, r.doc.member(p->userId), room))
       p->send(text);
+}
+
+bool Hub::change(const std::string& eventId, const std::function<void(EventDoc&, OpsOutcome&)>& apply) {
+  RoomPtr r = room(eventId);
+  if (!r) return false;
+  std::lock_guard lock(r->mu);
+  if (r->deleted) return false;
+  OpsOutcome out;
+  apply(r->doc, out);
+  if (!store(*r, out.commit)) return false;
+  publish(*r, out);
+  return true;
+}
+
+bool Hub::read(const std::string& eventId, const std::function<void(const EventDoc&)>& look) {
+  RoomPtr r = room(eventId);
+  if (!r) return false;
+  std::lock_guard lock(r->mu);
+  if (r->deleted) return false;
+  look(r->doc);
+  return true;
+}
+
+std::vector<std::string> Hub::eventIds() {
+  std::lock_guard lock(mu_);
+  std::vector<std::string> ids;
+  for (auto& [id, r] : rooms_) ids.push_back(id);
+  return ids;
+}
+
+void Hub::sendToUser(const std::string& userId, const std::function<json(const EventDoc&)>& frame) {
+  for (auto& r : allRooms()) {
+    std::lock_guard lock(r->mu);
+    if (r->deleted) continue;
+    std::string text;
+    for (auto& p : r->peers) {
+      if (p->userId != userId) continue;
+      if (text.empty()) text = frame(r->doc).dump();
+      p->send(text);
+    }
+  }
 }
 
 void Hub::copyAccountToMembers(const User& user) {

@@ -2,6 +2,7 @@
 // Every open event and its sockets. One mutex per event keeps that event's
 // changes in arrival order; a change is stored before it is acknowledged and
 // then sent, filtered, to every socket of the event.
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,7 +40,8 @@ class Hub {
   explicit Hub(Repo& repo);
   void loadAll();
 
-  std::string createEvent(const User& creator, json meta);
+  // `records` ({kind: {id: record}}) is the starting plan, made before anyone sees the event.
+  std::string createEvent(const User& creator, json meta, const json& records = json::object());
   enum class Outcome { Ok, NotFound, Forbidden };
   Outcome deleteEvent(const std::string& eventId, const std::string& userId);
   bool eventDeleted(const std::string& eventId);
@@ -56,6 +58,16 @@ class Hub {
   void removeAccount(const std::string& userId);
   // Sign-out: close the sockets of one session, or of every session of a user.
   void closeSessions(const std::string& userId, const std::string& sessionHash = "");
+
+  // A change the service makes itself (upload, guest reply, sweep...): `apply`
+  // runs under the event's lock; what it notes in the outcome is stored, then
+  // sent. False when the event is unknown or deleted, or storing failed.
+  bool change(const std::string& eventId, const std::function<void(EventDoc&, OpsOutcome&)>& apply);
+  // Reads a live event under its lock; false when it is unknown or deleted.
+  bool read(const std::string& eventId, const std::function<void(const EventDoc&)>& look);
+  std::vector<std::string> eventIds();
+  // Sends a frame, made per event, to the user's open sockets of every event.
+  void sendToUser(const std::string& userId, const std::function<json(const EventDoc&)>& frame);
 
   // 0 when accepted, else the close code to send.
   int connect(const std::string& eventId, const PeerPtr& peer);

@@ -7,7 +7,9 @@
 #include <set>
 
 #include "core/secrets.hpp"
+#include "event/actions.hpp"
 #include "event/fields.hpp"
+#include "event/notices.hpp"
 #include "event/rights.hpp"
 #include "rules.hpp"
 
@@ -111,8 +113,11 @@ class OpRunner {
     if ((name == "put" || name == "patch" || name == "act") && (!data || !data->is_object()))
       return Refused{kMalformed};
     if (!me()) return Refused{kNotAllowed};
-    if (name == "act") return Refused{"Unknown action."};
     result["id"] = id;
+    if (name == "act") {
+      auto refused = runAction(doc_, out_, op, actor_, now_, result);
+      return refused ? std::optional<Refused>(Refused{*refused}) : std::nullopt;
+    }
     if (name == "del") return del(op, kind, id);
     json clean = *data;
     dropServiceFields(kind, clean);
@@ -440,6 +445,7 @@ class OpRunner {
 
   void recordChange(const json& op, const RecordKey& key, const json& before, const std::vector<std::string>& fields) {
     noteChange(doc_, out_, op, key, before, fields, actor_, now_, true);
+    followUpChange(doc_, out_, op, key, before, actor_, now_);
   }
 
   EventDoc& doc_;
@@ -462,7 +468,10 @@ void noteChange(EventDoc& doc, OpsOutcome& out, const json& op, const RecordKey&
   if (!logIt) return;
   const json& current = doc.record(key);
   json after = current.value("del", false) ? json() : current;
-  json entry = rules::feedEntryFor(op, before, after, doc.state, actor, now);
+  appendFeed(doc, out, rules::feedEntryFor(op, before, after, doc.state, actor, now), now);
+}
+
+void appendFeed(EventDoc& doc, OpsOutcome& out, json entry, int64_t now) {
   if (!entry.is_object()) return;
   entry["seq"] = doc.seq;
   entry["ts"] = now;

@@ -28,6 +28,9 @@ OpsOutcome applyOps(EventDoc& doc, const json& ops, const std::string& actor, in
 void noteChange(EventDoc& doc, OpsOutcome& out, const json& op, const RecordKey& key, const json& before,
                 const std::vector<std::string>& fields, const std::string& actor, int64_t now, bool logIt);
 
+// Numbers a feed entry (null: nothing to log), keeps it and queues it for the disk.
+void appendFeed(EventDoc& doc, OpsOutcome& out, json entry, int64_t now);
+
 // The state change a delta carries for a record: whole record or tombstone.
 json changeFor(const EventDoc& doc, const RecordKey& key);
 

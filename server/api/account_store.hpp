@@ -1,0 +1,36 @@
+#pragma once
+// What a person keeps outside any event: saved templates and push
+// subscriptions. Lives in the service's database, in tables of its own.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+#include "store/db.hpp"
+
+namespace qv {
+
+struct SavedTemplate {
+  std::string id, name;
+  json plan;
+};
+
+class AccountStore {
+ public:
+  explicit AccountStore(Db& db);
+
+  std::string saveTemplate(const std::string& userId, const std::string& name, const json& plan);
+  std::vector<SavedTemplate> templatesOf(const std::string& userId);  // oldest first
+  std::optional<SavedTemplate> templateOf(const std::string& userId, const std::string& id);
+
+  // Keeps at most `keep` subscriptions per person, newest first; one per endpoint.
+  void savePushSubscription(const std::string& userId, const std::string& endpoint, const json& sub, size_t keep);
+  size_t pushSubscriptionCount(const std::string& userId);
+
+  void forgetUser(const std::string& userId);
+
+ private:
+  Db& db_;
+};
+
+}  // namespace qv

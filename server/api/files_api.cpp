@@ -1,0 +1,200 @@
+#include "api/files_api.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "core/secrets.hpp"
+#include "event/rights.hpp"
+#include "rules.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr size_t kMaxName = 200;
+constexpr size_t kMaxType = 100;
+
+std::string trimmed(const std::string& s) {
+  auto b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+// Cuts at a character boundary so the name stays valid UTF-8.
+std::string cutUtf8(const std::string& s, size_t max) {
+  if (s.size() <= max) return s;
+  size_t end = max;
+  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+  return s.substr(0, end);
+}
+
+// Writes and flushes the bytes, then moves them into place.
+bool writeDurably(const std::filesystem::path& target, const std::string& bytes) {
+  const auto temp = target.string() + ".part";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  int dirFd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return true;
+}
+
+// The attachment of an upload, or the refusal.
+struct Attach {
+  json value;  // null: none
+  std::optional<Answer> refused;
+};
+
+Attach attachOf(const EventDoc& doc, const json* member, const std::string& raw) {
+  const Attach forbidden{json(), Answer::error(403, "You cannot add files here.")};
+  if (raw.empty()) return isTeam(member) ? Attach{} : forbidden;
+  const auto colon = raw.find(':');
+  const std::string kind = raw.substr(0, colon), id = colon == std::string::npos ? "" : raw.substr(colon + 1);
+  if (colon == std::string::npos || (kind != "task" && kind != "message" && kind != "budget"))
+    return {json(), Answer::error(400, "Unknown attachment.")};
+  if (kind == "task") {
+    const json* task = doc.live("task", id);
+    if (!task || !canUpdateTask(doc, member, *task)) return forbidden;
+  }
+  if (kind == "budget" && !isLead(member)) return forbidden;
+  if (kind == "budget" && !id.empty() && !isSafeId(id)) return {json(), Answer::error(400, "Unknown attachment.")};
+  return {json{{"kind", kind}, {"id", kind == "message" ? "" : id}}, std::nullopt};
+}
+
+}  // namespace
+
+std::string uploadName(const std::string& raw) {
+  std::string name = raw.substr(raw.find_last_of("/\\") == std::string::npos ? 0 : raw.find_last_of("/\\") + 1);
+  std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+  name = cutUtf8(trimmed(name), kMaxName);
+  return name.empty() ? "file" : name;
+}
+
+std::string uploadType(const std::string& contentType) {
+  std::string type = trimmed(contentType.substr(0, contentType.find(';')));
+  for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto slash = type.find('/');
+  auto tokenOk = [](const std::string& t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("!#$&^_.+-").find(c) != std::string_view::npos;
+    });
+  };
+  if (type.size() > kMaxType || slash == std::string::npos || !tokenOk(type.substr(0, slash)) ||
+      !tokenOk(type.substr(slash + 1)))
+    return "application/octet-stream";
+  return type;
+}
+
+std::string dispositionFor(const std::string& type, const std::string& name) {
+  if (type == "image/png" || type == "image/jpeg" || type == "image/gif" || type == "image/webp") return "inline";
+  std::ostringstream out;
+  out << "attachment; filename*=UTF-8''";
+  for (unsigned char c : name) {
+    if (std::isalnum(c) || std::string_view("-._~").find(static_cast<char>(c)) != std::string_view::npos)
+      out << c;
+    else
+      out << '%' << "0123456789ABCDEF"[c >> 4] << "0123456789ABCDEF"[c & 15];
+  }
+  return out.str();
+}
+
+Answer EventFiles::upload(const std::string& eventId, const User& user, const HttpRequest& req) {
+  if (req.body.size() > limit_)
+    return Answer::error(413, "The file is too large (limit " + std::to_string(limit_ >> 20) + " MB).");
+  std::optional<Answer> refused;
+  const std::string attach = queryParam(req.query, "attach");
+  auto check = [&](const EventDoc& doc) -> Attach {
+    const json* m = doc.member(user.id);
+    if (!m) return {json(), Answer::error(404, "Not found.")};
+    return attachOf(doc, m, attach);
+  };
+  Attach first;
+  if (!hub_.read(eventId, [&](const EventDoc& doc) { first = check(doc); })) return Answer::error(404, "Not found.");
+  if (first.refused) return *first.refused;
+
+  const std::string fileId = newId("fi", 12);
+  const auto folder = dir_ / eventId;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec || !writeDurably(folder / fileId, req.body)) return Answer::error(500, "Something went wrong on the server.");
+
+  const int64_t ts = nowMs();
+  json record = {{"id", fileId},
+                 {"name", uploadName(queryParam(req.query, "name"))},
+                 {"type", uploadType(req.header("content-type"))},
+                 {"size", static_cast<int64_t>(req.body.size())},
+                 {"ts", ts},
+                 {"by", user.id}};
+  const bool stored = hub_.change(eventId, [&](EventDoc& doc, OpsOutcome& out) {
+    Attach again = check(doc);  // the person may have left meanwhile
+    if (again.refused) {
+      refused = again.refused;
+      return;
+    }
+    if (!again.value.is_null()) record["attach"] = again.value;
+    record["ver"] = 1;
+    record["upd"] = ts;
+    doc.state["file"][fileId] = record;
+    std::vector<std::string> fields;
+    for (auto& [k, v] : record.items()) fields.push_back(k);
+    noteChange(doc, out, json{{"op", "put"}, {"kind", "file"}, {"id", fileId}}, {"file", fileId}, json(), fields,
+               user.id, ts, true);
+  });
+  if (!stored || refused) {
+    std::filesystem::remove(folder / fileId, ec);
+    if (refused) return *refused;
+    return stored ? Answer::error(404, "Not found.") : Answer::error(500, "Something went wrong on the server.");
+  }
+  return Answer::ok(record);
+}
+
+HttpResponse EventFiles::download(const std::string& eventId, const std::string& fileId, const User& user) {
+  HttpResponse res;
+  json record;
+  hub_.read(eventId, [&](const EventDoc& doc) {
+    if (doc.member(user.id) && doc.live("file", fileId)) record = *doc.live("file", fileId);
+  });
+  std::ifstream in(dir_ / eventId / fileId, std::ios::binary);
+  if (record.is_null() || !in) {
+    res.status = 404;
+    res.body = json{{"error", "Not found."}}.dump();
+    res.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    return res;
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  res.body = bytes.str();
+  res.contentType = uploadType(textField(record, "type"));
+  res.headers = {{"X-Content-Type-Options", "nosniff"},
+                 {"Content-Security-Policy", "sandbox"},
+                 {"Referrer-Policy", "no-referrer"},
+                 {"Cache-Control", "private, no-cache"},
+                 {"Content-Disposition", dispositionFor(res.contentType, textField(record, "name"))}};
+  return res;
+}
+
+void EventFiles::removeEvent(const std::string& eventId) {
+  if (!isSafeId(eventId)) return;
+  std::error_code ec;
+  std::filesystem::remove_all(dir_ / eventId, ec);
+}
+
+}  // namespace qv

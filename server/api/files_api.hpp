@@ -1,0 +1,37 @@
+#pragma once
+// Uploaded files: the bytes live under a generated id in the data folder (the
+// uploaded name is display text only); the record lives in the event.
+#include <filesystem>
+#include <string>
+
+#include "api/http_types.hpp"
+#include "auth/auth.hpp"
+#include "event/hub.hpp"
+
+namespace qv {
+
+inline constexpr size_t kDefaultUploadLimit = 25u << 20;
+
+class EventFiles {
+ public:
+  EventFiles(std::filesystem::path dir, size_t limit, Hub& hub) : dir_(std::move(dir)), limit_(limit), hub_(hub) {}
+
+  size_t limit() const { return limit_; }
+  Answer upload(const std::string& eventId, const User& user, const HttpRequest& req);
+  HttpResponse download(const std::string& eventId, const std::string& fileId, const User& user);
+  void removeEvent(const std::string& eventId);
+
+ private:
+  std::filesystem::path dir_;
+  size_t limit_;
+  Hub& hub_;
+};
+
+// The display name of an upload: no folders, no control characters.
+std::string uploadName(const std::string& raw);
+// The stored type: a well-formed "type/subtype", else octet-stream.
+std::string uploadType(const std::string& contentType);
+// "attachment; filename*=UTF-8''…" or "inline" for safe image types.
+std::string dispositionFor(const std::string& type, const std::string& name);
+
+}  // namespace qv

@@ -1,0 +1,155 @@
+#include "api/guest_replies.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/secrets.hpp"
+#include "event/rights.hpp"
+#include "rules.hpp"
+
+namespace qv {
+
+namespace {
+
+const char* kNoInvite = "Invitation not found.";
+constexpr int kPostsPerMinute = 30;
+constexpr size_t kMaxAnswerText = 500;
+
+json picked(const json& rec, std::initializer_list<const char*> fields) {
+  json out = json::object();
+  for (const char* f : fields)
+    if (rec.contains(f) && !rec[f].is_null()) out[f] = rec[f];
+  return out;
+}
+
+std::string trimmed(const std::string& s) {
+  auto b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+int64_t numberOr(const json& v, int64_t fallback) { return v.is_number() ? v.get<int64_t>() : fallback; }
+
+// The guest's changes as a patch, or the refusal text.
+std::variant<json, std::string> replyPatch(const json& guest, const json& body) {
+  json patch = json::object();
+  if (body.contains("rsvp") && !body["rsvp"].is_null()) {
+    const json& rsvp = body["rsvp"];
+    const bool answer = rsvp == "accepted" || rsvp == "maybe" || rsvp == "declined";
+    if (!answer && rsvp != guest.value("rsvp", json())) return std::string("Choose a reply.");
+    patch["rsvp"] = rsvp;
+  }
+  for (const char* f : {"adults", "children"}) {
+    if (!body.contains(f) || body[f].is_null()) continue;
+    const json& v = body[f];
+    const bool whole = v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() == std::floor(v.get<double>());
+    if (!whole || v.get<double>() < 0 || v.get<double>() > 50)
+      return std::string("Party size must be a whole number from 0 to 50.");
+    patch[f] = static_cast<int64_t>(v.get<double>());
+  }
+  for (const char* f : {"meal", "dietary"}) {
+    if (!body.contains(f) || body[f].is_null()) continue;
+    if (!body[f].is_string()) return "Invalid value for " + std::string(f) + ".";
+    std::string text = trimmed(body[f].get<std::string>());
+    if (text.size() > kMaxAnswerText) return "Invalid value for " + std::string(f) + ".";
+    patch[f] = text;
+  }
+  return patch;
+}
+
+}  // namespace
+
+const json* guestByToken(const EventDoc& doc, const std::string& token) {
+  if (token.empty()) return nullptr;
+  const json* found = nullptr;
+  for (const json* g : rules::liveItems(doc.state, "guest"))
+    if (constantTimeEqual(textField(*g, "token"), token)) found = g;
+  return found;
+}
+
+json rsvpPage(const EventDoc& doc, const json& guest, int64_t now) {
+  const json& meta = doc.meta();
+  json event = picked(meta, {"title", "start", "tz", "venue", "address"});
+  if (meta.contains("guestInfo") && !meta["guestInfo"].is_null()) event["info"] = meta["guestInfo"];
+  if (meta.contains("color")) event["color"] = meta["color"];
+
+  std::vector<const json*> anns;
+  for (const json* a : rules::liveItems(doc.state, "announcement")) {
+    const json audience = a->value("audience", json::object());
+    const json expires = a->value("expires", json());
+    if (textField(audience, "type") == "guests" && (!expires.is_number() || expires.get<double>() > now))
+      anns.push_back(a);
+  }
+  std::stable_sort(anns.begin(), anns.end(), [](const json* x, const json* y) {
+    return numberOr(x->value("ts", json()), 0) > numberOr(y->value("ts", json()), 0);
+  });
+  json announcements = json::array();
+  for (const json* a : anns) announcements.push_back(picked(*a, {"title", "body", "priority"}));
+
+  std::vector<const json*> items;
+  for (const json* s : rules::liveItems(doc.state, "schedule"))
+    if (s->value("guestVisible", false) == true && textField(*s, "status") != "cancelled") items.push_back(s);
+  std::stable_sort(items.begin(), items.end(), [](const json* x, const json* y) {
+    return numberOr(x->value("start", json()), 0) < numberOr(y->value("start", json()), 0);
+  });
+  json schedule = json::array();
+  for (const json* s : items) schedule.push_back(picked(*s, {"start", "title", "location", "delayMins", "status"}));
+
+  return {{"event", event},
+          {"announcements", announcements},
+          {"guest", picked(guest, {"name", "rsvp", "adults", "children", "meal", "dietary", "table", "checkedIn"})},
+          {"schedule", schedule}};
+}
+
+Answer GuestReplies::page(const std::string& eventId, const std::string& token, int64_t now) {
+  json out;
+  hub_.read(eventId, [&](const EventDoc& doc) {
+    if (const json* guest = guestByToken(doc, token)) out = rsvpPage(doc, *guest, now);
+  });
+  return out.is_null() ? Answer::error(404, kNoInvite) : Answer::ok(out);
+}
+
+bool GuestReplies::overLimit(const std::string& token, int64_t now) {
+  std::lock_guard lock(mu_);
+  const int64_t minute = now / 60'000;
+  if (posts_.size() > 10'000) std::erase_if(posts_, [&](const auto& e) { return e.second.first != minute; });
+  auto& [at, count] = posts_[sha256Hex(token)];
+  if (at != minute) {
+    at = minute;
+    count = 0;
+  }
+  return ++count > kPostsPerMinute;
+}
+
+Answer GuestReplies::reply(const std::string& eventId, const std::string& token, const json& body, int64_t now) {
+  if (overLimit(token, now)) return Answer::error(429, "Too many requests. Try again in a minute.");
+  std::optional<Answer> answer;
+  hub_.change(eventId, [&](EventDoc& doc, OpsOutcome& out) {
+    const json* guest = guestByToken(doc, token);
+    if (!guest) return;
+    auto patch = replyPatch(*guest, body);
+    if (auto* refused = std::get_if<std::string>(&patch)) {
+      answer = Answer::error(400, *refused);
+      return;
+    }
+    const std::string id = textField(*guest, "id");
+    const json before = *guest;
+    json next = before;
+    std::vector<std::string> fields;
+    for (auto& [k, v] : std::get<json>(patch).items())
+      if (next.value(k, json()) != v) {
+        next[k] = v;
+        fields.push_back(k);
+      }
+    answer = Answer::ok({{"ok", true}});
+    if (fields.empty()) return;
+    next["ver"] = before.value("ver", int64_t(0)) + 1;
+    next["upd"] = now;
+    doc.state["guest"][id] = next;
+    noteChange(doc, out, json{{"op", "rsvp"}, {"kind", "guest"}, {"id", id}}, {"guest", id}, before, fields, id, now,
+               true);
+  });
+  return answer ? *answer : Answer::error(404, kNoInvite);
+}
+
+}  // namespace qv

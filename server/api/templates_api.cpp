@@ -1,0 +1,96 @@
+#include "api/templates_api.hpp"
+
+#include "core/secrets.hpp"
+#include "event/notices.hpp"
+#include "event/rights.hpp"
+#include "rules.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr size_t kMaxTemplateName = 100;
+
+bool given(const json& body, const std::string& key) {
+  auto it = body.find(key);
+  return it != body.end() && !it->is_null() && !(it->is_string() && it->get<std::string>().empty());
+}
+
+std::string trimmed(const std::string& s) {
+  auto b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+// The request's fields win; the plan fills in what it left out.
+void takePlan(const json& body, json& meta, json expanded, StartingPlan& plan) {
+  json planMeta = expanded.value("meta", json::object());
+  expanded.erase("meta");
+  for (auto& [k, v] : planMeta.items())
+    if (!given(body, k) && k != "ver" && k != "upd" && k != "color" && k != "phaseOverride") meta[k] = v;
+  plan.meta = std::move(meta);
+  plan.records = std::move(expanded);
+}
+
+}  // namespace
+
+Answer EventTemplates::builtIns() const { return Answer::ok(rules::listTemplates()); }
+
+Answer EventTemplates::mine(const User& user) {
+  json out = json::array();
+  for (const auto& t : store_.templatesOf(user.id)) out.push_back({{"id", t.id}, {"name", t.name}});
+  return Answer::ok(out);
+}
+
+Answer EventTemplates::save(const std::string& eventId, const User& user, const json& body) {
+  json plan;
+  bool lead = false;
+  const json name = body.value("name", json());
+  const std::string clean = name.is_string() ? trimmed(name.get<std::string>()) : "";
+  if (!hub_.read(eventId, [&](const EventDoc& doc) {
+        lead = isLead(doc.member(user.id));
+        if (lead && !clean.empty()) plan = rules::templateFromEvent(doc.state, clean, user.id);
+      }))
+    return Answer::error(404, "Not found.");
+  if (!lead) return Answer::error(403, "Only coordinators can save templates.");
+  if (clean.empty() || clean.size() > kMaxTemplateName) return Answer::error(400, "Give the template a name.");
+  return Answer::ok({{"id", store_.saveTemplate(user.id, clean, plan)}});
+}
+
+std::optional<Answer> EventTemplates::startFrom(const User& user, const json& body, json meta, StartingPlan& plan) {
+  const int64_t start = meta.value("start", json(0)).is_number() ? meta["start"].get<int64_t>() : 0;
+  const std::string tz = meta.value("tz", std::string("UTC"));
+  if (given(body, "fromEvent")) {
+    const json from = body["fromEvent"];
+    json copied;
+    bool lead = false;
+    const bool found = from.is_string() && isSafeId(from.get<std::string>()) &&
+                       hub_.read(from.get<std::string>(), [&](const EventDoc& doc) {
+                         lead = isLead(doc.member(user.id));
+                         if (lead)
+                           copied = rules::copyEventPlan(doc.state, start, body.value("copy", json()), user.id,
+                                                         newRecordId);
+                       });
+    if (!found || !lead) return Answer::error(403, "Only coordinators can copy this event.");
+    takePlan(body, meta, std::move(copied), plan);
+    return std::nullopt;
+  }
+  if (given(body, "myTemplate")) {
+    const json id = body["myTemplate"];
+    auto saved = id.is_string() ? store_.templateOf(user.id, id.get<std::string>()) : std::nullopt;
+    if (!saved || !saved->plan.is_object()) return Answer::error(404, "Template not found.");
+    takePlan(body, meta, rules::expandTemplate(saved->plan, start, tz, newRecordId), plan);
+    return std::nullopt;
+  }
+  if (given(body, "template")) {
+    const json key = body["template"];
+    json tpl = key.is_string() ? rules::findTemplate(key.get<std::string>()) : json();
+    if (!tpl.is_object()) return Answer::error(400, "Unknown template.");
+    takePlan(body, meta, rules::expandTemplate(tpl, start, tz, newRecordId), plan);
+    return std::nullopt;
+  }
+  plan.meta = std::move(meta);
+  return std::nullopt;
+}
+
+}  // namespace qv

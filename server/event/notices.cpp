@@ -1,0 +1,64 @@
+#include "event/notices.hpp"
+
+#include <algorithm>
+
+#include "core/secrets.hpp"
+#include "event/rights.hpp"
+
+namespace qv {
+
+std::string newRecordId(const std::string& prefix) { return newId(prefix, 10); }
+
+namespace {
+
+void keep(EventDoc& doc, OpsOutcome& out, const std::string& owner, json n) {
+  auto& mine = doc.notifs[owner];
+  std::erase_if(mine, [&](const json& old) { return old.value("id", json()) == n["id"]; });
+  mine.insert(mine.begin(), n);
+  if (mine.size() > kNotifKeep) mine.resize(kNotifKeep);
+  out.commit.notifs.emplace_back(owner, std::move(n));
+}
+
+}  // namespace
+
+void deliverNotices(EventDoc& doc, OpsOutcome& out, const std::vector<rules::Notice>& notices) {
+  for (const auto& notice : notices) {
+    json merged;
+    if (textField(notice.record, "type") == "message")
+      for (const auto& old : doc.notifs[notice.userId])
+        if (merged = rules::aggregateMessageNotice(old, notice.record); !merged.is_null()) break;
+    if (merged.is_null()) {
+      merged = notice.record;
+      merged["id"] = newId("nt", 12);
+    }
+    keep(doc, out, notice.userId, std::move(merged));
+  }
+}
+
+void followUpChange(EventDoc& doc, OpsOutcome& out, const json& op, const RecordKey& key, const json& before,
+                    const std::string& actor, int64_t now) {
+  const json& current = doc.record(key);
+  if (current.value("del", false)) return;
+  deliverNotices(doc, out, rules::notificationsFor(op, before, current, doc.state, actor, now));
+
+  if (key.kind != "task" || textField(current, "status") != "completed" ||
+      (before.is_object() && textField(before, "status") == "completed"))
+    return;
+  json next = rules::nextOccurrence(current, now, newRecordId);
+  if (!next.is_object()) return;
+  const std::string id = next["id"];
+  next["by"] = actor;
+  next["ts"] = now;
+  next["created"] = now;
+  next["createdBy"] = actor;
+  next["history"] = json::array();
+  next["ver"] = 1;
+  next["upd"] = now;
+  doc.state["task"][id] = next;
+  std::vector<std::string> fields;
+  for (auto& [k, v] : next.items()) fields.push_back(k);
+  noteChange(doc, out, json{{"op", "put"}, {"kind", "task"}, {"id", id}, {"data", next}}, {"task", id}, json(),
+             fields, actor, now, true);
+}
+
+}  // namespace qv
