@@ -71,6 +71,22 @@ std::string Api::tokenOf(const HttpRequest& req) {
   return queryParam(req.query, "token");
 }
 
+namespace {
+bool isUploadTarget(const std::string& target) {
+  const auto seg = segments(target.substr(0, target.find('?')));
+  return seg.size() == 4 && seg[0] == "api" && seg[1] == "events" && seg[3] == "upload";
+}
+}  // namespace
+
+size_t Api::bodyLimitFor(const std::string& target) const {
+  return isUploadTarget(target) ? files_.limit() : kMaxJsonBody;
+}
+
+std::string Api::tooLargeBody(const std::string& target) const {
+  if (!isUploadTarget(target)) return Answer::error(413, "The request is too large.").body.dump();
+  return files_.tooLarge().body.dump();
+}
+
 std::optional<SignedIn> Api::signedIn(const HttpRequest& req) { return auth_.authenticate(tokenOf(req), nowMs()); }
 
 HttpResponse Api::withCors(const HttpRequest& req, HttpResponse res) const {

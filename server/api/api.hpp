@@ -37,6 +37,10 @@ class Api {
   bool originAllowed(const std::string& origin, const std::string& host) const;
   // The token of a request: bearer header, else the `token` query parameter.
   static std::string tokenOf(const HttpRequest& req);
+  // Uploads are the only bodies allowed past the JSON limit; `target` is the raw request target.
+  size_t bodyLimitFor(const std::string& target) const;
+  // The refusal body for a request over that limit.
+  std::string tooLargeBody(const std::string& target) const;
 
  private:
   HttpResponse route(const HttpRequest& req);

@@ -116,9 +116,12 @@ std::string dispositionFor(const std::string& type, const std::string& name) {
   return out.str();
 }
 
+Answer EventFiles::tooLarge() const {
+  return Answer::error(413, "The file is too large (limit " + std::to_string(limit_ >> 20) + " MB).");
+}
+
 Answer EventFiles::upload(const std::string& eventId, const User& user, const HttpRequest& req) {
-  if (req.body.size() > limit_)
-    return Answer::error(413, "The file is too large (limit " + std::to_string(limit_ >> 20) + " MB).");
+  if (req.body.size() > limit_) return tooLarge();
   std::optional<Answer> refused;
   const std::string attach = queryParam(req.query, "attach");
   auto check = [&](const EventDoc& doc) -> Attach {

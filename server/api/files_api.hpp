@@ -17,6 +17,7 @@ class EventFiles {
   EventFiles(std::filesystem::path dir, size_t limit, Hub& hub) : dir_(std::move(dir)), limit_(limit), hub_(hub) {}
 
   size_t limit() const { return limit_; }
+  Answer tooLarge() const;
   Answer upload(const std::string& eventId, const User& user, const HttpRequest& req);
   HttpResponse download(const std::string& eventId, const std::string& fileId, const User& user);
   void removeEvent(const std::string& eventId);

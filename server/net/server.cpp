@@ -163,14 +163,22 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void read() {
     parser_.emplace();
     parser_->header_limit(kMaxHeader);
-    parser_->body_limit(kMaxJsonBody);
     stream_.expires_after(std::chrono::seconds(60));
+    http::async_read_header(stream_, buffer_, *parser_,
+                            beast::bind_front_handler(&HttpSession::onHeader, shared_from_this()));
+  }
+
+  // The body's limit depends on the path: uploads may be larger.
+  void onHeader(beast::error_code ec, std::size_t) {
+    if (ec) return onRead(ec, 0);
+    parser_->body_limit(api_.bodyLimitFor(std::string(parser_->get().target())));
     http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&HttpSession::onRead, shared_from_this()));
   }
 
   void onRead(beast::error_code ec, std::size_t) {
     if (ec == http::error::end_of_stream || ec == beast::error::timeout) return shutdown();
-    if (ec == http::error::body_limit) return replyPlain(413, R"({"error":"The request is too large."})");
+    if (ec == http::error::body_limit)
+      return replyPlain(413, api_.tooLargeBody(std::string(parser_->get().target())).c_str());
     if (ec == http::error::header_limit) return replyPlain(431, R"({"error":"The request is too large."})");
     if (ec) return replyPlain(400, R"({"error":"Bad request."})", true);
     started_ = std::chrono::steady_clock::now();

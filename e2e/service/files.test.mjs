@@ -1,0 +1,109 @@
+// Uploads and file links: bytes under generated ids only, served to members
+// with headers that keep a browser from running them.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { startServer, api, signInUser } from '../lib/server.mjs';
+import { leadWithEvent, connect, joinAs } from './helpers.mjs';
+
+let server;
+let lead;
+before(async () => {
+  server = await startServer({ args: ['--upload-mb', '1'] });
+  lead = await leadWithEvent(server, 'files@example.com');
+});
+after(async () => {
+  await server?.stop();
+});
+
+async function upload(token, eventId, bytes, { name = 'a.txt', type = 'text/plain', attach = '' } = {}) {
+  const res = await fetch(`${server.url}/api/events/${eventId}/upload?name=${encodeURIComponent(name)}&attach=${encodeURIComponent(attach)}`, {
+    method: 'POST',
+    headers: { authorization: `Bearer ${token}`, 'content-type': type },
+    body: bytes,
+  });
+  return { status: res.status, body: await res.json() };
+}
+
+const fileUrl = (eventId, fileId, token) => `${server.url}/api/events/${eventId}/files/${fileId}?token=${encodeURIComponent(token)}`;
+
+test('an uploaded HTML page comes back as an attachment with nosniff, and reaches the others in a delta', async () => {
+  const member = await joinAs(server, lead, 'watcher@example.com', 'member');
+  const { socket } = await connect(server, lead.eventId, member.token);
+  const html = '<html><script>alert(1)</script></html>';
+  const up = await upload(lead.token, lead.eventId, html, { name: 'page.html', type: 'text/html' });
+  assert.equal(up.status, 200);
+  assert.match(up.body.id, /^fi[a-z0-9]+$/);
+  assert.equal(up.body.name, 'page.html');
+  assert.equal(up.body.type, 'text/html');
+  assert.equal(up.body.size, html.length);
+  assert.equal(up.body.by, lead.user.id);
+  assert.equal(up.body.attach, undefined);
+
+  const delta = await socket.next((m) => m.t === 'delta' && m.changes.some((c) => c.kind === 'file'));
+  assert.equal(delta.changes[0].data.id, up.body.id);
+  assert.match(delta.log[0].summary, /uploaded "page.html"/);
+  socket.close();
+
+  const res = await fetch(fileUrl(lead.eventId, up.body.id, member.token));
+  assert.equal(res.status, 200);
+  assert.equal(await res.text(), html);
+  assert.equal(res.headers.get('x-content-type-options'), 'nosniff');
+  assert.equal(res.headers.get('content-security-policy'), 'sandbox');
+  assert.equal(res.headers.get('content-disposition'), "attachment; filename*=UTF-8''page.html");
+  assert.match(res.headers.get('content-type'), /^text\/html/);
+});
+
+test('safe image types are shown inline; SVG and unknown types are attachments', async () => {
+  const cases = [
+    ['photo.png', 'image/png', 'inline'],
+    ['drawing.svg', 'image/svg+xml', "attachment; filename*=UTF-8''drawing.svg"],
+    ['odd name ü.bin', 'not a type', "attachment; filename*=UTF-8''odd%20name%20%C3%BC.bin"],
+  ];
+  for (const [name, type, disposition] of cases) {
+    const up = await upload(lead.token, lead.eventId, 'bytes', { name, type });
+    assert.equal(up.status, 200);
+    const res = await fetch(fileUrl(lead.eventId, up.body.id, lead.token));
+    assert.equal(res.headers.get('content-disposition'), disposition, name);
+    await res.arrayBuffer();
+  }
+});
+
+test('an uploaded name with ".." and folders is display text only; the disk holds generated ids', async () => {
+  const up = await upload(lead.token, lead.eventId, 'secret', { name: '../../../etc/passwd' });
+  assert.equal(up.status, 200);
+  assert.equal(up.body.name, 'passwd');
+  const dir = join(server.dataDir, 'files', lead.eventId);
+  for (const f of readdirSync(dir)) assert.match(f, /^fi[a-z0-9]+$/);
+  assert.deepEqual(readdirSync(join(server.dataDir, 'files')), [lead.eventId]);
+
+  for (const path of ['..', '%2E%2E', '..%2F..%2Fquorvel.db', `${up.body.id}%2F..`]) {
+    const res = await fetch(`${server.url}/api/events/${lead.eventId}/files/${path}?token=${lead.token}`);
+    assert.equal(res.status, 404, path);
+    await res.arrayBuffer();
+  }
+  const viaEvent = await fetch(`${server.url}/api/events/..%2F${lead.eventId}/files/${up.body.id}?token=${lead.token}`);
+  assert.equal(viaEvent.status, 404);
+});
+
+test('file links are for members only; uploads follow the attachment rights and the size limit', async () => {
+  const up = await upload(lead.token, lead.eventId, 'x');
+  const stranger = await signInUser(server, 'stranger@example.com', 'Stranger');
+  assert.equal((await fetch(fileUrl(lead.eventId, up.body.id, stranger.token))).status, 404);
+  assert.equal((await fetch(`${server.url}/api/events/${lead.eventId}/files/${up.body.id}`)).status, 401);
+  assert.equal((await upload(stranger.token, lead.eventId, 'x')).status, 404);
+
+  const guest = await joinAs(server, lead, 'guestfile@example.com', 'guest');
+  assert.deepEqual(await upload(guest.token, lead.eventId, 'x'), { status: 403, body: { error: 'You cannot add files here.' } });
+  assert.equal((await upload(guest.token, lead.eventId, 'x', { attach: 'budget:' })).status, 403);
+  assert.equal((await upload(guest.token, lead.eventId, 'x', { attach: 'task:nope' })).status, 403);
+  const chat = await upload(guest.token, lead.eventId, 'x', { attach: 'message:' });
+  assert.deepEqual(chat.body.attach, { kind: 'message', id: '' });
+  assert.deepEqual(await upload(lead.token, lead.eventId, 'x', { attach: 'vendor:1' }), { status: 400, body: { error: 'Unknown attachment.' } });
+
+  const big = await upload(lead.token, lead.eventId, Buffer.alloc((1 << 20) + 10));
+  assert.deepEqual(big, { status: 413, body: { error: 'The file is too large (limit 1 MB).' } });
+  const atLimit = await upload(lead.token, lead.eventId, Buffer.alloc(1 << 20));
+  assert.equal(atLimit.status, 200);
+});
