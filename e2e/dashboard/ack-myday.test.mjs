@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { signInUser } from '../lib/server.mjs';
 import { seedEvent } from '../lib/seed.mjs';
 import { screenshot } from '../lib/browser.mjs';
-import { addMember, DAY, HOUR, MINUTE, NO_ACTIONS, startFlows, serviceRunsActions } from './env.mjs';
+import { addMember, DAY, HOUR, MINUTE, startFlows } from './env.mjs';
 import { sendEventOps } from '../frame/env.mjs';
 
 const { server, open } = await startFlows();
@@ -17,8 +17,7 @@ const { eventId } = await seedEvent(server, lead.token, {
 const max = await addMember(server, lead.token, eventId, 'max@example.com', 'Max Member', 'member');
 const maxId = max.user.id;
 
-test('acknowledging an urgent announcement removes its card once the service confirms', async (t) => {
-  if (!(await serviceRunsActions(server, lead.token, eventId))) return t.skip(NO_ACTIONS);
+test('acknowledging an urgent announcement removes its card once the service confirms', async () => {
   const [put] = await sendEventOps(server, lead.token, eventId, [
     { op: 'put', kind: 'announcement', id: 'anRain', data: { id: 'anRain', title: 'Rain plan', body: 'The tent goes up at noon.', priority: 'urgent', ackRequired: true, audience: { type: 'all', ids: [] }, ts: Date.now() } },
   ]);

@@ -3,7 +3,7 @@
 import { after } from 'node:test';
 import { createServer } from 'vite';
 import { resolve } from 'node:path';
-import { openSocket, repoRoot, sendOps, startServer } from '../lib/server.mjs';
+import { openSocket, repoRoot, startServer } from '../lib/server.mjs';
 import { launchBrowser, useToken } from '../lib/browser.mjs';
 
 export { addMember, answerNextDialog, until, HOUR } from '../tasks/helpers.mjs';
@@ -62,18 +62,3 @@ export function shownTime(at) {
   return new Date(at).toLocaleTimeString('en-US', { hour: 'numeric', minute: '2-digit', timeZone: 'UTC' });
 }
 
-/**
- * Whether the service carries out actions ("ack", "phase", "ripple"). Flows that need them are
- * skipped, not faked, against a service that answers every action with "Unknown action.".
- */
-export async function serviceRunsActions(server, token, eventId) {
-  const socket = await openSocket(server, eventId, token);
-  try {
-    await socket.next((m) => m.t === 'presence');
-    const [result] = await sendOps(socket, [{ op: 'act', kind: 'meta', id: 'anProbe', data: { name: 'ack' } }]);
-    return result.error !== 'Unknown action.';
-  } finally {
-    socket.close();
-  }
-}
-export const NO_ACTIONS = 'the service does not carry out actions yet ("Unknown action.")';

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { signInUser } from '../lib/server.mjs';
 import { seedEvent } from '../lib/seed.mjs';
 import { screenshot } from '../lib/browser.mjs';
-import { addMember, HOUR, MINUTE, NO_ACTIONS, startFlows, serviceRunsActions } from './env.mjs';
+import { addMember, HOUR, MINUTE, startFlows } from './env.mjs';
 
 const { server, open } = await startFlows();
 
@@ -54,9 +54,8 @@ test('within the hour of the start: a late item is started and finished, a vendo
   assert.equal(await vendor.getByRole('button', { name: 'Arrived' }).count(), 0);
 });
 
-test('a lead previews day mode days ahead and takes every team member back to planning', async (t) => {
+test('a lead previews day mode days ahead and takes every team member back to planning', async () => {
   const { eventId, page, other } = await gala(3 * 24 * HOUR);
-  if (!(await serviceRunsActions(server, lead.token, eventId))) return t.skip(NO_ACTIONS);
   await page.getByRole('button', { name: 'Preview Event Day Mode' }).click();
   for (const p of [page, other]) await p.getByText('EVENT DAY MODE · COMMAND CENTER').waitFor();
   assert.equal(await other.getByRole('button', { name: 'Back To Planning View' }).count(), 0);

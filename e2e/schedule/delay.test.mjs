@@ -4,11 +4,11 @@ import assert from 'node:assert/strict';
 import { signInUser } from '../lib/server.mjs';
 import { seedEvent } from '../lib/seed.mjs';
 import { screenshot } from '../lib/browser.mjs';
-import { addMember, DAY, HOUR, MINUTE, NO_ACTIONS, startFlows, serviceRunsActions, shownTime } from '../dashboard/env.mjs';
+import { addMember, DAY, HOUR, MINUTE, startFlows, shownTime } from '../dashboard/env.mjs';
 
 const { server, open } = await startFlows();
 
-test('the preview lists every item that moves, and the service moves them', async (t) => {
+test('the preview lists every item that moves, and the service moves them', async () => {
   const at = Math.ceil((Date.now() + 3 * HOUR) / (15 * MINUTE)) * 15 * MINUTE;
   const item = (id, title, start, more = {}) => ({ id, title, start, kind: 'run', status: 'planned', ...more });
   const lead = await signInUser(server, 'lena@example.com', 'Lena Lead');
@@ -43,7 +43,6 @@ test('the preview lists every item that moves, and the service moves them', asyn
     assert.equal(await line.locator('.muted').innerText(), `${shownTime(from)} → ${shownTime(from + 30 * MINUTE)}`);
   }
   await screenshot(page, 'delay-preview');
-  if (!(await serviceRunsActions(server, lead.token, eventId))) return t.skip(NO_ACTIONS);
   await dialog.getByRole('button', { name: 'Apply And Notify' }).click();
   await page.locator('.toast.ok', { hasText: 'Moved 4 item(s).' }).waitFor();
   await dialog.waitFor({ state: 'detached' });

@@ -14,7 +14,7 @@ export function RunRow(props: { item: ScheduleItem }) {
   return (
     <div class={`run${status}`}>
       <div class="time">
-        {formatTime(item.start, s.meta.tz)}
+        <span>{formatTime(item.start, s.meta.tz)}</span>
         {delay && <div style={{ color: 'var(--bad)' }}>{delay}</div>}
       </div>
       <div>

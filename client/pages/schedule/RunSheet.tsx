@@ -53,7 +53,7 @@ function RunSheetRow(props: { item: ScheduleItem; late: boolean; ctx: SheetConte
   return (
     <div class={rowClass(item, late)}>
       <div class="time">
-        {time(item.start)}
+        <span>{time(item.start)}</span>
         {typeof item.end === 'number' && <div class="small muted">to {time(item.end)}</div>}
         {delay && <div class="small" style={{ color: 'var(--bad)' }}>{delay}</div>}
       </div>
