@@ -8,6 +8,7 @@
 #include "auth/auth.hpp"
 #include "auth/mail_drop.hpp"
 #include "event/hub.hpp"
+#include "event/sweeper.hpp"
 #include "net/server.hpp"
 #include "store/repo.hpp"
 
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     qv::Auth auth(repo, mail, o.devCodes);
     qv::Hub hub(repo);
     hub.loadAll();
+    qv::Sweeper sweeper(hub);
     qv::ApiConfig config{o.origins, o.client};
     config.filesDir = o.data / "files";
     config.uploadLimit = o.uploadMb << 20;

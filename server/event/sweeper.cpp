@@ -1,0 +1,49 @@
+#include "event/sweeper.hpp"
+
+#include "core/secrets.hpp"
+#include "event/notices.hpp"
+#include "rules.hpp"
+
+namespace qv {
+
+void sweepEvent(EventDoc& doc, OpsOutcome& out, int64_t since, int64_t now) {
+  rules::TimedWork work = rules::timedWork(doc.state, since, now);
+  for (const auto& id : work.lateIds) {
+    const RecordKey key{"schedule", id};
+    json before = doc.record(key);
+    json& item = doc.state["schedule"][id];
+    item["status"] = "late";
+    item["ver"] = before.value("ver", int64_t(0)) + 1;
+    item["upd"] = now;
+    // No author: a client that set the status since is never in conflict with the sweep.
+    noteChange(doc, out, json{{"op", "late"}, {"kind", "schedule"}, {"id", id}}, key, before, {"status"}, "", now, true);
+  }
+  deliverNotices(doc, out, work.notices);
+}
+
+Sweeper::Sweeper(Hub& hub, std::chrono::milliseconds every) : hub_(hub), every_(every), thread_([this] { loop(); }) {}
+
+Sweeper::~Sweeper() {
+  {
+    std::lock_guard lock(mu_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void Sweeper::loop() {
+  int64_t since = nowMs() - every_.count();
+  std::unique_lock lock(mu_);
+  while (!stop_) {
+    lock.unlock();
+    const int64_t now = nowMs();
+    for (const auto& id : hub_.eventIds())
+      hub_.change(id, [&](EventDoc& doc, OpsOutcome& out) { sweepEvent(doc, out, since, now); });
+    since = now;
+    lock.lock();
+    wake_.wait_for(lock, every_, [this] { return stop_; });
+  }
+}
+
+}  // namespace qv
