@@ -275,7 +275,12 @@ class Listener : public std::enable_shared_from_this<Listener> {
 
  private:
   void onAccept(beast::error_code ec, tcp::socket socket) {
-    if (!ec) std::make_shared<HttpSession>(std::move(socket), api_, hub_, auth_)->start();
+    if (!ec) {
+      // Small frames (acks, then deltas) must not wait for the peer's delayed ACK.
+      beast::error_code opt;
+      socket.set_option(tcp::no_delay(true), opt);
+      std::make_shared<HttpSession>(std::move(socket), api_, hub_, auth_)->start();
+    }
     accept();
   }
   asio::io_context& ioc_;

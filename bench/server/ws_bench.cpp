@@ -1,0 +1,333 @@
+// Socket benchmark: a bare Beast WebSocket echo next to quorvel-server, with
+// 1, 10 and 100 clients on one event sending patches. Prints acknowledgement
+// latency, operations per second, delta fan-out to 100 sockets and the ratios
+// service ÷ echo. Usage: ws_bench PATH/TO/quorvel-server
+#include <utility>
+
+#include <boost/asio.hpp>
+#include <boost/beast.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+using Ws = websocket::stream<tcp::socket>;
+
+namespace {
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t i = static_cast<size_t>(p * (v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
+// --- the bare echo ----------------------------------------------------------
+
+class EchoServer {
+ public:
+  EchoServer() : acceptor_(ioc_, {asio::ip::make_address("127.0.0.1"), 0}) {
+    thread_ = std::thread([this] { acceptLoop(); });
+  }
+  ~EchoServer() {
+    stop_ = true;
+    beast::error_code ec;
+    tcp::socket wake(ioc_);  // a blocking accept() only returns for a connection
+    wake.connect({asio::ip::make_address("127.0.0.1"), port()}, ec);
+    thread_.join();
+    acceptor_.close(ec);
+    for (auto& t : sessions_) t.join();
+  }
+  unsigned short port() const { return acceptor_.local_endpoint().port(); }
+
+ private:
+  void acceptLoop() {
+    while (!stop_) {
+      beast::error_code ec;
+      tcp::socket s(ioc_);
+      acceptor_.accept(s, ec);
+      if (ec || stop_) return;
+      sessions_.emplace_back([sock = std::move(s)]() mutable {
+        Ws ws(std::move(sock));
+        beast::error_code e;
+        ws.accept(e);
+        beast::flat_buffer buf;
+        while (!e) {
+          ws.read(buf, e);
+          if (e) break;
+          ws.text(ws.got_text());
+          ws.write(buf.data(), e);
+          buf.consume(buf.size());
+        }
+      });
+    }
+  }
+  asio::io_context ioc_;
+  tcp::acceptor acceptor_;
+  std::thread thread_;
+  std::vector<std::thread> sessions_;
+  std::atomic<bool> stop_{false};
+};
+
+// --- the service as a child process -----------------------------------------
+
+struct Service {
+  pid_t pid = -1;
+  unsigned short port = 0;
+  std::filesystem::path data;
+
+  void start(const std::string& bin) {
+    data = std::filesystem::temp_directory_path() / ("qv-bench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data);
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+    pid = ::fork();
+    if (pid == 0) {
+      ::dup2(fds[1], 1);
+      ::close(fds[0]);
+      std::freopen(std::getenv("QV_BENCH_LOG") ? std::getenv("QV_BENCH_LOG") : "/dev/null", "w", stderr);
+      std::string d = data.string();
+      ::execl(bin.c_str(), bin.c_str(), "--port", "0", "--data", d.c_str(), "--dev-codes", (char*)nullptr);
+      std::_Exit(127);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') out += c;
+    ::close(fds[0]);
+    auto colon = out.rfind(':');
+    if (colon == std::string::npos) throw std::runtime_error("service did not start: " + out);
+    port = static_cast<unsigned short>(std::stoi(out.substr(colon + 1)));
+  }
+  void stop() {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+    std::filesystem::remove_all(data);
+  }
+};
+
+json post(unsigned short port, const std::string& target, const json& body, const std::string& token = "") {
+  asio::io_context ioc;
+  tcp::socket s(ioc);
+  s.connect({asio::ip::make_address("127.0.0.1"), port});
+  http::request<http::string_body> req(http::verb::post, target, 11);
+  req.set(http::field::host, "127.0.0.1");
+  req.set(http::field::content_type, "application/json");
+  if (!token.empty()) req.set(http::field::authorization, "Bearer " + token);
+  req.body() = body.dump();
+  req.prepare_payload();
+  http::write(s, req);
+  beast::flat_buffer buf;
+  http::response<http::string_body> res;
+  http::read(s, buf, res);
+  return json::parse(res.body());
+}
+
+std::unique_ptr<Ws> connectWs(asio::io_context& ioc, unsigned short port, const std::string& target) {
+  auto ws = std::make_unique<Ws>(ioc);
+  ws->next_layer().connect({asio::ip::make_address("127.0.0.1"), port});
+  ws->next_layer().set_option(tcp::no_delay(true));
+  ws->handshake("127.0.0.1", target);
+  ws->text(true);
+  return ws;
+}
+
+json readJson(Ws& ws) {
+  beast::flat_buffer buf;
+  ws.read(buf);
+  return json::parse(beast::buffers_to_string(buf.data()));
+}
+
+struct RunFigures {
+  double p50 = 0, p99 = 0, opsPerSec = 0;
+};
+
+// Each client sends `perClient` messages one after the other, waiting for its
+// answer (`isAnswer`) each time.
+template <typename MakeMsg, typename IsAnswer>
+RunFigures drive(std::vector<std::unique_ptr<Ws>>& clients, int perClient, MakeMsg makeMsg, IsAnswer isAnswer) {
+  std::vector<std::vector<double>> lat(clients.size());
+  auto t0 = Clock::now();
+  std::vector<std::thread> threads;
+  for (size_t c = 0; c < clients.size(); ++c)
+    threads.emplace_back([&, c] {
+      Ws& ws = *clients[c];
+      for (int i = 0; i < perClient; ++i) {
+        std::string msg = makeMsg(c, i);
+        auto start = Clock::now();
+        ws.write(asio::buffer(msg));
+        for (;;) {
+          beast::flat_buffer buf;
+          ws.read(buf);
+          if (isAnswer(beast::buffers_to_string(buf.data()))) break;
+        }
+        lat[c].push_back(ms(Clock::now() - start));
+      }
+    });
+  for (auto& t : threads) t.join();
+  double secs = ms(Clock::now() - t0) / 1000.0;
+  std::vector<double> all;
+  for (auto& l : lat) all.insert(all.end(), l.begin(), l.end());
+  return {percentile(all, 0.5), percentile(all, 0.99), all.size() / secs};
+}
+
+std::string patchMsg(size_t client, int i) {
+  json op = {{"cid", "c" + std::to_string(client) + "x" + std::to_string(i) + "r" + std::to_string(::getpid())},
+             {"op", "patch"},
+             {"kind", "task"},
+             {"id", "taBench" + std::to_string(client)},
+             {"data", {{"title", "Patch " + std::to_string(i)}}}};
+  return json{{"t", "ops"}, {"rid", "r"}, {"ops", json::array({op})}}.dump();
+}
+
+bool isAck(const std::string& s) { return s.find(R"("t":"ack")") != std::string::npos; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: ws_bench PATH/TO/quorvel-server\n";
+    return 2;
+  }
+  EchoServer echo;
+  Service svc;
+  svc.start(argv[1]);
+  json code = post(svc.port, "/api/auth/code", {{"email", "bench@example.org"}});
+  json auth = post(svc.port, "/api/auth/verify", {{"email", "bench@example.org"}, {"code", code["devCode"]}, {"name", "Bench"}});
+  const std::string token = auth["token"];
+  const std::string eventId = post(svc.port, "/api/events", {{"title", "Bench"}, {"start", 1.9e12}, {"end", 1.9e12 + 3.6e6}}, token)["id"];
+  const std::string wsTarget = "/api/events/" + eventId + "/ws?token=" + token + "&dev=bench";
+
+  asio::io_context ioc;
+  {
+    auto seeder = connectWs(ioc, svc.port, wsTarget);
+    json ops = json::array();
+    for (int c = 0; c < 100; ++c)
+      ops.push_back({{"cid", "seed" + std::to_string(c)}, {"op", "put"}, {"kind", "task"},
+                     {"id", "taBench" + std::to_string(c)}, {"data", {{"title", "Task"}}}});
+    std::string msg = json{{"t", "ops"}, {"rid", "s"}, {"ops", ops}}.dump();
+    seeder->write(asio::buffer(msg));
+    while (!isAck(readJson(*seeder).dump())) {
+    }
+    seeder->close(websocket::close_code::normal);
+  }
+
+  struct Row {
+    int clients;
+    RunFigures echo, service;
+  };
+  std::vector<Row> rows;
+  for (int n : {1, 10, 100}) {
+    const int perClient = n == 1 ? 1000 : n == 10 ? 300 : 40;
+    std::vector<std::unique_ptr<Ws>> echoClients, svcClients;
+    for (int i = 0; i < n; ++i) echoClients.push_back(connectWs(ioc, echo.port(), "/"));
+    for (int i = 0; i < n; ++i) {
+      svcClients.push_back(connectWs(ioc, svc.port, wsTarget));
+      svcClients.back()->write(asio::buffer(std::string(R"({"t":"hello","since":0})")));
+    }
+    for (auto& c : svcClients)
+      while (readJson(*c)["t"] != "snap") {
+      }
+    Row row{n};
+    std::fprintf(stderr, "%d client(s): echo…\n", n);
+    row.echo = drive(echoClients, perClient, patchMsg, [](const std::string&) { return true; });
+    std::fprintf(stderr, "%d client(s): service…\n", n);
+    row.service = drive(svcClients, perClient, patchMsg, isAck);
+    rows.push_back(row);
+    for (auto& c : echoClients) c->close(websocket::close_code::normal);
+    for (auto& c : svcClients) c->next_layer().close();
+  }
+
+  // Fan-out: one sender, 100 sockets on the event; time from sending a patch
+  // until each socket holds its delta.
+  std::vector<std::unique_ptr<Ws>> receivers;
+  for (int i = 0; i < 100; ++i) {
+    receivers.push_back(connectWs(ioc, svc.port, wsTarget));
+    receivers.back()->write(asio::buffer(std::string(R"({"t":"hello","since":0})")));
+    while (readJson(*receivers.back())["t"] != "snap") {
+    }
+  }
+  std::fprintf(stderr, "fan-out to 100 sockets…\n");
+  auto sender = connectWs(ioc, svc.port, wsTarget);
+  const int rounds = 50;
+  std::mutex mu;
+  std::vector<double> fan;
+  std::map<int64_t, Clock::time_point> sentAt;
+  std::vector<std::vector<std::pair<int64_t, Clock::time_point>>> got(receivers.size());
+  std::vector<std::thread> readers;
+  for (size_t r = 0; r < receivers.size(); ++r)
+    readers.emplace_back([&, r] {
+      try {
+        while (static_cast<int>(got[r].size()) < rounds) {
+          json m = readJson(*receivers[r]);
+          if (m["t"] != "delta") continue;
+          got[r].emplace_back(m["seq"].get<int64_t>(), Clock::now());
+        }
+      } catch (const std::exception&) {
+        // closed below after the grace period
+      }
+    });
+  for (int i = 0; i < rounds; ++i) {
+    std::string msg = patchMsg(999, i);
+    msg.replace(msg.find("taBench999"), 10, "taBench0");
+    auto t = Clock::now();
+    sender->write(asio::buffer(msg));
+    for (;;) {
+      json m = readJson(*sender);
+      if (m["t"] == "delta") {
+        std::lock_guard lock(mu);
+        sentAt[m["seq"].get<int64_t>()] = t;
+        break;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  for (auto& r : receivers) {
+    beast::error_code ec;
+    r->next_layer().shutdown(tcp::socket::shutdown_both, ec);
+  }
+  for (auto& t : readers) t.join();
+  for (auto& list : got)
+    for (auto& [seq, at] : list)
+      if (sentAt.count(seq)) fan.push_back(ms(at - sentAt[seq]));
+  svc.stop();
+
+  std::printf("\nquorvel-server socket benchmark (loopback, one run)\n\n");
+  std::printf("%-8s | %-28s | %-28s | %s\n", "clients", "bare echo p50/p99 ms, ops/s", "service p50/p99 ms, ops/s",
+              "ratio p50, ops/s (service/echo)");
+  for (const auto& r : rows)
+    std::printf("%-8d | %7.3f / %7.3f  %9.0f | %7.3f / %7.3f  %9.0f | %6.2f  %6.3f\n", r.clients, r.echo.p50, r.echo.p99,
+                r.echo.opsPerSec, r.service.p50, r.service.p99, r.service.opsPerSec, r.service.p50 / r.echo.p50,
+                r.service.opsPerSec / r.echo.opsPerSec);
+  std::printf("\ndelta fan-out to 100 sockets: p50 %.3f ms, p99 %.3f ms (%zu deliveries)\n", percentile(fan, 0.5),
+              percentile(fan, 0.99), fan.size());
+  std::printf("goals: p50 ack (1 client) <= 3x echo: %.2fx; >= 2000 acked ops/s with 10 clients: %.0f; fan-out p99 < 50 ms: %.3f\n",
+              rows[0].service.p50 / rows[0].echo.p50, rows[1].service.opsPerSec, percentile(fan, 0.99));
+  std::fflush(stdout);
+  return 0;
+}
