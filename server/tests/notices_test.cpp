@@ -33,14 +33,17 @@ TEST(Notices, MessagesFoldIntoTheUnreadNotificationOfTheirRoomUntilItIsRead) {
 
 TEST(Notices, AssignmentAndCompletionReachThePeopleConcerned) {
   EventDoc doc = test::sampleEvent();
-  apply(doc, "usAdmin", op("put", "task", "t1", {{"title", "Cake"}, {"status", "not_started"}, {"ownerId", "usMem"}}));
+  apply(doc, "usAdmin", op("put", "task", "t1",
+                           {{"title", "Cake"}, {"status", "not_started"}, {"ownerId", "usMem"}, {"followers", {"usCoord"}}}));
   ASSERT_EQ(doc.notifs["usMem"].size(), 1u);
   EXPECT_EQ(doc.notifs["usMem"][0]["body"], "Ada gave you this task.");
   EXPECT_EQ(doc.notifs["usMem"][0]["link"], "task/t1");
   apply(doc, "usMem", op("patch", "task", "t1", {{"status", "completed"}}));
-  // The default policy tells the coordinators; never the one who completed it.
-  EXPECT_EQ(doc.notifs["usAdmin"].front()["body"], "Mia completed this task.");
+  // The default policy tells the owner and the followers, never the one who completed it.
+  ASSERT_EQ(doc.notifs["usCoord"].size(), 1u);
+  EXPECT_EQ(doc.notifs["usCoord"].front()["body"], "Mia completed this task.");
   EXPECT_EQ(doc.notifs["usMem"].size(), 1u);
+  EXPECT_TRUE(doc.notifs["usAdmin"].empty());
 }
 
 TEST(Notices, CompletingARepeatingTaskMakesItsNextOccurrence) {
