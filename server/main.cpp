@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
     qv::Auth auth(repo, mail, o.devCodes);
     qv::Hub hub(repo);
     hub.loadAll();
+    hub.setMailDrop(&mail);
     qv::Sweeper sweeper(hub);
     qv::ApiConfig config{o.origins, o.client};
     config.filesDir = o.data / "files";

@@ -23,11 +23,19 @@ std::string trimmed(const std::string& s) {
 }
 
 // The request's fields win; the plan fills in what it left out.
-void takePlan(const json& body, json& meta, json expanded, StartingPlan& plan) {
+void takePlan(const json& body, json& meta, json expanded, const std::string& userId, int64_t now,
+              StartingPlan& plan) {
   json planMeta = expanded.value("meta", json::object());
   expanded.erase("meta");
   for (auto& [k, v] : planMeta.items())
     if (!given(body, k) && k != "ver" && k != "upd" && k != "color" && k != "phaseOverride") meta[k] = v;
+  // Tasks start their books as a put would.
+  if (expanded.contains("task"))
+    for (auto& [id, task] : expanded["task"].items()) {
+      task["created"] = now;
+      task["createdBy"] = userId;
+      task["history"] = json::array();
+    }
   plan.meta = std::move(meta);
   plan.records = std::move(expanded);
 }
@@ -72,21 +80,21 @@ std::optional<Answer> EventTemplates::startFrom(const User& user, const json& bo
                                                          newRecordId);
                        });
     if (!found || !lead) return Answer::error(403, "Only coordinators can copy this event.");
-    takePlan(body, meta, std::move(copied), plan);
+    takePlan(body, meta, std::move(copied), user.id, nowMs(), plan);
     return std::nullopt;
   }
   if (given(body, "myTemplate")) {
     const json id = body["myTemplate"];
     auto saved = id.is_string() ? store_.templateOf(user.id, id.get<std::string>()) : std::nullopt;
     if (!saved || !saved->plan.is_object()) return Answer::error(404, "Template not found.");
-    takePlan(body, meta, rules::expandTemplate(saved->plan, start, tz, newRecordId), plan);
+    takePlan(body, meta, rules::expandTemplate(saved->plan, start, tz, newRecordId), user.id, nowMs(), plan);
     return std::nullopt;
   }
   if (given(body, "template")) {
     const json key = body["template"];
     json tpl = key.is_string() ? rules::findTemplate(key.get<std::string>()) : json();
     if (!tpl.is_object()) return Answer::error(400, "Unknown template.");
-    takePlan(body, meta, rules::expandTemplate(tpl, start, tz, newRecordId), plan);
+    takePlan(body, meta, rules::expandTemplate(tpl, start, tz, newRecordId), user.id, nowMs(), plan);
     return std::nullopt;
   }
   plan.meta = std::move(meta);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/secrets.hpp"
+#include "event/notices.hpp"
 #include "event/rights.hpp"
 #include "event/visibility.hpp"
 #include "rules.hpp"
@@ -197,6 +198,7 @@ void Hub::publish(Room& r, const OpsOutcome& out) {
   for (const auto& [owner, n] : out.commit.notifs)
     for (auto& p : r.peers)
       if (p->userId == owner) p->send(json{{"t", "notif"}, {"n", n}}.dump());
+  if (mail_) mailCopies(r.doc, out.commit.notifs, *mail_);
   for (const auto& userId : out.roleChanged)
     for (auto& p : r.peers)
       if (p->userId == userId) sendSnap(r, p);

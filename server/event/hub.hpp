@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "auth/mail_drop.hpp"
 #include "core/json.hpp"
 #include "event/event_doc.hpp"
 #include "event/ops.hpp"
@@ -39,6 +40,8 @@ class Hub {
  public:
   explicit Hub(Repo& repo);
   void loadAll();
+  // Where e-mail copies of notifications go; none when unset.
+  void setMailDrop(MailDrop* mail) { mail_ = mail; }
 
   // `records` ({kind: {id: record}}) is the starting plan, made before anyone sees the event.
   std::string createEvent(const User& creator, json meta, const json& records = json::object());
@@ -98,6 +101,7 @@ class Hub {
   void markDeleted(const RoomPtr& r);
 
   Repo& repo_;
+  MailDrop* mail_ = nullptr;
   std::mutex mu_;
   std::unordered_map<std::string, RoomPtr> rooms_;
   std::unordered_set<std::string> deleted_;

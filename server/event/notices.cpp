@@ -35,6 +35,21 @@ void deliverNotices(EventDoc& doc, OpsOutcome& out, const std::vector<rules::Not
   }
 }
 
+void mailCopies(const EventDoc& doc, const std::vector<std::pair<std::string, json>>& notifs, MailDrop& mail) {
+  for (const auto& [owner, n] : notifs) {
+    const json* member = doc.member(owner);
+    if (!member || textField(*member, "email").empty() || !rules::wantsEmailCopy(doc.state, owner, n)) continue;
+    // Titles are people's text: no line breaks may reach the mail headers.
+    std::string subject = textField(n, "title");
+    for (char& c : subject)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    try {
+      mail.send(textField(*member, "email"), subject, textField(n, "body") + "\r\n\r\n" + textField(n, "ctx"));
+    } catch (const std::exception&) {
+    }
+  }
+}
+
 void followUpChange(EventDoc& doc, OpsOutcome& out, const json& op, const RecordKey& key, const json& before,
                     const std::string& actor, int64_t now) {
   const json& current = doc.record(key);

@@ -7,6 +7,7 @@
 #include "core/json.hpp"
 #include "event/event_doc.hpp"
 #include "event/ops.hpp"
+#include "auth/mail_drop.hpp"
 #include "rules.hpp"
 
 namespace qv {
@@ -20,6 +21,10 @@ void deliverNotices(EventDoc& doc, OpsOutcome& out, const std::vector<rules::Not
 // Notifications and repeats that follow one accepted change of a record.
 void followUpChange(EventDoc& doc, OpsOutcome& out, const json& op, const RecordKey& key, const json& before,
                     const std::string& actor, int64_t now);
+
+// E-mail copies, into the mail drop, of the notifications whose owners asked
+// for them. A copy that cannot be written is skipped: the notification stands.
+void mailCopies(const EventDoc& doc, const std::vector<std::pair<std::string, json>>& notifs, MailDrop& mail);
 
 // A fresh record id for the service's own records ("ta", "c", ...).
 std::string newRecordId(const std::string& prefix);

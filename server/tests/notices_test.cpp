@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "event/notices.hpp"
 #include "event/sweeper.hpp"
@@ -88,6 +92,34 @@ TEST(Sweep, LateItemsOnceAndRemindersOnlyInTheirWindow) {
   sweepEvent(doc, next, now, now + 30'000);
   EXPECT_TRUE(next.changed.empty());
   EXPECT_EQ(doc.notifs["usMem"].size(), before + 1);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(Notices, EmailCopiesOnlyWhenAskedForAndWithoutLineBreaksInTheSubject) {
+  const auto dir = std::filesystem::temp_directory_path() / ("qv-mail-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  MailDrop mail(dir);
+  EventDoc doc = test::sampleEvent();
+  doc.state["member"]["usMem"]["email"] = "mia@example.com";
+  doc.state["member"]["usMem"]["prefs"] = {{"delivery", {{"email", true}}}};
+  doc.state["member"]["usMem2"]["email"] = "max@example.com";
+  const json high = {{"title", "Pay\r\nBcc: all@example.com"}, {"body", "Now"}, {"prio", "high"}};
+  mailCopies(doc, {{"usMem", high}, {"usMem2", high}, {"usMem", {{"title", "Low"}, {"prio", "normal"}}}}, mail);
+
+  std::vector<std::string> texts;
+  for (const auto& f : std::filesystem::directory_iterator(dir)) {
+    std::ifstream in(f.path());
+    texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("To: mia@example.com\r\n"), std::string::npos);
+  EXPECT_NE(texts[0].find("Subject: Pay  Bcc: all@example.com\r\n"), std::string::npos);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
