@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "api/text.hpp"
 #include "core/secrets.hpp"
 #include "event/rights.hpp"
 #include "rules.hpp"
@@ -17,12 +18,6 @@ namespace {
 
 constexpr size_t kMaxName = 200;
 constexpr size_t kMaxType = 100;
-
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
 
 // Cuts at a character boundary so the name stays valid UTF-8.
 std::string cutUtf8(const std::string& s, size_t max) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "api/text.hpp"
 #include "core/secrets.hpp"
 #include "event/rights.hpp"
 #include "rules.hpp"
@@ -20,12 +21,6 @@ json picked(const json& rec, std::initializer_list<const char*> fields) {
   for (const char* f : fields)
     if (rec.contains(f) && !rec[f].is_null()) out[f] = rec[f];
   return out;
-}
-
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
 int64_t numberOr(const json& v, int64_t fallback) { return v.is_number() ? v.get<int64_t>() : fallback; }

@@ -1,5 +1,6 @@
 #include "api/templates_api.hpp"
 
+#include "api/text.hpp"
 #include "core/secrets.hpp"
 #include "event/notices.hpp"
 #include "event/rights.hpp"
@@ -14,12 +15,6 @@ constexpr size_t kMaxTemplateName = 100;
 bool given(const json& body, const std::string& key) {
   auto it = body.find(key);
   return it != body.end() && !it->is_null() && !(it->is_string() && it->get<std::string>().empty());
-}
-
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
 // The request's fields win; the plan fills in what it left out.
