@@ -42,7 +42,7 @@ test('a 401 leads to sign-in, and signing in returns to "#/"', async () => {
   const { page, close } = await launchBrowser({ viewport: WIDE });
   try {
     await useToken(page, `${server.url}/#/`, token);
-    await page.getByRole('link', { name: '+ New Event' }).waitFor();
+    await page.getByText('No events yet. Create one, or join with an invitation code.').waitFor(); // the overview has answered
     const out = await api(server, 'POST', '/api/auth/signout', { token, body: {} });
     assert.equal(out.status, 200);
     // The home asks for the overview again when it opens: that request meets the 401.
