@@ -184,15 +184,21 @@ void Hub::publish(Room& r, const OpsOutcome& out) {
   if (out.anyChange()) {
     std::vector<json> changes;
     for (const auto& key : out.changed) changes.push_back(changeFor(r.doc, key));
+    // What a delta shows depends on its reader only: one text per person.
+    std::unordered_map<std::string, std::string> textByUser;
     for (auto& p : r.peers) {
       const json* viewer = r.doc.member(p->userId);
       if (!viewer) continue;
-      json visible = json::array(), log = json::array();
-      for (const auto& c : changes)
-        if (auto seen = changeForViewer(r.doc, c, viewer)) visible.push_back(std::move(*seen));
-      for (const auto& e : out.commit.feed)
-        if (feedVisible(r.doc, e, viewer)) log.push_back(e);
-      p->send(json{{"t", "delta"}, {"changes", visible}, {"seq", r.doc.seq}, {"log", log}}.dump());
+      auto [text, fresh] = textByUser.try_emplace(p->userId);
+      if (fresh) {
+        json visible = json::array(), log = json::array();
+        for (const auto& c : changes)
+          if (auto seen = changeForViewer(r.doc, c, viewer)) visible.push_back(std::move(*seen));
+        for (const auto& e : out.commit.feed)
+          if (feedVisible(r.doc, e, viewer)) log.push_back(e);
+        text->second = json{{"t", "delta"}, {"changes", visible}, {"seq", r.doc.seq}, {"log", log}}.dump();
+      }
+      p->send(text->second);
     }
   }
   for (const auto& [owner, n] : out.commit.notifs)
