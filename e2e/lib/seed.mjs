@@ -3,7 +3,8 @@
 import { api, openSocket, sendOps } from './server.mjs';
 
 // Members join through invitations and files through uploads; the creator
-// becomes the event's administrator.
+// becomes the event's administrator. Direct messages of other people cannot be
+// written on their behalf, so they are left out too.
 const SKIPPED = new Set(['member', 'file']);
 const META_FIELDS = ['title', 'type', 'start', 'end', 'tz', 'venue', 'currency', 'budgetTotal'];
 
@@ -29,7 +30,7 @@ export async function seedEvent(server, token, state) {
   for (const [kind, records] of Object.entries(state)) {
     if (kind === 'meta' || SKIPPED.has(kind) || !records) continue;
     for (const [id, rec] of Object.entries(records)) {
-      if (rec?.del) continue;
+      if (rec?.del || (kind === 'message' && String(rec.room).startsWith('dm:'))) continue;
       ops.push({ op: 'put', kind, id, data: { ...rec, id } });
     }
   }
