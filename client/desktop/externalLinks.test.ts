@@ -34,7 +34,10 @@ async function openedUrls(): Promise<string[]> {
 }
 
 describe('inside the desktop shell', () => {
-  beforeAll(() => {
+  beforeAll(async () => {
+    // The binding loads on first use; load it now so a slow first import under
+    // a busy test run cannot outlast the short wait below.
+    await import('./openUrlBinding');
     globals[BRIDGE_GLOBAL] = { platform: 'linux', call };
     installExternalLinkHandler();
   });
