@@ -266,28 +266,71 @@ void Hub::disconnect(const std::string& eventId, const PeerPtr& peer) {
   if (r->peers.size() != before) sendPresence(*r);
 }
 
-void Hub::handleFrame(const std::string& eventId, const PeerPtr& peer, std::string_view text) {
+void Hub::handleFrame(const std::string& eventId, const PeerPtr& peer, std::string_view text,
+                      std::function<void()> done) {
   json msg = json::parse(text, nullptr, false);
-  if (!msg.is_object() || !msg.contains("t") || !msg["t"].is_string()) return;
-  RoomPtr r = room(eventId);
-  if (!r) return;
-  std::lock_guard lock(r->mu);
-  if (r->deleted || std::find(r->peers.begin(), r->peers.end(), peer) == r->peers.end()) return;
+  RoomPtr r = msg.is_object() && msg.contains("t") && msg["t"].is_string() ? room(eventId) : nullptr;
+  if (!r) return done();
   const std::string t = msg["t"];
-  if (t == "hello")
-    sendSnap(*r, peer);
-  else if (t == "ops")
-    onOps(*r, peer, msg);
-  else if (t == "read")
-    onRead(*r, peer, msg);
-  else if (t == "typing")
-    onTyping(*r, peer, msg);
+  if (t == "ops") return queueOps(r, {peer, std::move(msg), std::move(done)});
+  {
+    std::lock_guard lock(r->mu);
+    if (!r->deleted && std::find(r->peers.begin(), r->peers.end(), peer) != r->peers.end()) {
+      if (t == "hello")
+        sendSnap(*r, peer);
+      else if (t == "read")
+        onRead(*r, peer, msg);
+      else if (t == "typing")
+        onTyping(*r, peer, msg);
+    }
+  }
+  done();
 }
 
-void Hub::onOps(Room& r, const PeerPtr& peer, const json& msg) {
-  OpsOutcome out = applyOps(r.doc, msg.value("ops", json::array()), peer->userId, nowMs());
+// The first thread to queue while nobody drains becomes the drainer: it
+// commits what is queued, then whatever queued up meanwhile, until empty.
+void Hub::queueOps(const RoomPtr& r, QueuedOps item) {
+  {
+    std::lock_guard lock(r->queueMu);
+    r->queued.push_back(std::move(item));
+    if (r->draining) return;
+    r->draining = true;
+  }
+  for (;;) {
+    std::vector<QueuedOps> group;
+    {
+      std::lock_guard lock(r->queueMu);
+      if (r->queued.empty()) {
+        r->draining = false;
+        return;
+      }
+      group.swap(r->queued);
+    }
+    commitOps(*r, group);
+    for (auto& item : group) item.done();
+  }
+}
+
+// Applies the group in arrival order as one outcome (later operations see
+// earlier ones), stores it in one transaction, then acknowledges each
+// message and sends one delta. A failed write acknowledges none of them.
+void Hub::commitOps(Room& r, const std::vector<QueuedOps>& group) {
+  std::lock_guard lock(r.mu);
+  if (r.deleted) return;
+  OpsOutcome out;
+  std::vector<std::pair<const PeerPtr*, size_t>> acks;  // sender, end of its results
+  for (const auto& item : group) {
+    if (std::find(r.peers.begin(), r.peers.end(), item.peer) == r.peers.end()) continue;
+    applyOps(r.doc, item.msg.value("ops", json::array()), item.peer->userId, nowMs(), out);
+    acks.emplace_back(&item.peer, out.results.size());
+  }
   if (!store(r, out.commit)) return;
-  peer->send(json{{"t", "ack"}, {"results", out.results}}.dump());
+  size_t next = 0;
+  for (const auto& [peer, end] : acks) {
+    json results = json::array();
+    for (; next < end; ++next) results.push_back(out.results[next]);
+    (*peer)->send(json{{"t", "ack"}, {"results", results}}.dump());
+  }
   publish(r, out);
 }
 

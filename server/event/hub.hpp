@@ -1,7 +1,9 @@
 #pragma once
 // Every open event and its sockets. One mutex per event keeps that event's
 // changes in arrival order; a change is stored before it is acknowledged and
-// then sent, filtered, to every socket of the event.
+// then sent, filtered, to every socket of the event. "ops" messages that
+// arrive while an event is storing wait in a queue and are then applied and
+// committed together: one disk sync for the whole group.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -75,11 +77,23 @@ class Hub {
   // 0 when accepted, else the close code to send.
   int connect(const std::string& eventId, const PeerPtr& peer);
   void disconnect(const std::string& eventId, const PeerPtr& peer);
-  void handleFrame(const std::string& eventId, const PeerPtr& peer, std::string_view text);
+  // `done` runs once the frame is handled (for "ops": acknowledged or
+  // refused), possibly on another thread; the socket reads its next frame
+  // only then, so each socket's messages keep their order.
+  void handleFrame(const std::string& eventId, const PeerPtr& peer, std::string_view text,
+                   std::function<void()> done = [] {});
 
  private:
+  struct QueuedOps {
+    PeerPtr peer;
+    json msg;
+    std::function<void()> done;
+  };
   struct Room {
     std::mutex mu;
+    std::mutex queueMu;  // guards only `queued` and `draining`: queueing never waits for the disk
+    std::vector<QueuedOps> queued;
+    bool draining = false;
     EventDoc doc;
     std::vector<PeerPtr> peers;
     std::unordered_map<std::string, int64_t> typingAt;  // "user room" → last relay
@@ -94,7 +108,8 @@ class Hub {
   void sendSnap(Room& r, const PeerPtr& peer);
   void sendPresence(Room& r);
   void dropUserSockets(Room& r, const std::string& userId, bool sayRemoved);
-  void onOps(Room& r, const PeerPtr& peer, const json& msg);
+  void queueOps(const RoomPtr& r, QueuedOps item);
+  void commitOps(Room& r, const std::vector<QueuedOps>& group);
   void onRead(Room& r, const PeerPtr& peer, const json& msg);
   void onTyping(Room& r, const PeerPtr& peer, const json& msg);
   void leaveEvent(const RoomPtr& r, const std::string& userId);

@@ -482,7 +482,12 @@ void appendFeed(EventDoc& doc, OpsOutcome& out, json entry, int64_t now) {
 
 OpsOutcome applyOps(EventDoc& doc, const json& ops, const std::string& actor, int64_t now) {
   OpsOutcome out;
-  if (!ops.is_array()) return out;
+  applyOps(doc, ops, actor, now, out);
+  return out;
+}
+
+void applyOps(EventDoc& doc, const json& ops, const std::string& actor, int64_t now, OpsOutcome& out) {
+  if (!ops.is_array()) return;
   OpRunner runner(doc, actor, now, out);
   for (const auto& op : ops) {
     if (!op.is_object() || !validCid(op)) continue;
@@ -493,7 +498,6 @@ OpsOutcome applyOps(EventDoc& doc, const json& ops, const std::string& actor, in
     }
     out.results.push_back(runner.run(op));
   }
-  return out;
 }
 
 json changeFor(const EventDoc& doc, const RecordKey& key) {

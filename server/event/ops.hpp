@@ -22,6 +22,8 @@ struct OpsOutcome {
 };
 
 OpsOutcome applyOps(EventDoc& doc, const json& ops, const std::string& actor, int64_t now);
+// The same, adding to `out`: several messages become one outcome, stored in one commit.
+void applyOps(EventDoc& doc, const json& ops, const std::string& actor, int64_t now, OpsOutcome& out);
 
 // Bookkeeping of one changed record: new seq, field marks, change list and,
 // when `logIt`, the feed entry the shared rules make of it.

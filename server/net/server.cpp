@@ -104,14 +104,17 @@ class WsSession : public Peer, public std::enable_shared_from_this<WsSession> {
 
   void onRead(beast::error_code ec, std::size_t) {
     if (ec) return leave();
-    if (ws_.got_text()) {
-      std::string text = beast::buffers_to_string(buffer_.data());
+    if (!ws_.got_text()) {
       buffer_.consume(buffer_.size());
-      hub_.handleFrame(eventId_, shared_from_this(), text);
-    } else {
-      buffer_.consume(buffer_.size());
+      return read();
     }
-    read();
+    std::string text = beast::buffers_to_string(buffer_.data());
+    buffer_.consume(buffer_.size());
+    // The next frame is read once this one is handled: operations may wait
+    // for a group commit on another thread, and a socket's frames keep their order.
+    hub_.handleFrame(eventId_, shared_from_this(), text, [self = shared_from_this()] {
+      asio::post(self->ws_.get_executor(), [self] { self->read(); });
+    });
   }
 
   void writeNext() {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "core/secrets.hpp"
 #include "event/hub.hpp"
@@ -11,10 +13,14 @@ namespace {
 class FakePeer : public Peer {
  public:
   explicit FakePeer(std::string user) { userId = std::move(user); }
-  void send(std::string text) override { sent.push_back(json::parse(text)); }
+  void send(std::string text) override {
+    sent.push_back(json::parse(text));
+    if (onSend) std::exchange(onSend, nullptr)();
+  }
   void close(int code, std::string) override { closedWith = code; }
   std::vector<json> sent;
   int closedWith = 0;
+  std::function<void()> onSend;  // runs once, at the next send
   std::vector<std::string> types() const {
     std::vector<std::string> t;
     for (auto& m : sent) t.push_back(m["t"]);
@@ -72,6 +78,75 @@ TEST_F(HubFixture, AFailedWriteKeepsNothingAcknowledgesNothingAndClosesWith1011)
   hub->handleFrame(eventId, again, R"({"t":"hello","since":0})");
   json snap = again->sent.back();
   EXPECT_FALSE(snap["state"]["risk"].contains("riA"));
+}
+
+// Messages that arrive while an event is storing: b's and c's frames are
+// queued during a's commit (from inside a's ack), then committed together.
+struct GroupCommit : HubFixture {
+  std::shared_ptr<FakePeer> a, b, c;
+  void SetUp() override {
+    HubFixture::SetUp();
+    User cat = repo->createUser("cat@x.org", "Cat");
+    hub->join(eventId, cat, "coordinator");
+    repo->db().exec(
+        "CREATE TABLE commits(seq INTEGER);"
+        "CREATE TRIGGER counted AFTER UPDATE OF seq ON events BEGIN INSERT INTO commits VALUES(new.seq); END");
+    a = connect(ann);
+    b = connect(cat);
+    c = connect(ann);  // a second device of Ann's
+    for (auto* p : {&a, &b, &c}) (*p)->sent.clear();
+  }
+  static json put(const char* cid, const char* id, const char* title) {
+    return {{"cid", cid}, {"op", "put"}, {"kind", "risk"}, {"id", id}, {"data", {{"title", title}}}};
+  }
+  // b creates riB and c renames it in the same group; a's riA goes first, alone.
+  void sendThreeWhileTheFirstCommits() {
+    a->onSend = [&] {
+      hub->handleFrame(eventId, b, opsFrame(json::array({put("cB", "riB", "Wind")})));
+      hub->handleFrame(eventId, c,
+                       opsFrame(json::array({{{"cid", "cC"}, {"op", "patch"}, {"kind", "risk"}, {"id", "riB"},
+                                              {"data", {{"title", "Storm"}}}}})));
+    };
+    hub->handleFrame(eventId, a, opsFrame(json::array({put("cA", "riA", "Rain")})));
+  }
+  int64_t commits() {
+    auto q = repo->db().prepare("SELECT count(*) FROM commits");
+    q.step();
+    return q.integer(0);
+  }
+  json snapshot() {
+    auto p = connect(ann);
+    hub->handleFrame(eventId, p, R"({"t":"hello","since":0})");
+    return p->sent.back();
+  }
+};
+
+TEST_F(GroupCommit, QueuedMessagesShareOneCommitEachSenderGetsItsOwnAckThenOneDelta) {
+  sendThreeWhileTheFirstCommits();
+  EXPECT_EQ(commits(), 2);
+  EXPECT_EQ(b->types(), (std::vector<std::string>{"delta", "ack", "delta"}));
+  EXPECT_EQ(b->sent[1]["results"], json::array({{{"cid", "cB"}, {"ok", true}, {"id", "riB"}}}));
+  // Ann's second device: a's delta, its own ack (it saw b's record), then the group's delta.
+  EXPECT_EQ(c->types(), (std::vector<std::string>{"delta", "ack", "delta"}));
+  EXPECT_EQ(c->sent[1]["results"], json::array({{{"cid", "cC"}, {"ok", true}, {"id", "riB"}}}));
+  const json& delta = c->sent[2];
+  ASSERT_EQ(delta["changes"].size(), 1u);  // riB once, as it stands after both
+  EXPECT_EQ(delta["changes"][0]["data"]["title"], "Storm");
+  EXPECT_EQ(delta["seq"], snapshot()["seq"]);
+  EXPECT_EQ(delta["log"].size(), 2u);
+}
+
+TEST_F(GroupCommit, AFailedGroupWriteAcknowledgesNoneOfItsMessagesAndKeepsNoneOfThem) {
+  repo->db().exec("CREATE TRIGGER refuse BEFORE INSERT ON cids WHEN new.cid = 'cC' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  sendThreeWhileTheFirstCommits();
+  EXPECT_EQ(b->types(), std::vector<std::string>{"delta"});
+  EXPECT_EQ(c->types(), std::vector<std::string>{"delta"});
+  EXPECT_EQ(b->closedWith, kCloseStoreFailed);
+  EXPECT_EQ(c->closedWith, kCloseStoreFailed);
+  repo->db().exec("DROP TRIGGER refuse");
+  json state = snapshot()["state"];
+  EXPECT_TRUE(state["risk"].contains("riA"));
+  EXPECT_FALSE(state["risk"].contains("riB"));
 }
 
 TEST_F(HubFixture, PresenceTypingAndRemoval) {
