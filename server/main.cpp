@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     qv::Hub hub(repo);
     hub.loadAll();
     hub.setMailDrop(&mail);
-    qv::Sweeper sweeper(hub);
+    qv::Sweeper sweeper(hub, repo);
     qv::ApiConfig config{o.origins, o.client};
     config.filesDir = o.data / "files";
     config.uploadLimit = o.uploadMb << 20;

@@ -30,9 +30,12 @@ test('a planned item past its start becomes late, and a reminder falls due once'
     { op: 'put', kind: 'schedule', id: 'sLate', data: { title: 'Speeches', start: now - 10 * 60_000, status: 'planned' } },
     { op: 'put', kind: 'schedule', id: 'sSoon', data: { title: 'Dessert', start: now + 60 * 60_000, status: 'planned' } },
     { op: 'put', kind: 'schedule', id: 'sDone', data: { title: 'Toast', start: now - 60 * 60_000, status: 'done' } },
-    { op: 'put', kind: 'task', id: 'tDue', data: { title: 'Pay the band', status: 'in_progress', ownerId: lead.user.id, due: now + 60 * 60_000 - 5_000, reminders: [60] } },
+    // Its reminder falls due a second from now: while the service is down.
+    { op: 'put', kind: 'task', id: 'tDue', data: { title: 'Pay the band', status: 'in_progress', ownerId: lead.user.id, due: now + 60 * 60_000 + 1_000, reminders: [60] } },
   ]);
   socket.close();
+  await server.kill9();
+  await new Promise((ok) => setTimeout(ok, Math.max(0, now + 1_200 - Date.now())));
   await server.restart();
 
   const swept = await eventually(async () => {

@@ -39,6 +39,17 @@ std::string Repo::serverSecret() {
   return secret;
 }
 
+int64_t Repo::sweptUntil() {
+  std::lock_guard lock(db_.mutex());
+  auto q = db_.prepare("SELECT CAST(value AS INTEGER) FROM settings WHERE key='sweptUntil'");
+  return q.step() ? q.integer(0) : 0;
+}
+
+void Repo::setSweptUntil(int64_t at) {
+  std::lock_guard lock(db_.mutex());
+  db_.prepare("INSERT OR REPLACE INTO settings(key, value) VALUES('sweptUntil', ?)").bindAll(std::to_string(at)).run();
+}
+
 static User readUser(Stmt& q) {
   User u{q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)};
   u.prefs = json::parse(q.text(5), nullptr, false);

@@ -52,6 +52,9 @@ class Repo {
   Db& db() { return db_; }
 
   std::string serverSecret();
+  // The end of the last sweep's time window; 0 when the service never swept.
+  int64_t sweptUntil();
+  void setSweptUntil(int64_t at);
 
   std::optional<User> userById(const std::string& id);
   std::optional<User> userByEmail(const std::string& email);
