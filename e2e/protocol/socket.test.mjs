@@ -268,8 +268,9 @@ test('bad input gets an error or is ignored, and the service keeps running', asy
   const huge = await fetch(`${server.url}/api/events`, {
     method: 'POST', headers: { authorization: `Bearer ${token}`, 'content-type': 'application/json' },
     body: JSON.stringify({ title: 'x'.repeat(2 * 1024 * 1024) }),
-  }).catch(() => ({ status: 413 }));
+  });
   assert.equal(huge.status, 413);
+  assert.equal((await huge.json()).error, 'The request is too large.');
   assert.equal((await api(server, 'DELETE', '/api/events/ev%2F..%2Fx', { token })).status, 404);
   assert.equal((await api(server, 'GET', '/api/unknown', { token })).status, 404);
   assert.equal((await api(server, 'PUT', '/api/me', { token })).status, 405);

@@ -17,13 +17,17 @@ after(async () => {
   await server?.stop();
 });
 
-async function upload(token, eventId, bytes, { name = 'a.txt', type = 'text/plain', attach = '' } = {}) {
+async function upload(token, eventId, bytes, { name = 'a.txt', type = 'text/plain', attach = '', origin } = {}) {
+  const headers = { authorization: `Bearer ${token}`, 'content-type': type };
+  if (origin) headers.origin = origin;
   const res = await fetch(`${server.url}/api/events/${eventId}/upload?name=${encodeURIComponent(name)}&attach=${encodeURIComponent(attach)}`, {
     method: 'POST',
-    headers: { authorization: `Bearer ${token}`, 'content-type': type },
+    headers,
     body: bytes,
   });
-  return { status: res.status, body: await res.json() };
+  const answer = { status: res.status, body: await res.json() };
+  if (origin) answer.allowOrigin = res.headers.get('access-control-allow-origin');
+  return answer;
 }
 
 const fileUrl = (eventId, fileId, token) => `${server.url}/api/events/${eventId}/files/${fileId}?token=${encodeURIComponent(token)}`;
@@ -106,4 +110,14 @@ test('file links are for members only; uploads follow the attachment rights and 
   assert.deepEqual(big, { status: 413, body: { error: 'The file is too large (limit 1 MB).' } });
   const atLimit = await upload(lead.token, lead.eventId, Buffer.alloc(1 << 20));
   assert.equal(atLimit.status, 200);
+});
+
+test('an upload over the limit is refused readably for the desktop page, with the CORS of every answer', async () => {
+  // Several megabytes over: the service refuses before reading the body, and still answers.
+  for (const [origin, allowOrigin] of [['quorvel://localhost', 'quorvel://localhost'], ['https://elsewhere.example', null]]) {
+    const big = await upload(lead.token, lead.eventId, Buffer.alloc(8 << 20), { origin });
+    assert.deepEqual(big, { status: 413, body: { error: 'The file is too large (limit 1 MB).' }, allowOrigin }, origin);
+  }
+  const ok = await upload(lead.token, lead.eventId, 'x', { origin: 'quorvel://localhost' });
+  assert.equal(ok.allowOrigin, 'quorvel://localhost');
 });

@@ -82,9 +82,9 @@ size_t Api::bodyLimitFor(const std::string& target) const {
   return isUploadTarget(target) ? files_.limit() : kMaxJsonBody;
 }
 
-std::string Api::tooLargeBody(const std::string& target) const {
-  if (!isUploadTarget(target)) return Answer::error(413, "The request is too large.").body.dump();
-  return files_.tooLarge().body.dump();
+HttpResponse Api::tooLarge(const HttpRequest& req) const {
+  const bool upload = isUploadTarget(req.path);
+  return withCors(req, answerOf(upload ? files_.tooLarge() : Answer::error(413, "The request is too large.")));
 }
 
 std::optional<SignedIn> Api::signedIn(const HttpRequest& req) { return auth_.authenticate(tokenOf(req), nowMs()); }

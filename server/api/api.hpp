@@ -39,8 +39,9 @@ class Api {
   static std::string tokenOf(const HttpRequest& req);
   // Uploads are the only bodies allowed past the JSON limit; `target` is the raw request target.
   size_t bodyLimitFor(const std::string& target) const;
-  // The refusal body for a request over that limit.
-  std::string tooLargeBody(const std::string& target) const;
+  // The refusal of a request over that limit (`req` without its body), with
+  // the CORS headers of every answer so that a cross-origin page reads it.
+  HttpResponse tooLarge(const HttpRequest& req) const;
 
  private:
   HttpResponse route(const HttpRequest& req);

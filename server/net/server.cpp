@@ -180,8 +180,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
   void onRead(beast::error_code ec, std::size_t) {
     if (ec == http::error::end_of_stream || ec == beast::error::timeout) return shutdown();
-    if (ec == http::error::body_limit)
-      return replyPlain(413, api_.tooLargeBody(std::string(parser_->get().target())).c_str());
+    if (ec == http::error::body_limit) {
+      // The header is complete: the refusal names the limit and carries CORS.
+      const auto& head = parser_->get();
+      return respond(api_.tooLarge(requestOf(head)), head.version(), false, false);
+    }
     if (ec == http::error::header_limit) return replyPlain(431, R"({"error":"The request is too large."})");
     if (ec) return replyPlain(400, R"({"error":"Bad request."})", true);
     started_ = std::chrono::steady_clock::now();
@@ -204,15 +207,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       return;
     }
 
-    HttpRequest in;
-    in.method = std::string(req.method_string());
-    in.path = path;
-    in.query = q == std::string::npos ? "" : target.substr(q + 1);
-    for (const auto& h : req) {
-      std::string name(h.name_string());
-      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      in.headers[name] = std::string(h.value());
-    }
+    HttpRequest in = requestOf(req);
     in.hasLength = req.has_content_length() || req.chunked();
     in.body = std::move(req.body());
     beast::error_code addrEc;
@@ -221,14 +216,34 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
     HttpResponse out = api_.handle(in);
     logRequest(in.method, in.path, out.status, started_);
-    auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(out.status), req.version());
+    respond(std::move(out), req.version(), req.keep_alive(), in.method == "HEAD");
+  }
+
+  // Method, path, query and headers of a request; the body is the caller's.
+  static HttpRequest requestOf(const http::request<http::string_body>& req) {
+    HttpRequest in;
+    const std::string target(req.target());
+    const auto q = target.find('?');
+    in.method = std::string(req.method_string());
+    in.path = target.substr(0, q);
+    in.query = q == std::string::npos ? "" : target.substr(q + 1);
+    for (const auto& h : req) {
+      std::string name(h.name_string());
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      in.headers[name] = std::string(h.value());
+    }
+    return in;
+  }
+
+  void respond(HttpResponse out, unsigned version, bool keepAlive, bool head) {
+    auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(out.status), version);
     res->set(http::field::server, "quorvel-server");
     if (!out.contentType.empty()) res->set(http::field::content_type, out.contentType);
     for (const auto& [k, v] : out.headers) res->set(k, v);
-    if (in.method != "HEAD") res->body() = std::move(out.body);
-    res->keep_alive(req.keep_alive());
+    if (!head) res->body() = std::move(out.body);
+    res->keep_alive(keepAlive);
     res->prepare_payload();
-    if (in.method == "HEAD") res->content_length(out.body.size());
+    if (head) res->content_length(out.body.size());
     write(res);
   }
 
@@ -243,7 +258,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
   void write(const std::shared_ptr<http::response<http::string_body>>& res) {
     http::async_write(stream_, *res, [self = shared_from_this(), res](beast::error_code ec, std::size_t) {
-      if (ec || !res->keep_alive()) return self->shutdown();
+      if (ec) return self->shutdown();
+      if (!res->keep_alive()) return self->closeAfterAnswer();
       self->read();
     });
   }
@@ -253,9 +269,27 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
   }
 
+  // A refused request may still be sending its body (an upload over the
+  // limit). Closing with unread bytes resets the connection, and the peer
+  // can lose the answer it has not read yet: read and drop the rest first,
+  // for a bounded time.
+  void closeAfterAnswer() {
+    shutdown();
+    stream_.expires_after(std::chrono::seconds(10));
+    drain_.resize(64 * 1024);
+    discardRest();
+  }
+
+  void discardRest() {
+    stream_.async_read_some(asio::buffer(drain_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (!ec) self->discardRest();
+    });
+  }
+
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
+  std::vector<char> drain_;
   Api& api_;
   Hub& hub_;
   Auth& auth_;
