@@ -1,9 +1,10 @@
 // One line of a task list; it links to the task's drawer.
 import { memo } from './memo';
-import { formatDateTime, isOpenTask } from '../../model';
+import { isOpenTask } from '../../model';
 import type { EventState, TaskRecord } from '../../model';
 import { currentEventStore } from '../../service';
 import { eventHref } from '../nav';
+import { eventDateTime } from './eventTexts';
 import { PersonName } from './people';
 import { PriorityChip, StatusChip } from './status';
 import { relativeTime } from './text';
@@ -63,7 +64,7 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
           </span>
           {t.due ? (
             <span class={late ? 'chip bad' : 'chip'}>
-              {`${late ? 'Overdue · ' : 'Due '}${formatDateTime(t.due, s.meta.tz)} (${relativeTime(t.due)})`}
+              {`${late ? 'Overdue · ' : 'Due '}${eventDateTime(s)(t.due)} (${relativeTime(t.due)})`}
             </span>
           ) : null}
           <PriorityChip p={t.priority} />

@@ -62,18 +62,10 @@ export function taskMatches(task: TaskRecord, filter: TaskFilter, me: string, no
 
 const UNDATED = 9e15;
 
-/** Completed tasks last; within each part by due time, undated last; ties keep collection order. */
+/** Completed tasks last; within each part by due time, undated last; ties keep collection order (the sort is stable). */
 export function sortTasks(tasks: TaskRecord[]): TaskRecord[] {
   const rank = (t: TaskRecord) => (t.status === 'completed' ? 1 : 0);
-  return tasks
-    .map((task, index) => ({ task, index }))
-    .sort(
-      (a, b) =>
-        rank(a.task) - rank(b.task) ||
-        (a.task.due ?? UNDATED) - (b.task.due ?? UNDATED) ||
-        a.index - b.index,
-    )
-    .map((entry) => entry.task);
+  return [...tasks].sort((a, b) => rank(a) - rank(b) || (a.due ?? UNDATED) - (b.due ?? UNDATED));
 }
 
 /** The page's tasks: the selection when one is given, else those passing the filter; sorted. */

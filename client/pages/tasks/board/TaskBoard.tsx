@@ -1,6 +1,6 @@
 // The board: one column per workflow status; cards move by dragging or by their select.
 import { useCallback, useState } from 'preact/hooks';
-import { dependenciesMet, formatDateTime, isOverdue, progressOf, TASK_STATUS_FLOW, TASK_STATUS_LABELS } from '../../../model';
+import { dateTimeFormatter, dependenciesMet, isOverdue, progressOf, TASK_STATUS_FLOW, TASK_STATUS_LABELS } from '../../../model';
 import type { EventState, TaskRecord, TaskStatus } from '../../../model';
 import { goTo, memo, personName, PriorityChip, ProgressBar, StatusChip, useEvent } from '../../../frame';
 import { moveTask } from './moveTask';
@@ -13,12 +13,13 @@ export function TaskBoard(props: { tasks: TaskRecord[] }) {
   const [over, setOver] = useState<TaskStatus | null>(null);
   const now = Date.now();
   const progress = progressOf(s);
+  const dueText = dateTimeFormatter(s.meta.tz);
   const cardFacts = (t: TaskRecord): CardFacts => ({
     pct: progress(t),
     late: isOverdue(t, now),
     activity: (t.activityId && s.activity[t.activityId]?.title) || '',
     owner: personName(t.ownerId, s),
-    due: t.due != null ? formatDateTime(t.due, s.meta.tz) : '',
+    due: t.due != null ? dueText(t.due) : '',
     waiting: !dependenciesMet(s, t),
   });
   // One function for every card, so unchanged cards are not drawn again.
