@@ -25,13 +25,14 @@ interface Texts {
 }
 
 export function findConflicts(state: EventState, t: number = Date.now()): PlanConflict[] {
-  const open = liveItems(state.task).filter(isOpenTask);
+  const live = liveItems(state.task);
+  const open = live.filter(isOpenTask);
   const texts: Texts = { dateTime: dateTimeFormatter(), time: timeFormatter() };
   return [
     ...open.flatMap((task) => taskChecks(state, task, texts)),
     ...ownerChecks(state, open, texts),
     ...scheduleClashes(state, texts),
-    ...seatingHint(state, open.length > 0),
+    ...seatingHint(live, open.length > 0),
     ...unownedSoon(open, t),
   ];
 }
@@ -183,8 +184,7 @@ function itemEnd(item: ScheduleItem): number {
   return isNumber(item.end) ? item.end : item.start + DEFAULT_ITEM_MS;
 }
 
-function seatingHint(state: EventState, anyOpen: boolean): PlanConflict[] {
-  const all = liveItems(state.task);
+function seatingHint(all: TaskRecord[], anyOpen: boolean): PlanConflict[] {
   const lower = (task: TaskRecord) => (task.title ?? '').toLowerCase();
   const seating = all.find((task) => lower(task).includes('seating'));
   const guests = all.find((task) => lower(task).includes('guest count') || lower(task).includes('guest list'));

@@ -41,9 +41,14 @@ function chainIds(link: ChainLink | null): string[] {
 }
 
 export function criticalPath(state: EventState, t: number = Date.now()): CriticalPathReport {
+  return criticalPathOver(state, liveItems(state.task), t);
+}
+
+/** `criticalPath` over the state's live tasks, already listed. */
+export function criticalPathOver(state: EventState, live: TaskRecord[], t: number): CriticalPathReport {
   // The work set in map order; per-task state lives in arrays by position, so
   // one id index is the only hash table built.
-  const work = liveItems(state.task).filter((task) => task.status !== 'cancelled');
+  const work = live.filter((task) => task.status !== 'cancelled');
   const slotOf = new Map<string, number>();
   work.forEach((task, slot) => slotOf.set(task.id, slot));
   const mark = new Uint8Array(work.length);

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { countdownLabel, formatDate, formatDateTime, formatDuration, formatMoney, formatTime } from './format';
+import { countdownLabel, dateTimeFormatter, formatDate, formatDateTime, formatDuration, formatMoney, formatTime, timeFormatter } from './format';
 
 const MIN = 60_000;
 const HOUR = 60 * MIN;
@@ -62,6 +62,19 @@ describe('times and dates', () => {
     // 23:00 UTC on Dec 31 2025 is already this year in Tokyo, but whether to show the year is decided in the device zone.
     expect(plain(formatDate(Date.UTC(2025, 11, 31, 23), 'Asia/Tokyo'))).toBe('Jan 1, 2026');
     expect(plain(formatDate(Date.UTC(2026, 11, 31, 23)))).toBe('Dec 31');
+  });
+
+  it('a formatter reused for many instants gives each the text a fresh one gives', () => {
+    // Same minute with other seconds, same day at other times, other years, and the instants around midnight.
+    const instants = [at, at + 59_999, at + 60_000, at + 7 * HOUR, at - 15 * HOUR - 5 * MIN, at - 15 * HOUR - 5 * MIN - 1, Date.UTC(2025, 0, 5, 15, 5), Date.UTC(2027, 0, 5, 3)];
+    for (const zone of [undefined, 'Asia/Tokyo']) {
+      const dateTime = dateTimeFormatter(zone);
+      const time = timeFormatter(zone);
+      for (const instant of [...instants, ...instants]) {
+        expect(dateTime(instant)).toBe(formatDateTime(instant, zone));
+        expect(time(instant)).toBe(formatTime(instant, zone));
+      }
+    }
   });
 });
 

@@ -46,7 +46,8 @@ function makeFormat(options: Intl.DateTimeFormatOptions, zone: string | null | u
 /** Shows times of day; make one and reuse it to format many instants. */
 export function timeFormatter(zone?: string | null): (at: number) => string {
   const format = zonedFormat({ hour: 'numeric', minute: '2-digit' }, zone);
-  return (at) => format.format(at);
+  const text = (at: number) => format.format(at);
+  return zone ? text : rememberedBy(localMinute, text);
 }
 
 /** Shows dates: short month and day, and the year only outside the current year. */
@@ -55,7 +56,7 @@ export function dateFormatter(zone?: string | null): (at: number) => string {
   const thisYear = new Date().getFullYear();
   let withYear: Intl.DateTimeFormat | undefined;
   let withoutYear: Intl.DateTimeFormat | undefined;
-  return (at) => {
+  const text = (at: number) => {
     if (new Date(at).getFullYear() !== thisYear) {
       withYear ??= zonedFormat({ month: 'short', day: 'numeric', year: 'numeric' }, zone);
       return withYear.format(at);
@@ -63,7 +64,31 @@ export function dateFormatter(zone?: string | null): (at: number) => string {
     withoutYear ??= zonedFormat({ month: 'short', day: 'numeric' }, zone);
     return withoutYear.format(at);
   };
+  return zone ? text : rememberedBy(localDay, text);
 }
+
+/**
+ * In the device's zone a date text depends only on the local day and a time
+ * text only on the local hour and minute: a formatter asked for many instants
+ * formats each day or minute once. (For a named zone the device-local parts
+ * say nothing, so those formatters format every instant.)
+ */
+function rememberedBy(key: (local: Date) => number, text: (at: number) => string): (at: number) => string {
+  const known = new Map<number, string>();
+  return (at) => {
+    const k = key(new Date(at));
+    if (!Number.isFinite(k)) return text(at);
+    let shown = known.get(k);
+    if (shown === undefined) {
+      shown = text(at);
+      known.set(k, shown);
+    }
+    return shown;
+  };
+}
+
+const localMinute = (local: Date) => local.getHours() * 60 + local.getMinutes();
+const localDay = (local: Date) => (local.getFullYear() * 12 + local.getMonth()) * 31 + local.getDate();
 
 export function dateTimeFormatter(zone?: string | null): (at: number) => string {
   const date = dateFormatter(zone);

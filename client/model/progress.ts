@@ -19,8 +19,13 @@ const PRIORITY_FACTORS: Record<string, number> = { low: 0.6, normal: 1, high: 1.
  * reused, so figures over many tasks stay linear.
  */
 export function progressOf(state: EventState): (task: TaskRecord) => number {
+  return progressOver(liveItems(state.task));
+}
+
+/** `progressOf` over the state's live tasks, already listed. */
+export function progressOver(live: TaskRecord[]): (task: TaskRecord) => number {
   const children = new Map<string, TaskRecord[]>();
-  for (const task of liveItems(state.task)) {
+  for (const task of live) {
     if (!task.parentId || task.status === 'cancelled') continue;
     const list = children.get(task.parentId);
     if (list) list.push(task);

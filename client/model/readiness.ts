@@ -1,9 +1,9 @@
 // The readiness score: weighted work done, minus capped points for each kind
 // of trouble, with the factors that explain it.
-import { criticalPath } from './criticalPath';
+import { criticalPathOver } from './criticalPath';
 import { formatDuration } from './format';
-import { expectedOf, isOverdue, progressOf, weightedProgress } from './progress';
-import { countedTasks, isNumber, isOpenTask, liveItems } from './records';
+import { expectedOf, isOverdue, progressOver, weightedProgress } from './progress';
+import { isCountedTask, isNumber, isOpenTask, liveItems } from './records';
 import { roundHalfUp } from './round';
 import { DAY_MS, HOUR_MS } from './tables';
 import type { EventState, ReadinessFactor, ReadinessReport, ReadinessState, TaskRecord } from './types';
@@ -25,7 +25,9 @@ const titles = (tasks: TaskRecord[], count: number, separator = ', ') =>
 const idsOf = (tasks: TaskRecord[]) => tasks.map((task) => task.id);
 
 export function computeReadiness(state: EventState, t: number = Date.now()): ReadinessReport {
-  const tasks = countedTasks(state.task);
+  // One pass over the collection, shared by the counted work, progress and the critical path.
+  const live = liveItems(state.task);
+  const tasks = live.filter(isCountedTask);
   if (tasks.length === 0) {
     return {
       score: 0,
@@ -38,7 +40,7 @@ export function computeReadiness(state: EventState, t: number = Date.now()): Rea
     };
   }
 
-  const progress = progressOf(state);
+  const progress = progressOver(live);
   const work = weightedProgress(tasks, progress);
   const expected = expectedOf(tasks, t);
   const gap = expected - work;
@@ -143,7 +145,7 @@ export function computeReadiness(state: EventState, t: number = Date.now()): Rea
     });
   }
 
-  const path = criticalPath(state, t);
+  const path = criticalPathOver(state, live, t);
   if (path.lateBy > 0) {
     penalty({
       label: 'Critical path runs late',

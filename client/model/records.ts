@@ -36,7 +36,11 @@ export function isNumber(value: number | null | undefined): value is number {
 
 /** Live tasks without a parent that are not cancelled: what event-wide figures count. */
 export function countedTasks(tasks: Collection<TaskRecord>): TaskRecord[] {
-  return liveItems(tasks).filter((task) => !task.parentId && task.status !== 'cancelled');
+  return liveItems(tasks).filter(isCountedTask);
+}
+
+export function isCountedTask(task: TaskRecord): boolean {
+  return !task.parentId && task.status !== 'cancelled';
 }
 
 /** An event with the given record and every collection present and empty. */
