@@ -1,12 +1,14 @@
 // Socket benchmark: a bare Beast WebSocket echo next to quorvel-server, with
 // 1, 10 and 100 clients on one event sending patches. Prints acknowledgement
 // latency, operations per second, delta fan-out to 100 sockets and the ratios
-// service ÷ echo. Usage: ws_bench PATH/TO/quorvel-server
+// service ÷ echo, next to the cost of one bare durable SQLite commit (the
+// floor of a single client's ack latency). Usage: ws_bench PATH/TO/quorvel-server
 #include <utility>
 
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -90,6 +92,26 @@ class EchoServer {
   std::vector<std::thread> sessions_;
   std::atomic<bool> stop_{false};
 };
+
+// --- the disk's floor --------------------------------------------------------
+
+// p50 of one small transaction in the service's settings (WAL, synchronous
+// FULL) in the temporary folder: what every durable ack costs at least.
+double commitFloorMs() {
+  const auto path = std::filesystem::temp_directory_path() / ("qv-bench-floor-" + std::to_string(::getpid()) + ".db");
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("sqlite open");
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE t(v TEXT)", nullptr, nullptr, nullptr);
+  std::vector<double> lat;
+  for (int i = 0; i < 500; ++i) {
+    auto start = Clock::now();
+    sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO t VALUES('patch'); COMMIT", nullptr, nullptr, nullptr);
+    lat.push_back(ms(Clock::now() - start));
+  }
+  sqlite3_close(db);
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+  return percentile(lat, 0.5);
+}
 
 // --- the service as a child process -----------------------------------------
 
@@ -326,6 +348,9 @@ int main(int argc, char** argv) {
                 r.service.opsPerSec / r.echo.opsPerSec);
   std::printf("\ndelta fan-out to 100 sockets: p50 %.3f ms, p99 %.3f ms (%zu deliveries)\n", percentile(fan, 0.5),
               percentile(fan, 0.99), fan.size());
+  const double floor = commitFloorMs();
+  std::printf("bare durable SQLite commit (WAL, synchronous=FULL): p50 %.3f ms = %.2fx echo p50 (floor of the 1-client ratio)\n",
+              floor, floor / rows[0].echo.p50);
   std::printf("goals: p50 ack (1 client) <= 3x echo: %.2fx; >= 2000 acked ops/s with 10 clients: %.0f; fan-out p99 < 50 ms: %.3f\n",
               rows[0].service.p50 / rows[0].echo.p50, rows[1].service.opsPerSec, percentile(fan, 0.99));
   std::fflush(stdout);

@@ -212,19 +212,29 @@ test('rights are the service\'s: own role, another member\'s settings, removal',
   bob.socket.close();
 });
 
-test('kill -9 during a stream of operations loses nothing that was acknowledged', async () => {
-  const ann = await connect('ann');
+test('kill -9 during streams of operations from several sockets loses nothing that was acknowledged', async () => {
+  // Four sockets at once: their messages are committed in groups; each socket's acks keep its order.
+  const sockets = await Promise.all([0, 1, 2, 3].map(() => connect('ann')));
   const acked = [];
-  ann.socket.ws.on('message', (data) => {
-    const msg = JSON.parse(data.toString());
-    if (msg.t === 'ack') for (const r of msg.results) if (r.ok) acked.push(r.id);
+  sockets.forEach(({ socket }, s) => {
+    const mine = [];
+    socket.ws.on('message', (data) => {
+      const msg = JSON.parse(data.toString());
+      if (msg.t !== 'ack') return;
+      for (const r of msg.results) {
+        assert.ok(r.ok, JSON.stringify(r));
+        mine.push(r.id);
+        acked.push(r.id);
+      }
+      assert.deepEqual(mine, mine.map((_, i) => `riStream${s}x${i}`), 'acks come in the order sent');
+    });
+    for (let i = 0; i < 150; i++)
+      socket.send({ t: 'ops', rid: `s${i}`, ops: [{ cid: cid(), op: 'put', kind: 'risk', id: `riStream${s}x${i}`, data: { title: `Risk ${i}` } }] });
   });
-  for (let i = 0; i < 300; i++)
-    ann.socket.send({ t: 'ops', rid: `s${i}`, ops: [{ cid: cid(), op: 'put', kind: 'risk', id: `riStream${i}`, data: { title: `Risk ${i}` } }] });
-  while (acked.length < 20) await new Promise((ok) => setTimeout(ok, 5));
+  while (acked.length < 40) await new Promise((ok) => setTimeout(ok, 5));
   await server.kill9();
   const seen = [...acked];
-  assert.ok(seen.length >= 20);
+  assert.ok(seen.length >= 40);
   await server.restart();
   const after = await connect('ann');
   for (const id of seen) assert.ok(after.snap.state.risk[id], `${id} was acknowledged and must survive`);
