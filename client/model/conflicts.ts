@@ -27,7 +27,8 @@ interface Texts {
 export function findConflicts(state: EventState, t: number = Date.now()): PlanConflict[] {
   const live = liveItems(state.task);
   const open = live.filter(isOpenTask);
-  const texts: Texts = { dateTime: dateTimeFormatter(), time: timeFormatter() };
+  const time = timeFormatter();
+  const texts: Texts = { dateTime: dateTimeFormatter(undefined, time), time };
   return [
     ...open.flatMap((task) => taskChecks(state, task, texts)),
     ...ownerChecks(state, open, texts),

@@ -90,9 +90,9 @@ function rememberedBy(key: (local: Date) => number, text: (at: number) => string
 const localMinute = (local: Date) => local.getHours() * 60 + local.getMinutes();
 const localDay = (local: Date) => (local.getFullYear() * 12 + local.getMonth()) * 31 + local.getDate();
 
-export function dateTimeFormatter(zone?: string | null): (at: number) => string {
+/** Dates with times; `time` may be a time formatter of the same zone already made, to share it. */
+export function dateTimeFormatter(zone?: string | null, time = timeFormatter(zone)): (at: number) => string {
   const date = dateFormatter(zone);
-  const time = timeFormatter(zone);
   return (at) => `${date(at)}, ${time(at)}`;
 }
 

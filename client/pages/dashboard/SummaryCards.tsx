@@ -1,5 +1,5 @@
 // Smart checks and the budget, guest and change summaries of the planning dashboard.
-import { budgetSummary, formatMoney, formatTime, guestSummary, type PlanConflict } from '../../model';
+import { budgetSummary, formatMoney, guestSummary, timeFormatter, type PlanConflict } from '../../model';
 import { eventHref, goTo, useEvent } from '../../frame';
 import { idsLink } from './planning';
 import { fillColumns } from './layout';
@@ -61,6 +61,7 @@ export function SummaryCards() {
   const budget = lead ? budgetSummary(s) : null;
   const feed = st.feed.slice(0, FEED_LIMIT);
   const currency = s.meta.currency;
+  const time = timeFormatter();
   return (
     <div class="grid g3" style={fillColumns(230)}>
       {budget && (
@@ -80,7 +81,7 @@ export function SummaryCards() {
       <a class="card" href={eventHref('feed')} style={cardLink}>
         <h3>What Changed</h3>
         {feed.map((e) => (
-          <div key={e.seq} class="small">{`${formatTime(e.ts)} ${e.summary}`}</div>
+          <div key={e.seq} class="small">{`${time(e.ts)} ${e.summary}`}</div>
         ))}
         {feed.length === 0 && <div class="muted">No activity yet.</div>}
       </a>
