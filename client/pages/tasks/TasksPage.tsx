@@ -1,9 +1,9 @@
 // The task page: list, board and activities, the filter bar or a selection
 // from the link, the new-task dialog and the drawer of the routed task.
-import { useState } from 'preact/hooks';
-import { liveItems, progressOf, TASK_STATUS_LABELS } from '../../model';
+import { useMemo, useState } from 'preact/hooks';
+import { liveItems, MINUTE_MS, progressOf, TASK_STATUS_LABELS } from '../../model';
 import type { EventState } from '../../model';
-import { EmptyState, eventHref, goTo, Modal, TaskRow, useEvent, useHashRoute } from '../../frame';
+import { EmptyState, eventHref, goTo, memo, Modal, TaskRow, useEvent, useHashRoute } from '../../frame';
 import type { PageProps } from '../../frame';
 import { hashQuery } from '../comms/conversation';
 import { ActivitiesGrid, sortedActivities } from './activities/ActivitiesGrid';
@@ -52,7 +52,11 @@ export function TasksPage(props: PageProps) {
     goTo(`tasks?a=${encodeURIComponent(activityId)}`);
   };
 
-  const tasks = visibleTasks(s, filter, selection, me, Date.now());
+  // The page renders at every change signal (typing, presence, answers to my changes); the list
+  // is worked out again only for another state, filter or selection, or at least once a minute.
+  const selectionKey = selection?.join(',');
+  const minute = Math.floor(Date.now() / MINUTE_MS);
+  const tasks = useMemo(() => visibleTasks(s, filter, selection, me, Date.now()), [s, filter, selectionKey, me, minute]);
   const shown: TaskViewId = selection ? 'list' : view;
 
   return (
@@ -109,7 +113,8 @@ export function TasksPage(props: PageProps) {
 // Rows out of view skip layout and paint: a list may hold thousands.
 const ROW_STYLE = '.task-list > .item { content-visibility: auto; contain-intrinsic-size: auto 62px; }';
 
-function TaskList(props: { tasks: ReturnType<typeof visibleTasks>; s: EventState }) {
+// Drawn again only for another list or state.
+const TaskList = memo(function TaskList(props: { tasks: ReturnType<typeof visibleTasks>; s: EventState }) {
   if (props.tasks.length === 0) return <EmptyState>No tasks match.</EmptyState>;
   const progress = progressOf(props.s);
   return (
@@ -120,7 +125,7 @@ function TaskList(props: { tasks: ReturnType<typeof visibleTasks>; s: EventState
       ))}
     </div>
   );
-}
+});
 
 function FilterBar(props: { s: EventState; filter: TaskFilter; onChange: (filter: TaskFilter) => void }) {
   const { s, filter } = props;

@@ -11,6 +11,22 @@ const ALL_STATUSES = Object.keys(TASK_STATUS_LABELS) as TaskStatus[];
 export function TaskBoard(props: { tasks: TaskRecord[] }) {
   const { st, s } = useEvent();
   const [over, setOver] = useState<TaskStatus | null>(null);
+  // One function for every card, so unchanged cards are not drawn again.
+  const move = useCallback((id: string, status: TaskStatus) => void moveTask(st, st.s as EventState, id, status), [st]);
+  return <BoardColumns tasks={props.tasks} s={s} over={over} onOver={setOver} onMove={move} />;
+}
+
+interface ColumnsProps {
+  tasks: TaskRecord[];
+  s: EventState;
+  over: TaskStatus | null;
+  onOver: (status: TaskStatus | null) => void;
+  onMove: (id: string, status: TaskStatus) => void;
+}
+
+// Drawn again only for another list, state or drop target, not at every change signal.
+const BoardColumns = memo(function BoardColumns(props: ColumnsProps) {
+  const { s, over, onOver: setOver, onMove: move } = props;
   const now = Date.now();
   const progress = progressOf(s);
   const dueText = dateTimeFormatter(s.meta.tz);
@@ -22,8 +38,6 @@ export function TaskBoard(props: { tasks: TaskRecord[] }) {
     due: t.due != null ? dueText(t.due) : '',
     waiting: !dependenciesMet(s, t),
   });
-  // One function for every card, so unchanged cards are not drawn again.
-  const move = useCallback((id: string, status: TaskStatus) => void moveTask(st, st.s as EventState, id, status), [st]);
 
   return (
     <div class="board">
@@ -61,7 +75,7 @@ export function TaskBoard(props: { tasks: TaskRecord[] }) {
       })}
     </div>
   );
-}
+});
 
 interface CardFacts {
   pct: number;

@@ -1,4 +1,5 @@
 // Subtasks, dependencies and files of the task.
+import { useMemo } from 'preact/hooks';
 import { dependentsOf, isOpenTask, liveItems } from '../../../model';
 import type { TaskRecord } from '../../../model';
 import { eventHref, memo, TaskRow } from '../../../frame';
@@ -9,7 +10,8 @@ import { dependantsLine, dependencyCandidates, waitingTasks } from './taskRules'
 
 export function SubtasksSection(props: { ctx: DrawerContext }) {
   const { task, s, rights } = props.ctx;
-  const subtasks = liveItems(s.task).filter((t) => t.parentId === task.id);
+  // The drawer renders at every change signal; these scans of every task only for another state.
+  const subtasks = useMemo(() => liveItems(s.task).filter((t) => t.parentId === task.id), [s, task.id]);
   return (
     <section>
       <h3>Subtasks</h3>
@@ -30,8 +32,13 @@ export function SubtasksSection(props: { ctx: DrawerContext }) {
 export function DependenciesSection(props: { ctx: DrawerContext }) {
   const { task, s, rights, patch } = props.ctx;
   const deps = task.deps ?? [];
-  const dependents = dependentsOf(s, task.id);
-  const line = dependantsLine(waitingTasks(s, task.id, dependents));
+  const { candidates, line } = useMemo(() => {
+    const dependents = dependentsOf(s, task.id);
+    return {
+      candidates: rights.manage ? dependencyCandidates(s, task, dependents) : [],
+      line: dependantsLine(waitingTasks(s, task.id, dependents)),
+    };
+  }, [s, task, rights.manage]);
   return (
     <section>
       <h3>Depends On</h3>
@@ -65,7 +72,7 @@ export function DependenciesSection(props: { ctx: DrawerContext }) {
           }}
         >
           <option value="">+ Must finish first…</option>
-          <TaskOptions tasks={dependencyCandidates(s, task, dependents)} />
+          <TaskOptions tasks={candidates} />
         </select>
       )}
       {line && <p class="small muted">{line}</p>}
