@@ -50,8 +50,15 @@ export function makeHome() {
     dir,
     env: { XDG_DATA_HOME: data, XDG_CONFIG_HOME: config, XDG_CACHE_HOME: join(dir, 'cache') },
     opened: () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : []),
-    // The web view's helper processes may still be writing caches for a moment.
-    remove: () => rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }),
+    // The web view's helper processes may still be writing caches after the
+    // window closed; a temporary folder left behind is no test failure.
+    remove: () => {
+      try {
+        rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      } catch {
+        // left for the system's temporary-file cleanup
+      }
+    },
   };
 }
 
