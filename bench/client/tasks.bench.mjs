@@ -68,8 +68,9 @@ export default async function main() {
     const { page } = browser;
     await useToken(page, server.url, token);
     const base = `${server.url}/#/e/${eventId}`;
-    const topLevel = TASKS;
-    const onBoard = TASKS;
+    // Long lists draw only the items near the view; the board's column counts cover every task.
+    const listShown = `document.querySelectorAll('.task-list .item').length > 0`;
+    const boardShown = `[...document.querySelectorAll('.colb > .row .muted')].reduce((n, el) => n + Number(el.textContent), 0) === ${TASKS} && !!document.querySelector('.tcard')`;
 
     const list = [];
     const board = [];
@@ -96,12 +97,12 @@ export default async function main() {
       await page.reload();
       await page.waitForFunction(() => !document.body.textContent.includes('Opening event'));
       await page.waitForTimeout(1000);
-      list.push(await timeInPage(page, `location.hash = location.hash.replace(/schedule$/, 'tasks')`, `document.querySelectorAll('.list .item').length === ${topLevel}`));
+      list.push(await timeInPage(page, `location.hash = location.hash.replace(/schedule$/, 'tasks')`, listShown));
       board.push(
         await timeInPage(
           page,
           `[...document.querySelectorAll('[role=tab]')].find((b) => b.textContent === 'Task Board').click()`,
-          `document.querySelectorAll('.tcard').length === ${onBoard}`,
+          boardShown,
         ),
       );
       status.push(await statusChange(`tab${run * 10}`, 'list'));

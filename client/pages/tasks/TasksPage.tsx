@@ -9,6 +9,7 @@ import { hashQuery } from '../comms/conversation';
 import { ActivitiesGrid, sortedActivities } from './activities/ActivitiesGrid';
 import { TaskBoard } from './board/TaskBoard';
 import { TaskDrawer } from './drawer/TaskDrawer';
+import { useGrowingList } from './growingList';
 import { canGoBackInApp } from './historyDepth';
 import { NewTaskDialog } from './new-task/NewTaskDialog';
 import { ActivityOptions, LabeledSelect, PriorityOptions } from './selects';
@@ -113,16 +114,21 @@ export function TasksPage(props: PageProps) {
 // Rows out of view skip layout and paint: a list may hold thousands.
 const ROW_STYLE = '.task-list > .item { content-visibility: auto; contain-intrinsic-size: auto 62px; }';
 
+/** Rows drawn at first and added each time the end of the list comes near the view. */
+const ROWS_STEP = 40;
+
 // Drawn again only for another list or state.
 const TaskList = memo(function TaskList(props: { tasks: ReturnType<typeof visibleTasks>; s: EventState }) {
+  const { shown, more } = useGrowingList(props.tasks, ROWS_STEP);
   if (props.tasks.length === 0) return <EmptyState>No tasks match.</EmptyState>;
   const progress = progressOf(props.s);
   return (
     <div class="list task-list">
       <style>{ROW_STYLE}</style>
-      {props.tasks.map((t) => (
+      {shown.map((t) => (
         <TaskRow key={t.id} t={t} extra={`${progress(t)}%`} />
       ))}
+      {more}
     </div>
   );
 });

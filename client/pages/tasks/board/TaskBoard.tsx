@@ -3,6 +3,7 @@ import { useCallback, useState } from 'preact/hooks';
 import { dateTimeFormatter, dependenciesMet, isOverdue, progressOf, TASK_STATUS_FLOW, TASK_STATUS_LABELS } from '../../../model';
 import type { EventState, TaskRecord, TaskStatus } from '../../../model';
 import { goTo, memo, personName, PriorityChip, ProgressBar, StatusChip, useEvent } from '../../../frame';
+import { useGrowingList } from '../growingList';
 import { moveTask } from './moveTask';
 
 const DRAG_TYPE = 'text/task';
@@ -41,41 +42,66 @@ const BoardColumns = memo(function BoardColumns(props: ColumnsProps) {
 
   return (
     <div class="board">
-      {TASK_STATUS_FLOW.map((status) => {
-        const cards = props.tasks.filter((t) => (t.status ?? 'not_started') === status);
-        return (
-          <section
-            key={status}
-            class={over === status ? 'colb drop' : 'colb'}
-            aria-label={TASK_STATUS_LABELS[status]}
-            onDragOver={(e) => {
-              e.preventDefault();
-              if (over !== status) setOver(status);
-            }}
-            onDragLeave={(e) => {
-              if (!(e.currentTarget as Node).contains(e.relatedTarget as Node | null)) setOver(null);
-            }}
-            onDrop={(e) => {
-              e.preventDefault();
-              setOver(null);
-              const id = e.dataTransfer?.getData(DRAG_TYPE);
-              if (id) move(id, status);
-            }}
-          >
-            <div class="row">
-              <StatusChip s={status} />
-              <b class="grow">{TASK_STATUS_LABELS[status]}</b>
-              <span class="muted">{cards.length}</span>
-            </div>
-            {cards.map((t) => (
-              <TaskCard key={t.id} t={t} {...cardFacts(t)} onMove={move} />
-            ))}
-          </section>
-        );
-      })}
+      {TASK_STATUS_FLOW.map((status) => (
+        <BoardColumn
+          key={status}
+          status={status}
+          cards={props.tasks.filter((t) => (t.status ?? 'not_started') === status)}
+          over={over === status}
+          onOver={setOver}
+          onMove={move}
+          factsOf={cardFacts}
+        />
+      ))}
     </div>
   );
 });
+
+/** Cards drawn at first and added each time the end of a column comes near the view. */
+const CARDS_STEP = 20;
+
+interface ColumnProps {
+  status: TaskStatus;
+  cards: TaskRecord[];
+  over: boolean;
+  onOver: (status: TaskStatus | null) => void;
+  onMove: (id: string, status: TaskStatus) => void;
+  factsOf: (t: TaskRecord) => CardFacts;
+}
+
+function BoardColumn(props: ColumnProps) {
+  const { status, onOver: setOver, onMove: move } = props;
+  const { shown, more } = useGrowingList(props.cards, CARDS_STEP);
+  return (
+    <section
+      class={props.over ? 'colb drop' : 'colb'}
+      aria-label={TASK_STATUS_LABELS[status]}
+      onDragOver={(e) => {
+        e.preventDefault();
+        if (!props.over) setOver(status);
+      }}
+      onDragLeave={(e) => {
+        if (!(e.currentTarget as Node).contains(e.relatedTarget as Node | null)) setOver(null);
+      }}
+      onDrop={(e) => {
+        e.preventDefault();
+        setOver(null);
+        const id = e.dataTransfer?.getData(DRAG_TYPE);
+        if (id) move(id, status);
+      }}
+    >
+      <div class="row">
+        <StatusChip s={status} />
+        <b class="grow">{TASK_STATUS_LABELS[status]}</b>
+        <span class="muted">{props.cards.length}</span>
+      </div>
+      {shown.map((t) => (
+        <TaskCard key={t.id} t={t} {...props.factsOf(t)} onMove={move} />
+      ))}
+      {more}
+    </section>
+  );
+}
 
 interface CardFacts {
   pct: number;

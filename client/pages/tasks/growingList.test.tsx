@@ -1,0 +1,70 @@
+// @vitest-environment happy-dom
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, render } from '@testing-library/preact';
+import { useGrowingList } from './growingList';
+
+const ITEMS = Array.from({ length: 50 }, (_, i) => `item ${i}`);
+
+function List(props: { items: readonly string[] }) {
+  const { shown, more } = useGrowingList(props.items, 20);
+  return (
+    <ul>
+      {shown.map((item) => (
+        <li key={item}>{item}</li>
+      ))}
+      {more}
+    </ul>
+  );
+}
+
+/** An observer the test drives: `near` reports the watched marker as near the view. */
+function fakeObserver() {
+  const watching: { report: (entries: { isIntersecting: boolean }[]) => void; el?: Element }[] = [];
+  class FakeObserver {
+    private readonly entry: (typeof watching)[number];
+    constructor(report: (entries: { isIntersecting: boolean }[]) => void) {
+      this.entry = { report };
+    }
+    observe(el: Element) {
+      this.entry.el = el;
+      watching.push(this.entry);
+    }
+    disconnect() {
+      watching.splice(watching.indexOf(this.entry), 1);
+    }
+  }
+  vi.stubGlobal('IntersectionObserver', FakeObserver);
+  return { near: () => act(() => watching.forEach((w) => w.report([{ isIntersecting: true }]))), watched: () => watching.length };
+}
+
+const drawn = () => document.querySelectorAll('li').length;
+
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+});
+
+describe('growing list', () => {
+  it('draws a step at a time as its end comes near the view, then drops the marker', () => {
+    const observer = fakeObserver();
+    render(<List items={ITEMS} />);
+    expect(drawn()).toBe(20);
+    observer.near();
+    expect(drawn()).toBe(40);
+    observer.near();
+    expect(drawn()).toBe(50);
+    expect(document.querySelector('.more-below')).toBeNull();
+    expect(observer.watched()).toBe(0);
+  });
+
+  it('draws every item when the view cannot be watched, and short lists whole', () => {
+    vi.stubGlobal('IntersectionObserver', undefined);
+    const { unmount } = render(<List items={ITEMS} />);
+    expect(drawn()).toBe(50);
+    unmount();
+    fakeObserver();
+    render(<List items={ITEMS.slice(0, 5)} />);
+    expect(drawn()).toBe(5);
+    expect(document.querySelector('.more-below')).toBeNull();
+  });
+});

@@ -1,0 +1,35 @@
+// Long task lists draw their first items, and more as the reader scrolls near
+// the end: a change then re-renders and repaints dozens of rows, not thousands.
+import { useEffect, useRef, useState } from 'preact/hooks';
+import type { VNode } from 'preact';
+
+/** How far below the view the next items are drawn, so scrolling meets drawn items. */
+const AHEAD = '800px';
+
+/**
+ * The first items of `items`, `step` more each time the end comes near the
+ * view, and the marker to place after them (null once all are drawn). Without
+ * a way to watch the view every item is drawn.
+ */
+export function useGrowingList<T>(items: readonly T[], step: number): { shown: readonly T[]; more: VNode | null } {
+  const [count, setCount] = useState(step);
+  const marker = useRef<HTMLDivElement>(null);
+  const hidden = items.length > count && typeof IntersectionObserver === 'function';
+
+  useEffect(() => {
+    const el = marker.current;
+    if (!hidden || !el) return;
+    // A new observer reports at once, so one grown near the end grows again.
+    const observer = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((e) => e.isIntersecting)) setCount((n) => n + step);
+      },
+      { rootMargin: `${AHEAD} ${AHEAD}` },
+    );
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [hidden, count, step]);
+
+  if (!hidden) return { shown: items, more: null };
+  return { shown: items.slice(0, count), more: <div ref={marker} class="more-below" aria-hidden="true" style={{ height: '1px' }} /> };
+}
