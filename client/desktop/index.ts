@@ -1,4 +1,4 @@
-// Desktop-shell pieces of the client.
+// The client's side of the desktop shell.
 //
 // What the shell injects into every page it serves, before the page's own
 // scripts run: a global `window.__QUORVEL_BRIDGE__` (see BRIDGE_GLOBAL) of the

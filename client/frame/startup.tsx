@@ -17,7 +17,7 @@ export function applyDisplayOptions(): void {
   if (flagged('qv.hc') || moreContrast) document.body.classList.add('hc');
 }
 
-function startBackgroundPieces(): void {
+function startBackgroundWork(): void {
   if (inDesktopShell) {
     const load = Object.values(updateModule)[0];
     load?.().then((m) => m.startUpdates?.(), () => undefined);
@@ -29,6 +29,6 @@ function startBackgroundPieces(): void {
 export function appStartup(): void {
   installExternalLinkHandler();
   applyDisplayOptions();
-  startBackgroundPieces();
+  startBackgroundWork();
   render(<AppRoot />, document.getElementById('root')!);
 }

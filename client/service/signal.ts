@@ -5,7 +5,7 @@ const changeListeners = new Set<() => void>();
 let changeCount = 0;
 let notifyQueued = false;
 
-/** Raises the change signal; however often it runs in one piece of work, listeners wake once. */
+/** Raises the change signal; however often it runs in one task, listeners wake once. */
 export function notifyChange(): void {
   changeCount++;
   if (notifyQueued) return;

@@ -201,13 +201,13 @@ function Bubble(props: {
       )}
       <div style={{ whiteSpace: 'pre-wrap' }}>
         {msg.important && <b style={{ color: 'var(--warn)' }}>! </b>}
-        {linkify(msg.text).map((piece, i) =>
-          piece.href ? (
-            <a key={i} href={piece.href} target="_blank" rel="noopener noreferrer">
-              {piece.text}
+        {linkify(msg.text).map((run, i) =>
+          run.href ? (
+            <a key={i} href={run.href} target="_blank" rel="noopener noreferrer">
+              {run.text}
             </a>
           ) : (
-            piece.text
+            run.text
           ),
         )}
       </div>

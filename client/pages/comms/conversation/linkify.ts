@@ -1,13 +1,13 @@
-// Message text as plain pieces and links. Only lower-case http and https
+// Message text as plain runs and links. Only lower-case http and https
 // runs become links; everything else, "javascript:" included, stays text.
 
-export type TextPiece = { text: string; href?: undefined } | { text: string; href: string };
+export type TextRun = { text: string; href?: undefined } | { text: string; href: string };
 
 const URL_RUN = /(https?:\/\/\S*)/;
 
-export function linkify(text: string): TextPiece[] {
+export function linkify(text: string): TextRun[] {
   return text
     .split(URL_RUN)
-    .filter((piece) => piece !== '')
-    .map((piece) => (/^https?:\/\//.test(piece) ? { text: piece, href: piece } : { text: piece }));
+    .filter((run) => run !== '')
+    .map((run) => (/^https?:\/\//.test(run) ? { text: run, href: run } : { text: run }));
 }

@@ -11,8 +11,8 @@ describe('linkify', () => {
     ['javascript:alert(1)', [{ text: 'javascript:alert(1)' }]],
     ['x https://a https://b', [{ text: 'x ' }, { text: 'https://a', href: 'https://a' }, { text: ' ' }, { text: 'https://b', href: 'https://b' }]],
     ['line\nhttps://a\nnext', [{ text: 'line\n' }, { text: 'https://a', href: 'https://a' }, { text: '\nnext' }]],
-  ])('%j', (text, pieces) => {
-    expect(linkify(text)).toEqual(pieces);
+  ])('%j', (text, runs) => {
+    expect(linkify(text)).toEqual(runs);
   });
 });
 
