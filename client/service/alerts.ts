@@ -1,5 +1,5 @@
 // Presenting a notification that has just arrived: a toast while the window is in front, else a system notification.
-import { shouldPush, type EffectiveNotificationPrefs, type EventState } from '../model';
+import { effectivePolicy, shouldPush, type EffectiveNotificationPrefs, type EventState } from '../model';
 import { inDesktopShell } from './settings';
 import { toast } from './toasts';
 import type { NotificationRecord } from './store-types';
@@ -25,8 +25,7 @@ export function alertNotification(
   state: EventState | null,
   eventId: string,
 ): void {
-  const bypassQuiet = state?.meta?.policy?.criticalBypassQuiet !== false;
-  if (!shouldPush(prefs, n, bypassQuiet)) return;
+  if (!shouldPush(prefs, n, effectivePolicy(state?.meta?.policy).criticalBypassQuiet)) return;
   if (windowInFront()) {
     toast(`${n.title ?? ''}: ${n.body ?? ''}`, n.prio === 'critical' ? 'bad' : 'info', n.link);
   } else if (systemNotificationsAllowed()) {

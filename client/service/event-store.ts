@@ -1,5 +1,5 @@
 // The live copy of one event on this device: its socket, state, outbox and offline copy.
-import { DEFAULT_NOTIFICATION_PREFS, newId, type EffectiveNotificationPrefs, type EventState, type MemberRecord } from '../model';
+import { DEFAULT_NOTIFICATION_PREFS, effectiveNotificationPrefs, newId, type EffectiveNotificationPrefs, type EventState, type MemberRecord } from '../model';
 import { alertNotification } from './alerts';
 import { eventSocketUrl } from './api';
 import { loadOffline, saveOffline } from './offline-db';
@@ -207,7 +207,7 @@ export class EventStore {
     this.notifs = list(message.notifs);
     this.online = list(message.online);
     const myPrefs = (state.member[this.me] as MemberRecord | undefined)?.prefs;
-    this.prefs = { ...DEFAULT_NOTIFICATION_PREFS, ...(myPrefs ?? {}) } as EffectiveNotificationPrefs;
+    this.prefs = effectiveNotificationPrefs(myPrefs);
     this.conn = 'online';
     notifyChange();
     this.scheduleSave();
