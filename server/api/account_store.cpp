@@ -53,13 +53,6 @@ void AccountStore::savePushSubscription(const std::string& userId, const std::st
   tx.commit();
 }
 
-size_t AccountStore::pushSubscriptionCount(const std::string& userId) {
-  std::lock_guard lock(db_.mutex());
-  auto q = db_.prepare("SELECT COUNT(*) FROM push_subs WHERE user_id=?");
-  q.bindAll(userId);
-  return q.step() ? static_cast<size_t>(q.integer(0)) : 0;
-}
-
 void AccountStore::forgetUser(const std::string& userId) {
   Transaction tx(db_);
   db_.prepare("DELETE FROM saved_templates WHERE user_id=?").bindAll(userId).run();

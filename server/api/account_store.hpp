@@ -25,7 +25,6 @@ class AccountStore {
 
   // Keeps at most `keep` subscriptions per person, newest first; one per endpoint.
   void savePushSubscription(const std::string& userId, const std::string& endpoint, const json& sub, size_t keep);
-  size_t pushSubscriptionCount(const std::string& userId);
 
   void forgetUser(const std::string& userId);
 

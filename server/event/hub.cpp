@@ -54,11 +54,6 @@ std::vector<Hub::RoomPtr> Hub::allRooms() {
   return out;
 }
 
-bool Hub::eventDeleted(const std::string& eventId) {
-  std::lock_guard lock(mu_);
-  return deleted_.count(eventId) > 0;
-}
-
 std::string Hub::createEvent(const User& creator, json meta, const json& records) {
   std::string id = newId("ev", 12);
   meta["color"] = colorFor(id);

@@ -49,7 +49,6 @@ class Hub {
   std::string createEvent(const User& creator, json meta, const json& records = json::object());
   enum class Outcome { Ok, NotFound, Forbidden };
   Outcome deleteEvent(const std::string& eventId, const std::string& userId);
-  bool eventDeleted(const std::string& eventId);
   json overview(const User& user, int64_t now);
   // The live member's role in the event ("" when none or no such event).
   std::string roleOf(const std::string& eventId, const std::string& userId);

@@ -102,7 +102,6 @@ class ProgressOf {
   std::set<const json*> active_;
   bool cycleMet_ = false;
 };
-double taskProgress(const json& state, const json& task);
 long long expectedProgress(const json& state, double t);
 bool dependenciesMet(const json& state, const json& task);
 

@@ -60,8 +60,6 @@ double ProgressOf::operator()(const json& task) {
   return value;
 }
 
-double taskProgress(const json& state, const json& task) { return ProgressOf(state)(task); }
-
 double taskWeight(const json& task) {
   const auto p = str(task, "priority");
   double factor = p == "low" ? 0.6 : p == "high" ? 1.5 : p == "urgent" ? 2 : 1;

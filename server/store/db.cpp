@@ -42,8 +42,6 @@ std::string Stmt::text(int col) const {
   return p ? std::string(p, sqlite3_column_bytes(st_, col)) : std::string();
 }
 
-bool Stmt::isNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
-
 Db::Db(const std::string& path) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                       nullptr) != SQLITE_OK) {

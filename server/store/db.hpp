@@ -37,7 +37,6 @@ class Stmt {
   void run();   // step to completion
   int64_t integer(int col) const;
   std::string text(int col) const;
-  bool isNull(int col) const;
 
  private:
   sqlite3* db_;
