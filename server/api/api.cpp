@@ -5,6 +5,7 @@
 #include "api/event_exports.hpp"
 #include "api/static_files.hpp"
 #include "core/secrets.hpp"
+#include "core/text.hpp"
 #include "rules.hpp"
 
 namespace qv {
@@ -21,12 +22,6 @@ HttpResponse answerOf(const Answer& a) {
 }
 
 HttpResponse error(int status, const std::string& text) { return answerOf(Answer::error(status, text)); }
-
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 bool finite(const json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
 

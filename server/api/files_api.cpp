@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "api/text.hpp"
+#include "core/text.hpp"
 #include "core/secrets.hpp"
 #include "event/rights.hpp"
 #include "rules.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "api/text.hpp"
+#include "core/text.hpp"
 #include "core/secrets.hpp"
 #include "event/rights.hpp"
 #include "rules.hpp"

@@ -1,6 +1,6 @@
 #include "api/templates_api.hpp"
 
-#include "api/text.hpp"
+#include "core/text.hpp"
 #include "core/secrets.hpp"
 #include "event/notices.hpp"
 #include "event/rights.hpp"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/secrets.hpp"
+#include "core/text.hpp"
 
 namespace qv {
 
@@ -15,13 +16,6 @@ constexpr int kMaxTries = 5;
 constexpr int64_t kSessionIdle = 30 * kDay;
 constexpr int64_t kSessionMax = 180 * kDay;
 constexpr int64_t kTouchEvery = kHour;
-
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  auto e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
 }  // namespace
 
 Auth::Auth(Repo& repo, MailDrop& mail, bool devCodes)
