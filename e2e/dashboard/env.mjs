@@ -3,7 +3,7 @@
 import { after } from 'node:test';
 import { createServer } from 'vite';
 import { resolve } from 'node:path';
-import { openSocket, repoRoot, startServer } from '../lib/server.mjs';
+import { repoRoot, snapshot, startServer } from '../lib/server.mjs';
 import { launchBrowser, useToken } from '../lib/browser.mjs';
 
 export { addMember, answerNextDialog, until, HOUR } from '../tasks/helpers.mjs';
@@ -27,13 +27,7 @@ export async function clientModel() {
 
 /** The event state as the service sends it to this person. */
 export async function eventSnapshot(server, token, eventId) {
-  const socket = await openSocket(server, eventId, token);
-  try {
-    socket.send({ t: 'hello', since: 0 });
-    return (await socket.next((m) => m.t === 'snap')).state;
-  } finally {
-    socket.close();
-  }
+  return (await snapshot(server, eventId, token)).state;
 }
 
 /**

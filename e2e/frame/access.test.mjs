@@ -12,12 +12,12 @@ after(async () => server?.stop());
 test('a member removed by a lead sees "You No Longer Have Access"', async () => {
   const lead = await signIn(server, 'lead@example.org', 'Lena Lead');
   const eventId = await createEvent(server, lead);
-  const member = await addMember(server, lead, eventId, 'member', 'member@example.org', 'Milo Member');
+  const member = await addMember(server, lead, eventId, 'member@example.org', 'Milo Member', 'member');
   for (const [size, viewport] of [['wide', WIDE], ['narrow', NARROW]]) {
     const { page, close } = await launchBrowser({ viewport });
     try {
       if (size === 'narrow') {
-        const again = await addMember(server, lead, eventId, 'member', 'member@example.org', '');
+        const again = await addMember(server, lead, eventId, 'member@example.org', '', 'member');
         member.token = again.token;
       }
       await useToken(page, `${server.url}/#/e/${eventId}/`, member.token);

@@ -28,7 +28,7 @@ async function sideRows(page) {
 test('each role sees its navigation rows', async () => {
   const expected = { admin: ALL, vendor: ALL.filter((l) => l !== 'Budget'), guest: NINE, viewer: NINE };
   for (const role of ['vendor', 'guest', 'viewer']) {
-    tokens[role] = (await addMember(server, tokens.admin, eventId, role, `${role}@example.org`, `Val ${role}`)).token;
+    tokens[role] = (await addMember(server, tokens.admin, eventId, `${role}@example.org`, `Val ${role}`, role)).token;
   }
   for (const [role, rows] of Object.entries(expected)) {
     const { page, close } = await launchBrowser({ viewport: WIDE });

@@ -201,3 +201,42 @@ export async function sendOps(socket, ops) {
   const ack = await socket.next((m) => m.t === 'ack');
   return ack.results;
 }
+
+/** Signs a person in and makes them a member with `role` through a one-use invitation; resolves { token, user }. */
+export async function addMember(server, leadToken, eventId, email, name, role, label = name) {
+  const invite = await api(server, 'POST', `/api/events/${eventId}/invites`, {
+    token: leadToken,
+    body: { role, label, days: 7, maxUses: 1 },
+  });
+  if (invite.status !== 200) throw new Error(`invitation refused: ${JSON.stringify(invite.body)}`);
+  const person = await signInUser(server, email, name);
+  const joined = await api(server, 'POST', '/api/join', { token: person.token, body: { code: invite.body.code } });
+  if (joined.status !== 200) throw new Error(`join refused: ${JSON.stringify(joined.body)}`);
+  return person;
+}
+
+/** Sends operations on a socket opened for them, as the client does; resolves the acknowledgement's results. */
+export async function sendEventOps(server, token, eventId, ops) {
+  const socket = await openSocket(server, eventId, token);
+  try {
+    await socket.next((m) => m.t === 'presence');
+    return await sendOps(socket, ops);
+  } finally {
+    socket.close();
+  }
+}
+
+/** Opens a socket and resolves { socket, snap } after "hello". */
+export async function connect(server, eventId, token) {
+  const socket = await openSocket(server, eventId, token);
+  socket.send({ t: 'hello', since: 0 });
+  const snap = await socket.next((m) => m.t === 'snap');
+  return { socket, snap };
+}
+
+/** The person's "snap" message for the event, on a socket opened and closed for it. */
+export async function snapshot(server, eventId, token) {
+  const { socket, snap } = await connect(server, eventId, token);
+  socket.close();
+  return snap;
+}

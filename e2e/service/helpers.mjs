@@ -1,6 +1,8 @@
 // Small steps the service stories share: a person with an event, a snapshot,
 // and people joining through an invitation.
-import { api, openSocket, sendOps, signInUser } from '../lib/server.mjs';
+import { addMember, api, connect, sendOps, signInUser, snapshot } from '../lib/server.mjs';
+
+export { connect, snapshot };
 
 export const DAY = 86_400_000;
 
@@ -16,32 +18,9 @@ export async function leadWithEvent(server, email, body = {}) {
   return { token, user, eventId: created.body.id };
 }
 
-/** Opens a socket and resolves { socket, snap } after "hello". */
-export async function connect(server, eventId, token) {
-  const socket = await openSocket(server, eventId, token);
-  socket.send({ t: 'hello', since: 0 });
-  const snap = await socket.next((m) => m.t === 'snap');
-  return { socket, snap };
-}
-
-/** The person's snapshot of the event, on a socket opened and closed for it. */
-export async function snapshot(server, eventId, token) {
-  const { socket, snap } = await connect(server, eventId, token);
-  socket.close();
-  return snap;
-}
-
 /** Invites a new person with this role and lets them join; resolves { token, user }. */
-export async function joinAs(server, lead, email, role) {
-  const invite = await api(server, 'POST', `/api/events/${lead.eventId}/invites`, {
-    token: lead.token,
-    body: { role, label: role, days: 7, maxUses: 1 },
-  });
-  if (invite.status !== 200) throw new Error(`invite refused: ${JSON.stringify(invite.body)}`);
-  const person = await signInUser(server, email, email.split('@')[0]);
-  const joined = await api(server, 'POST', '/api/join', { token: person.token, body: { code: invite.body.code } });
-  if (joined.status !== 200) throw new Error(`join refused: ${JSON.stringify(joined.body)}`);
-  return person;
+export function joinAs(server, lead, email, role) {
+  return addMember(server, lead.token, lead.eventId, email, email.split('@')[0], role, role);
 }
 
 /** Sends ops on an open socket and resolves the single result of the last one. */

@@ -1,23 +1,12 @@
 // Shared steps of the task-page flows: an event with people in given roles,
 // and browsers signed in as them on the task page.
-import { api, openSocket, sendOps, signInUser } from '../lib/server.mjs';
+import { addMember, sendEventOps, signInUser } from '../lib/server.mjs';
 import { seedEvent } from '../lib/seed.mjs';
 import { launchBrowser, useToken } from '../lib/browser.mjs';
 
-export const HOUR = 3_600_000;
+export { addMember };
 
-/** Signs a person in and makes them a member of the event with that role, through an invitation. */
-export async function addMember(server, leadToken, eventId, email, name, role) {
-  const person = await signInUser(server, email, name);
-  const invite = await api(server, 'POST', `/api/events/${eventId}/invites`, {
-    token: leadToken,
-    body: { role, label: name, days: 7, maxUses: 1 },
-  });
-  if (invite.status !== 200) throw new Error(`invitation refused: ${JSON.stringify(invite.body)}`);
-  const joined = await api(server, 'POST', '/api/join', { token: person.token, body: { code: invite.body.code } });
-  if (joined.status !== 200) throw new Error(`join refused: ${JSON.stringify(joined.body)}`);
-  return person;
-}
+export const HOUR = 3_600_000;
 
 /** A coordinator's event seeded from `state` ({ task: {...}, activity: {...} }). */
 export async function leadEvent(server, state) {
@@ -65,16 +54,12 @@ export async function until(read, expected, ms = 10_000) {
 
 /** Patches records of the event through the service's socket, as `token`'s person. */
 export async function patchRecords(server, token, eventId, patches) {
-  const socket = await openSocket(server, eventId, token);
-  try {
-    await socket.next((m) => m.t === 'presence');
-    const results = await sendOps(
-      socket,
-      patches.map(({ kind, id, data }) => ({ op: 'patch', kind, id, data })),
-    );
-    const refused = results.filter((r) => !r.ok);
-    if (refused.length) throw new Error(`patch refused: ${JSON.stringify(refused)}`);
-  } finally {
-    socket.close();
-  }
+  const results = await sendEventOps(
+    server,
+    token,
+    eventId,
+    patches.map(({ kind, id, data }) => ({ op: 'patch', kind, id, data })),
+  );
+  const refused = results.filter((r) => !r.ok);
+  if (refused.length) throw new Error(`patch refused: ${JSON.stringify(refused)}`);
 }
