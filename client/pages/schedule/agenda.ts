@@ -1,6 +1,5 @@
 // The agenda: schedule items, open task deadlines and the event's start in time order.
-import { isOpenTask, liveItems, HOUR_MS, type EventState, type ScheduleItem, type TaskRecord } from '../../model';
-import { hasTime } from './runRules';
+import { isNumber, isOpenTask, liveItems, HOUR_MS, type EventState, type ScheduleItem, type TaskRecord } from '../../model';
 
 /** Entries older than this are left out. */
 export const AGENDA_PAST_MS = 48 * HOUR_MS;
@@ -16,9 +15,9 @@ export function agendaEntries(s: EventState, now: number): AgendaEntry[] {
   const entries: AgendaEntry[] = [];
   for (const item of liveItems(s.schedule)) entries.push({ type: 'item', at: item.start, item });
   for (const task of liveItems(s.task)) {
-    if (isOpenTask(task) && hasTime(task.due)) entries.push({ type: 'task', at: task.due, task });
+    if (isOpenTask(task) && isNumber(task.due)) entries.push({ type: 'task', at: task.due, task });
   }
-  if (hasTime(s.meta.start)) entries.push({ type: 'start', at: s.meta.start });
+  if (isNumber(s.meta.start)) entries.push({ type: 'start', at: s.meta.start });
   return entries
     .filter((e) => e.at > now - AGENDA_PAST_MS)
     .sort((a, b) => a.at - b.at || RANK[a.type] - RANK[b.type]);

@@ -1,7 +1,6 @@
 // The month calendar's grid: six weeks of device-local days, each a midnight-to-midnight span
 // (23 or 25 hours on the days the clocks change).
-import { isOpenTask, liveItems, timeFormatter, type EventState } from '../../model';
-import { hasTime } from './runRules';
+import { isNumber, isOpenTask, liveItems, timeFormatter, type EventState } from '../../model';
 
 export const MONTH_CELLS = 42;
 export const ENTRIES_PER_DAY = 3;
@@ -26,7 +25,7 @@ function monthOf(t: number): number {
 
 /** The month shown first: the current month for an event still ahead, else the event's month. */
 export function initialMonth(eventStart: number | null | undefined, now: number): number {
-  return hasTime(eventStart) && eventStart > now ? monthOf(now) : monthOf(hasTime(eventStart) ? eventStart : now);
+  return isNumber(eventStart) && eventStart > now ? monthOf(now) : monthOf(isNumber(eventStart) ? eventStart : now);
 }
 
 export function shiftMonth(monthStart: number, by: number): number {
@@ -51,7 +50,7 @@ export function monthDays(monthStart: number): MonthDay[] {
 
 /** The index of the day whose span holds `t`, or -1 (days are in order and touch each other). */
 function dayIndex(days: MonthDay[], t: number | null | undefined): number {
-  if (!hasTime(t) || days.length === 0 || t < days[0].start || t >= days[days.length - 1].end) return -1;
+  if (!isNumber(t) || days.length === 0 || t < days[0].start || t >= days[days.length - 1].end) return -1;
   let lo = 0;
   let hi = days.length - 1;
   while (lo < hi) {

@@ -1,15 +1,10 @@
 // Run-sheet rules shared by the schedule page and the event-day command centre.
-import { isLead, MINUTE_MS, type MemberRecord, type ScheduleItem } from '../../model';
+import { isLead, isNumber, MINUTE_MS, type MemberRecord, type ScheduleItem } from '../../model';
 
 /** A planned item is late once it is this far past its start. */
 export const LATE_AFTER_MS = 5 * MINUTE_MS;
 /** Items without an end are taken to run this long. */
 export const DEFAULT_RUN_MS = 30 * MINUTE_MS;
-
-/** A stored time that is really there (absent and null mean none). */
-export function hasTime(v: number | null | undefined): v is number {
-  return typeof v === 'number' && Number.isFinite(v);
-}
 
 function statusOf(item: ScheduleItem): string {
   return item.status ?? 'planned';
@@ -21,7 +16,7 @@ export function isLateItem(item: ScheduleItem, now: number): boolean {
 }
 
 export function itemEnd(item: ScheduleItem): number {
-  return hasTime(item.end) ? item.end : item.start + DEFAULT_RUN_MS;
+  return isNumber(item.end) ? item.end : item.start + DEFAULT_RUN_MS;
 }
 
 /** Leads and the item's owner start and finish items (both on the run sheet and in the command centre). */
@@ -39,7 +34,7 @@ export function runAction(item: ScheduleItem): { label: 'Start' | 'Done'; status
 
 /** "+20 min" / "-15 min"; nothing for no delay. */
 export function delayText(mins: number | null | undefined): string | null {
-  if (!hasTime(mins) || mins === 0) return null;
+  if (!isNumber(mins) || mins === 0) return null;
   return `${mins > 0 ? '+' : ''}${mins} min`;
 }
 

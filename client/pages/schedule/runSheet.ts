@@ -1,6 +1,6 @@
 // What the run sheet lists and in which order: date headers, the now line and rows.
-import { type ScheduleItem } from '../../model';
-import { hasTime, isLateItem } from './runRules';
+import { isNumber, type ScheduleItem } from '../../model';
+import { isLateItem } from './runRules';
 
 export function localDayKey(t: number): string {
   const d = new Date(t);
@@ -9,7 +9,7 @@ export function localDayKey(t: number): string {
 
 /** The run view: every `run` item, plus items of other kinds on the event's own (device-local) day. */
 export function runViewItems(items: ScheduleItem[], eventStart: number | null | undefined): ScheduleItem[] {
-  const eventDay = hasTime(eventStart) ? localDayKey(eventStart) : null;
+  const eventDay = isNumber(eventStart) ? localDayKey(eventStart) : null;
   return items.filter((i) => (i.kind ?? 'run') === 'run' || (eventDay !== null && localDayKey(i.start) === eventDay));
 }
 
