@@ -2,9 +2,8 @@
 import { dateFormatter, timeFormatter, type ScheduleItem } from '../../model';
 import { EmptyState, eventHref, PersonName, useEvent } from '../../frame';
 import { agendaEntries, agendaIsEmpty } from './agenda';
+import { longDate } from './dayHeading';
 import { kindLabel } from './kinds';
-
-const longDate = (at: number) => new Date(at).toLocaleDateString(undefined, { weekday: 'long', month: 'long', day: 'numeric' });
 
 export function AgendaView(props: { onEdit: (item: ScheduleItem) => void }) {
   const { s, lead } = useEvent();

@@ -2,11 +2,10 @@
 import { timeFormatter, type EventState, type MemberRecord, type ScheduleItem } from '../../model';
 import type { EventStore } from '../../service';
 import { EmptyState, PersonName, useEvent } from '../../frame';
+import { longDate } from './dayHeading';
 import { kindLabel } from './kinds';
 import { canWorkItem, delayText, runAction } from './runRules';
 import { rowClass, runSheetEntries, statusChip } from './runSheet';
-
-const longDate = (at: number) => new Date(at).toLocaleDateString(undefined, { weekday: 'long', month: 'long', day: 'numeric' });
 
 type Handlers = { onEdit: (item: ScheduleItem) => void; onDelay: (id: string) => void };
 
