@@ -1,14 +1,13 @@
 // What in the plan does not fit together. Texts use the device's zone and
 // local days: no event zone is given to these checks.
 import { dateTimeFormatter, formatDuration, timeFormatter } from './format';
-import { isNumber, isOpenTask, liveItems } from './records';
+import { isNumber, isOpenTask, itemEnd, liveItems, localDayKey } from './records';
 import { memberName } from './summaries';
 import { DAY_MS, MINUTE_MS } from './tables';
-import type { EventState, PlanConflict, ScheduleItem, TaskRecord } from './types';
+import type { EventState, PlanConflict, TaskRecord } from './types';
 
 const AFTER_EVENT_WINDOW_MS = 30 * DAY_MS;
 const UNOWNED_WINDOW_MS = 7 * DAY_MS;
-const DEFAULT_ITEM_MS = 30 * MINUTE_MS;
 const BUSY_DAY_TASKS = 6;
 const MANY_OPEN_TASKS = 12;
 /** Follow-up work that naturally falls after the event. */
@@ -80,11 +79,6 @@ function isDueAfterEvent(state: EventState, task: TaskRecord): boolean {
   if (!(task.due > start && task.due > end && task.due < end + AFTER_EVENT_WINDOW_MS)) return false;
   const title = (task.title ?? '').toLowerCase();
   return !FOLLOW_UP_FRAGMENTS.some((fragment) => title.includes(fragment));
-}
-
-function localDayKey(at: number): string {
-  const d = new Date(at);
-  return `${d.getFullYear()}-${d.getMonth()}-${d.getDate()}`;
 }
 
 /** "Mon Jan 05", in device-local time. */
@@ -179,10 +173,6 @@ function scheduleClashes(state: EventState, texts: Texts): PlanConflict[] {
     }
   });
   return found;
-}
-
-function itemEnd(item: ScheduleItem): number {
-  return isNumber(item.end) ? item.end : item.start + DEFAULT_ITEM_MS;
 }
 
 function seatingHint(all: TaskRecord[], anyOpen: boolean): PlanConflict[] {

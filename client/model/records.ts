@@ -1,6 +1,6 @@
 // Small helpers over collections and identifiers.
-import { COLLECTION_NAMES } from './tables';
-import type { Collection, EventMeta, EventState, TaskRecord } from './types';
+import { COLLECTION_NAMES, MINUTE_MS } from './tables';
+import type { Collection, EventMeta, EventState, ScheduleItem, TaskRecord } from './types';
 
 /** The records of a collection in map order, without tombstones. */
 export function liveItems<T extends { del?: boolean }>(collection: Collection<T> | null | undefined): T[] {
@@ -48,4 +48,17 @@ export function emptyEventState(meta: EventMeta): EventState {
   const state = { meta } as EventState;
   for (const name of COLLECTION_NAMES) (state as unknown as Record<string, object>)[name] = {};
   return state;
+}
+
+/** Schedule items without an end are taken to run this long. */
+export const DEFAULT_ITEM_MS = 30 * MINUTE_MS;
+
+export function itemEnd(item: Pick<ScheduleItem, 'start' | 'end'>): number {
+  return isNumber(item.end) ? item.end : item.start + DEFAULT_ITEM_MS;
+}
+
+/** A key for the device-local calendar day of a time, for grouping and comparing days. */
+export function localDayKey(at: number): string {
+  const d = new Date(at);
+  return `${d.getFullYear()}-${d.getMonth()}-${d.getDate()}`;
 }

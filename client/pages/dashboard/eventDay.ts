@@ -1,6 +1,7 @@
 // The command centre's lists, taken afresh at every render with the current time.
 import {
   isOpenTask,
+  itemEnd,
   liveItems,
   HOUR_MS,
   type EventState,
@@ -8,7 +9,7 @@ import {
   type TaskRecord,
   type VendorRecord,
 } from '../../model';
-import { byStart, isLateItem, itemEnd } from '../schedule/runRules';
+import { byStart, isLateItem } from '../schedule/runRules';
 
 export const NEXT_LIMIT = 4;
 export const CRITICAL_WINDOW_MS = 4 * HOUR_MS;

@@ -1,7 +1,7 @@
 // Six weeks of device-local days with each day's deadlines and schedule items.
 import { useState } from 'preact/hooks';
+import { localDayKey } from '../../model';
 import { eventHref, useEvent } from '../../frame';
-import { localDayKey } from './runSheet';
 import { ENTRIES_PER_DAY, initialMonth, monthDays, monthEntries, monthTitle, shiftMonth } from './month';
 
 const WEEKDAYS = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];

@@ -3,8 +3,6 @@ import { isLead, isNumber, MINUTE_MS, type MemberRecord, type ScheduleItem } fro
 
 /** A planned item is late once it is this far past its start. */
 export const LATE_AFTER_MS = 5 * MINUTE_MS;
-/** Items without an end are taken to run this long. */
-export const DEFAULT_RUN_MS = 30 * MINUTE_MS;
 
 function statusOf(item: ScheduleItem): string {
   return item.status ?? 'planned';
@@ -13,10 +11,6 @@ function statusOf(item: ScheduleItem): string {
 export function isLateItem(item: ScheduleItem, now: number): boolean {
   const status = statusOf(item);
   return status === 'late' || (status === 'planned' && item.start < now - LATE_AFTER_MS);
-}
-
-export function itemEnd(item: ScheduleItem): number {
-  return isNumber(item.end) ? item.end : item.start + DEFAULT_RUN_MS;
 }
 
 /** Leads and the item's owner start and finish items (both on the run sheet and in the command centre). */

@@ -1,11 +1,6 @@
 // What the run sheet lists and in which order: date headers, the now line and rows.
-import { isNumber, type ScheduleItem } from '../../model';
+import { isNumber, localDayKey, type ScheduleItem } from '../../model';
 import { isLateItem } from './runRules';
-
-export function localDayKey(t: number): string {
-  const d = new Date(t);
-  return `${d.getFullYear()}-${d.getMonth()}-${d.getDate()}`;
-}
 
 /** The run view: every `run` item, plus items of other kinds on the event's own (device-local) day. */
 export function runViewItems(items: ScheduleItem[], eventStart: number | null | undefined): ScheduleItem[] {
