@@ -14,7 +14,7 @@ import type { NavItem } from './navItems';
 import { lookupPage } from './pageTable';
 import type { PageTable } from './pageTable';
 
-export interface EventShellProps {
+interface EventShellProps {
   eventId: string;
   user: { id: string };
   page: string;

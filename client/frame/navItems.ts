@@ -1,7 +1,7 @@
 // The event's pages in navigation order, and who sees each.
 import type { MemberRecord } from '../model';
 
-export type NavAudience = 'team' | 'lead';
+type NavAudience = 'team' | 'lead';
 
 export interface NavItem {
   key: string;
@@ -47,7 +47,7 @@ export const BOTTOM_NAV_ITEMS: readonly BottomNavItem[] = Object.freeze([
 ]);
 
 /** The navigation's "team" includes vendors, unlike isTeam. */
-export function navItemVisible(item: NavItem, me: MemberRecord | undefined): boolean {
+function navItemVisible(item: NavItem, me: MemberRecord | undefined): boolean {
   if (!item.audience) return true;
   if (!me) return false;
   if (item.audience === 'lead') return me.role === 'admin' || me.role === 'coordinator';

@@ -18,7 +18,7 @@ export function detectDesktopShell(win: Window | undefined): boolean {
   return (win as unknown as Record<string, unknown>)[SHELL_BRIDGE_GLOBAL] != null || win.location?.protocol === SHELL_PROTOCOL;
 }
 
-export interface BuildEnv {
+interface BuildEnv {
   serviceUrl?: string;
   apiBase?: string;
 }

@@ -1,7 +1,7 @@
 // Records of the event socket, the operations and the offline copy.
 import type { EventState } from '../model';
 
-export type OpVerb = 'put' | 'patch' | 'del' | 'act';
+type OpVerb = 'put' | 'patch' | 'del' | 'act';
 
 /** One queued change, kept in the outbox and sent inside an "ops" message. */
 export interface Op {

@@ -3,7 +3,7 @@ import { DAY_MS } from '../../model';
 import type { EventOverview } from './types';
 
 /** An event stays current for 30 days after it ends. */
-export const PAST_AFTER_MS = 30 * DAY_MS;
+const PAST_AFTER_MS = 30 * DAY_MS;
 
 export function splitEvents(list: EventOverview[], now: number): { current: EventOverview[]; past: EventOverview[] } {
   const cutoff = now - PAST_AFTER_MS;

@@ -4,12 +4,12 @@ import { eventHref, goTo, useEvent } from '../../frame';
 import { idsLink } from './planning';
 import { fillColumns } from './layout';
 
-export const CHECKS_LIMIT = 8;
-export const FEED_LIMIT = 4;
+const CHECKS_LIMIT = 8;
+const FEED_LIMIT = 4;
 const CHECK_GLYPHS: Record<string, string> = { bad: '🔴', warn: '🟡' };
 
 /** A clash names two schedule items, which the run sheet shows; every other check names tasks. */
-export function checkLink(check: PlanConflict): string | null {
+function checkLink(check: PlanConflict): string | null {
   if (!check.ids || check.ids.length === 0) return null;
   return check.kind === 'clash' ? 'schedule' : idsLink(check.ids);
 }

@@ -6,7 +6,7 @@ function current(a: AnnouncementRecord, now: number): boolean {
 }
 
 /** Live announcements that have not expired, newest first. */
-export function currentAnnouncements(s: EventState, now: number): AnnouncementRecord[] {
+function currentAnnouncements(s: EventState, now: number): AnnouncementRecord[] {
   return liveItems(s.announcement)
     .filter((a) => current(a, now))
     .sort((a, b) => (b.ts ?? 0) - (a.ts ?? 0));

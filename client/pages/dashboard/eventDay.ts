@@ -11,10 +11,10 @@ import {
 } from '../../model';
 import { byStart, isLateItem } from '../schedule/runRules';
 
-export const NEXT_LIMIT = 4;
-export const CRITICAL_WINDOW_MS = 4 * HOUR_MS;
+const NEXT_LIMIT = 4;
+const CRITICAL_WINDOW_MS = 4 * HOUR_MS;
 
-export interface DayLists {
+interface DayLists {
   now: ScheduleItem[];
   next: ScheduleItem[];
   lateItems: ScheduleItem[];

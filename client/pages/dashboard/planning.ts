@@ -14,8 +14,8 @@ import {
   type TaskStatusTally,
 } from '../../model';
 
-export const ATTENTION_LIMIT = 8;
-export const CRITICAL_SOON_MS = 72 * HOUR_MS;
+const ATTENTION_LIMIT = 8;
+const CRITICAL_SOON_MS = 72 * HOUR_MS;
 export const FACTOR_LINK_LIMIT = 40;
 
 function dated(t: TaskRecord): t is TaskRecord & { due: number } {
@@ -88,7 +88,7 @@ export function idsLink(ids: readonly string[], limit = Infinity): string {
 
 type TallyKey = Exclude<keyof TaskStatusTally, 'total' | 'cancelled'>;
 
-export interface StatTile {
+interface StatTile {
   label: string;
   key: TallyKey;
   tone: (count: number) => string;

@@ -2,9 +2,9 @@
 import { isNumber, isOpenTask, liveItems, HOUR_MS, type EventState, type ScheduleItem, type TaskRecord } from '../../model';
 
 /** Entries older than this are left out. */
-export const AGENDA_PAST_MS = 48 * HOUR_MS;
+const AGENDA_PAST_MS = 48 * HOUR_MS;
 
-export type AgendaEntry =
+type AgendaEntry =
   | { type: 'item'; at: number; item: ScheduleItem }
   | { type: 'task'; at: number; task: TaskRecord }
   | { type: 'start'; at: number };

@@ -2,7 +2,7 @@
 // (23 or 25 hours on the days the clocks change).
 import { isNumber, isOpenTask, liveItems, timeFormatter, type EventState } from '../../model';
 
-export const MONTH_CELLS = 42;
+const MONTH_CELLS = 42;
 export const ENTRIES_PER_DAY = 3;
 
 export interface MonthDay {
@@ -12,7 +12,7 @@ export interface MonthDay {
   inMonth: boolean;
 }
 
-export interface DayEntry {
+interface DayEntry {
   key: string;
   text: string;
   link: string;

@@ -2,7 +2,7 @@
 export type ScheduleView = 'run' | 'agenda' | 'month';
 const VIEWS: readonly string[] = ['run', 'agenda', 'month'];
 
-export interface ScheduleQuery {
+interface ScheduleQuery {
   /** The schedule page is the one addressed (so a `v` in it applies to us). */
   isSchedule: boolean;
   v: ScheduleView | null;

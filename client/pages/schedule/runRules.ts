@@ -2,7 +2,7 @@
 import { isLead, isNumber, MINUTE_MS, type MemberRecord, type ScheduleItem } from '../../model';
 
 /** A planned item is late once it is this far past its start. */
-export const LATE_AFTER_MS = 5 * MINUTE_MS;
+const LATE_AFTER_MS = 5 * MINUTE_MS;
 
 function statusOf(item: ScheduleItem): string {
   return item.status ?? 'planned';

@@ -8,7 +8,7 @@ export function runViewItems(items: ScheduleItem[], eventStart: number | null | 
   return items.filter((i) => (i.kind ?? 'run') === 'run' || (eventDay !== null && localDayKey(i.start) === eventDay));
 }
 
-export type RunSheetEntry =
+type RunSheetEntry =
   | { type: 'day'; at: number }
   | { type: 'now'; labelled: boolean }
   | { type: 'item'; item: ScheduleItem; late: boolean };

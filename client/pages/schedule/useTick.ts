@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 
 /** The run sheet and the command centre render again this often so "now" moves on by itself. */
-export const REFRESH_MS = 30_000;
+const REFRESH_MS = 30_000;
 
 /** Re-renders every interval, even when the event does not change. */
 export function useTick(ms: number = REFRESH_MS): void {

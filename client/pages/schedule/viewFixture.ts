@@ -3,7 +3,7 @@ import type { EventState } from '../../model';
 // Types only: the service module is mocked with this file's store, so it must not be loaded from here.
 import type { FeedEntry, NotificationRecord } from '../../service';
 
-export interface RecordedOp {
+interface RecordedOp {
   op: 'put' | 'patch' | 'del' | 'act' | 'read';
   args: unknown[];
 }

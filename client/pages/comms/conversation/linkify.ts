@@ -1,7 +1,7 @@
 // Message text as plain runs and links. Only lower-case http and https
 // runs become links; everything else, "javascript:" included, stays text.
 
-export type TextRun = { text: string; href?: undefined } | { text: string; href: string };
+type TextRun = { text: string; href?: undefined } | { text: string; href: string };
 
 const URL_RUN = /(https?:\/\/\S*)/;
 

@@ -22,7 +22,7 @@ export function dayLabel(ts: number): string {
   return new Date(ts).toLocaleDateString(undefined, { weekday: 'short', month: 'short', day: 'numeric' });
 }
 
-export interface TypingMark {
+interface TypingMark {
   uid: string;
   at: number;
 }
@@ -53,7 +53,7 @@ export function decodeRoomId(segment: string): string | null {
   }
 }
 
-export interface NotificationLike {
+interface NotificationLike {
   id: string;
   read?: number | null;
   link?: string | null;
