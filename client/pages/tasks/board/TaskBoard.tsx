@@ -58,7 +58,7 @@ const BoardColumns = memo(function BoardColumns(props: ColumnsProps) {
 });
 
 /** Cards drawn at first and added each time the end of a column comes near the view. */
-const CARDS_STEP = 20;
+const CARDS_STEP = 12;
 
 interface ColumnProps {
   status: TaskStatus;
