@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <optional>
-#include <set>
 
 #include "core/secrets.hpp"
 #include "event/actions.hpp"
@@ -37,12 +36,6 @@ bool validCid(const json& op) {
 }
 
 bool isFinite(const json& v) { return v.is_number() && (!v.is_number_float() || std::isfinite(v.get<double>())); }
-
-std::set<std::string> keysOf(const json& data) {
-  std::set<std::string> keys;
-  for (auto& [k, v] : data.items()) keys.insert(k);
-  return keys;
-}
 
 bool onlyKeys(const json& data, std::initializer_list<const char*> allowed) {
   for (auto& [k, v] : data.items())
