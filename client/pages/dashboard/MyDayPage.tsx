@@ -13,6 +13,7 @@ import {
   UPCOMING_LIMIT,
 } from './myDay';
 import { fillColumns } from './layout';
+import { longDate } from '../schedule/dayHeading';
 
 export function TaskListCard(props: { title: string; list: TaskRecord[]; tone?: string; empty?: string }) {
   return (
@@ -45,7 +46,7 @@ export function MyDayPage() {
       <div class="top row">
         <h1 class="grow">{greetingLine(new Date(now).getHours(), m?.name)}</h1>
         <span class="muted">
-          {new Date(now).toLocaleDateString(undefined, { weekday: 'long', month: 'long', day: 'numeric' })}
+          {longDate(now)}
         </span>
       </div>
       <div class="card" style={{ borderColor: 'var(--gold)' }}>

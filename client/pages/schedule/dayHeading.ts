@@ -1,2 +1,2 @@
-// The heading over one day's entries in the agenda and the run sheet, in device-local time.
+// A day's long heading ("Saturday, June 14") in device-local time, for the agenda, the run sheet and My Day.
 export const longDate = (at: number) => new Date(at).toLocaleDateString(undefined, { weekday: 'long', month: 'long', day: 'numeric' });
