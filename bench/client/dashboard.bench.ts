@@ -6,6 +6,7 @@
 import { openSocket, sendOps, signIn, startServer } from '../../e2e/lib/server.mjs';
 import { seedEvent } from '../../e2e/lib/seed.mjs';
 import { launchBrowser, useToken } from '../../e2e/lib/browser.mjs';
+import { median } from '../median.mjs';
 import { syntheticEvent } from '../model/syntheticEvent';
 
 const TASKS = 2000;
@@ -15,7 +16,6 @@ const FRAME_MS = 16.7;
 
 type Page = Awaited<ReturnType<typeof launchBrowser>>['page'];
 
-const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const fmt = (xs: number[]) => `median ${median(xs).toFixed(1)} ms (runs: ${xs.map((x) => x.toFixed(1)).join(', ')})`;
 
 /** Marks when the event socket hands a message to the page and when the page's DOM last changed. */

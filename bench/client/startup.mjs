@@ -7,11 +7,11 @@
 import { launchBrowser } from '../../e2e/lib/browser.mjs';
 import { seedEvent } from '../../e2e/lib/seed.mjs';
 import { signIn, startServer } from '../../e2e/lib/server.mjs';
+import { median } from '../median.mjs';
 
 const RUNS = 5;
 const TASKS = 2_000;
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 /** An event of `n` tasks in 20 activities, due over the coming weeks. */
 export function bigEvent(n) {

@@ -5,6 +5,7 @@
 import { startServer, signIn } from '../../e2e/lib/server.mjs';
 import { seedEvent } from '../../e2e/lib/seed.mjs';
 import { launchBrowser, useToken } from '../../e2e/lib/browser.mjs';
+import { median } from '../median.mjs';
 
 const TASKS = 2000;
 const RUNS = 5;
@@ -29,7 +30,6 @@ function syntheticTasks(now) {
   return { task, activity };
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 /**
  * In the page: run `act`, note when the page shows the result (`done` holds

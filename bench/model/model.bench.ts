@@ -2,6 +2,7 @@
 // of 1,000 and 10,000 tasks. Prints medians and growth ratios; asserts nothing.
 //   node bench/run.mjs bench/model/model.bench.ts
 import { computeReadiness, criticalPath, findConflicts, liveItems, myDayBuckets, type EventState } from '../../client/model';
+import { median } from '../median.mjs';
 import { syntheticEvent } from './syntheticEvent';
 
 const NOW = Date.UTC(2026, 5, 1, 12, 0);
@@ -22,12 +23,6 @@ const RULES: [string, (state: EventState, me: string) => unknown][] = [
 ];
 /** Not a rule: one bare pass over the tasks, the floor every rule stands on. */
 const BASELINE: [string, (state: EventState) => unknown] = ['(one pass: liveItems)', (state) => liveItems(state.task)];
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-}
 
 function timeMs(run: () => unknown, repeat: number): number {
   const startedAt = performance.now();

@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startServer } from '../../e2e/lib/server.mjs';
+import { median } from '../median.mjs';
 
 const root = resolve(fileURLToPath(new URL('../..', import.meta.url)));
 const shellBinary = resolve(root, process.env.QV_SHELL_BIN ?? 'build/src/quorvel');
@@ -119,7 +120,6 @@ async function launch(program, reference) {
   return { paintedMs, rssKb, picture };
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const server = await startServer({ devCodes: false });
 try {

@@ -3,6 +3,7 @@
 // replay, change signal) and one snapshot (parse, replace, replay, resend).
 import { performance } from 'node:perf_hooks';
 import { EventStore } from '../../client/service';
+import { median } from '../median.mjs';
 
 const OUTBOX_SIZE = 20;
 
@@ -84,11 +85,6 @@ function deltaFrame(tasks: number, round: number): string {
     changes: [{ kind: 'task', id, data: { id, title: `Task renamed ${round}`, status: 'in_progress', ownerId: 'us3' } }],
     log: [{ seq: 1001 + round, ts: 0, kind: 'task', id, summary: 'Task renamed' }],
   });
-}
-
-function median(samples: number[]): number {
-  const sorted = [...samples].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
 }
 
 function time(run: () => void): number {
