@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { startServer, api, signIn, codeFromMailDrop, openSocket, sendOps, cid } from '../lib/server.mjs';
+import { startServer, api, signIn, codeFromMailDrop, connect as connectEvent, openSocket, sendOps, cid } from '../lib/server.mjs';
 
 const COLLECTIONS = ['task', 'activity', 'member', 'schedule', 'vendor', 'budget', 'risk', 'decision', 'guest',
   'contact', 'file', 'message', 'comment', 'announcement', 'feedback'];
@@ -21,11 +21,9 @@ async function person(key, email, name) {
   return people[key];
 }
 
-async function connect(key) {
-  const socket = await openSocket(server, eventId, people[key].token);
-  socket.send({ t: 'hello', since: 0 });
-  const snap = await socket.next((m) => m.t === 'snap');
-  return { socket, snap };
+/** A socket of `key`'s person after "hello": { socket, snap }. */
+function connect(key) {
+  return connectEvent(server, eventId, people[key].token);
 }
 
 async function invite(role) {
