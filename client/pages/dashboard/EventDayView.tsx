@@ -5,6 +5,7 @@ import { AckCard } from './AckCard';
 import { asksMyAck, dayAnnouncements } from './announcements';
 import { dayLists, onlineNames, vendorArrived, vendorChipClass } from './eventDay';
 import { RunRow } from './RunRow';
+import { TaskListCard } from './MyDayPage';
 import { useTick } from '../schedule/useTick';
 import { fillColumns } from './layout';
 
@@ -72,17 +73,7 @@ export function EventDayView() {
           </div>
           {lists.blocked.length === 0 && <EmptyState>Nothing is blocked.</EmptyState>}
         </div>
-        <div class="card">
-          <h3>
-            ‼ Critical<small>{lists.critical.length}</small>
-          </h3>
-          <div class="list">
-            {lists.critical.map((t) => (
-              <TaskRow key={t.id} t={t} />
-            ))}
-          </div>
-          {lists.critical.length === 0 && <EmptyState>No critical work due in the next 4 hours.</EmptyState>}
-        </div>
+        <TaskListCard title="‼ Critical" list={lists.critical} empty="No critical work due in the next 4 hours." />
       </div>
       <div class="grid g2" style={fillColumns(300)}>
         <div class="card">
