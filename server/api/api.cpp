@@ -25,18 +25,6 @@ HttpResponse error(int status, const std::string& text) { return answerOf(Answer
 
 bool finite(const json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
 
-std::vector<std::string> segments(const std::string& path) {
-  std::vector<std::string> out;
-  size_t pos = 1;
-  while (pos <= path.size()) {
-    size_t end = path.find('/', pos);
-    if (end == std::string::npos) end = path.size();
-    out.push_back(path.substr(pos, end - pos));
-    pos = end + 1;
-  }
-  return out;
-}
-
 }  // namespace
 
 Api::Api(ApiConfig config, Auth& auth, Hub& hub, Repo& repo)
@@ -68,7 +56,7 @@ std::string Api::tokenOf(const HttpRequest& req) {
 
 namespace {
 bool isUploadTarget(const std::string& target) {
-  const auto seg = segments(target.substr(0, target.find('?')));
+  const auto seg = pathSegments(target.substr(0, target.find('?')));
   return seg.size() == 4 && seg[0] == "api" && seg[1] == "events" && seg[3] == "upload";
 }
 }  // namespace
@@ -123,7 +111,7 @@ HttpResponse Api::route(const HttpRequest& req) {
     return withCors(req, r);
   }
 
-  const auto seg = segments(req.path);  // seg[0] == "api"
+  const auto seg = pathSegments(req.path);  // seg[0] == "api"
   const std::string m = req.method;
   struct Route {
     bool matched = false;

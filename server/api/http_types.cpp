@@ -35,6 +35,18 @@ std::string queryParam(const std::string& query, const std::string& name) {
   return "";
 }
 
+std::vector<std::string> pathSegments(const std::string& path) {
+  std::vector<std::string> out;
+  size_t pos = 1;
+  while (pos <= path.size()) {
+    size_t end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    out.push_back(path.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return out;
+}
+
 std::string loggableRoute(const std::string& path) {
   for (const char* secret : {"/api/rsvp/", "/api/ics/", "/api/invite/"}) {
     const std::string prefix = secret;

@@ -32,6 +32,8 @@ struct HttpResponse {
 // One query parameter, percent-decoded ("" when absent).
 std::string queryParam(const std::string& query, const std::string& name);
 std::string percentDecode(const std::string& s, bool plusIsSpace);
+// The segments of an absolute path after its leading "/" ("/a//b/" gives "a", "", "b", "").
+std::vector<std::string> pathSegments(const std::string& path);
 // The route as it may be logged: no query, secret segments masked.
 std::string loggableRoute(const std::string& path);
 

@@ -12,14 +12,9 @@ std::optional<std::filesystem::path> clientFilePath(const std::filesystem::path&
   if (path.find('\\') != std::string::npos || path.find('\0') != std::string::npos) return std::nullopt;
   std::filesystem::path out = root;
   if (path == "/") return out / "index.html";
-  size_t pos = 1;
-  while (pos <= path.size()) {
-    size_t end = path.find('/', pos);
-    if (end == std::string::npos) end = path.size();
-    const std::string seg = path.substr(pos, end - pos);
+  for (const auto& seg : pathSegments(path)) {
     if (seg.empty() || seg[0] == '.') return std::nullopt;
     out /= seg;
-    pos = end + 1;
   }
   return out;
 }
