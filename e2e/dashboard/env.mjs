@@ -6,7 +6,8 @@ import { resolve } from 'node:path';
 import { repoRoot, snapshot, startServer } from '../lib/server.mjs';
 import { launchBrowser, useToken } from '../lib/browser.mjs';
 
-export { addMember, answerNextDialog, until, HOUR } from '../tasks/helpers.mjs';
+export { addMember } from '../lib/server.mjs';
+export { answerNextDialog, until, HOUR } from '../tasks/helpers.mjs';
 export const MINUTE = 60_000;
 export const DAY = 86_400_000;
 

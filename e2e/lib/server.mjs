@@ -1,5 +1,6 @@
-// Starts the real service on a free port with a fresh data folder, and signs
-// people in through its mail drop. Used by every end-to-end test.
+// Starts the real service on a free port with a fresh data folder, signs
+// people in through its mail drop, lets them join events, and talks to the
+// event socket. Used by every end-to-end test.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
