@@ -7,11 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "codegen.h"
+#include "codegen.hpp"
 
 namespace {
 
-std::string literal(const std::string& text) { return nlohmann::json(text).dump(); }
+std::string literal(const std::string& text) {
+  return nlohmann::json(text).dump();
+}
 
 std::string stringList(const nlohmann::json& list) {
   std::string out = "{";
@@ -35,17 +37,17 @@ int main(int argc, char** argv) {
   }
   try {
     const std::filesystem::path configPath = argv[1];
-    const auto config = nlohmann::json::parse(quorvel::codegen::readFile(configPath));
+    const auto config = nlohmann::json::parse(qv::codegen::readFile(configPath));
     const std::string version = argv[2];
 
     std::ostringstream out;
     out << "// Generated from " << configPath.filename().string() << "; do not edit.\n"
-        << "#include \"core/app_context.h\"\n\nnamespace quorvel {\n\nnamespace {\n";
+        << "#include \"core/app_context.hpp\"\n\nnamespace qv {\n\nnamespace {\n";
     const auto& icons = config.at("icons");
     std::ostringstream iconList;
     for (std::size_t i = 0; i < icons.size(); ++i) {
-      const std::string png = quorvel::codegen::readFile(configPath.parent_path() / icons[i].get<std::string>());
-      out << "const std::uint8_t kIcon" << i << "[] = {\n" << quorvel::codegen::byteArrayBody(png) << "};\n";
+      const std::string png = qv::codegen::readFile(configPath.parent_path() / icons[i].get<std::string>());
+      out << "const std::uint8_t kIcon" << i << "[] = {\n" << qv::codegen::byteArrayBody(png) << "};\n";
       iconList << "      IconPng{" << iconSize(png) << ", kIcon" << i << "},\n";
     }
     const auto& identity = config.at("identity");
@@ -64,9 +66,9 @@ int main(int argc, char** argv) {
         << "    Capability{" << stringList(capability.at("windows")) << ", "
         << (capability.at("local").get<bool>() ? "true" : "false") << ", " << stringList(capability.at("commands"))
         << "},\n    " << stringList(config.at("openUrlScope")) << ",\n    {\n"
-        << iconList.str() << "    },\n  };\n}\n\n}  // namespace quorvel\n";
+        << iconList.str() << "    },\n  };\n}\n\n}  // namespace qv\n";
 
-    quorvel::codegen::writeIfChanged(argv[3], out.str());
+    qv::codegen::writeIfChanged(argv[3], out.str());
   } catch (const std::exception& error) {
     std::cerr << "generate_manifest: " << error.what() << "\n";
     return 1;

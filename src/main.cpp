@@ -1,13 +1,13 @@
 #include <cstdio>
 #include <exception>
 
-#include "core/run_shell.h"
+#include "core/run_shell.hpp"
 
 int main() {
   try {
-    quorvel::runShell();
+    qv::runShell();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
   }
-  return quorvel::kStartupFailureExit;
+  return qv::kStartupFailureExit;
 }

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "asset_pack.h"
-#include "codegen.h"
+#include "asset_pack.hpp"
+#include "codegen.hpp"
 
 namespace fs = std::filesystem;
 
@@ -16,18 +16,18 @@ int main(int argc, char** argv) {
   }
   try {
     const fs::path root = argv[1];
-    std::vector<quorvel::pack::SourceFile> files;
+    std::vector<qv::pack::SourceFile> files;
     if (fs::is_directory(root)) {
       for (const auto& item : fs::recursive_directory_iterator(root)) {
         if (!item.is_regular_file()) continue;
-        files.push_back({"/" + fs::relative(item.path(), root).generic_string(), quorvel::codegen::readFile(item.path())});
+        files.push_back({"/" + fs::relative(item.path(), root).generic_string(), qv::codegen::readFile(item.path())});
       }
     } else {
       std::cerr << "pack_assets: warning: " << root << " does not exist; the table is empty\n";
     }
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
-    const std::string source = quorvel::pack::emitTableSource(quorvel::pack::packFiles(std::move(files)));
-    quorvel::codegen::writeIfChanged(argv[2], source);
+    const std::string source = qv::pack::emitTableSource(qv::pack::packFiles(std::move(files)));
+    qv::codegen::writeIfChanged(argv[2], source);
   } catch (const std::exception& error) {
     std::cerr << "pack_assets: " << error.what() << "\n";
     return 1;

@@ -24,10 +24,12 @@ function installMarks() {
   const Native = window.WebSocket;
   class Marked extends Native {
     set onmessage(handler: ((ev: MessageEvent) => unknown) | null) {
-      super.onmessage = handler && ((ev: MessageEvent) => {
-        w.qvMessageAt = performance.now();
-        return handler.call(this, ev);
-      });
+      super.onmessage =
+        handler &&
+        ((ev: MessageEvent) => {
+          w.qvMessageAt = performance.now();
+          return handler.call(this, ev);
+        });
     }
     get onmessage() {
       return super.onmessage;
@@ -35,7 +37,11 @@ function installMarks() {
   }
   window.WebSocket = Marked;
   addEventListener('DOMContentLoaded', () => {
-    new MutationObserver(() => (w.qvMutatedAt = performance.now())).observe(document.body, { subtree: true, childList: true, characterData: true });
+    new MutationObserver(() => (w.qvMutatedAt = performance.now())).observe(document.body, {
+      subtree: true,
+      childList: true,
+      characterData: true,
+    });
   });
 }
 
@@ -47,7 +53,10 @@ function timeRoute(page: Page, hash: string, ready: string): Promise<number> {
         const done = new Function(`return (${test})`) as () => boolean;
         const t0 = performance.now();
         location.hash = to;
-        const check = () => (done() ? requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - t0))) : requestAnimationFrame(check));
+        const check = () =>
+          done()
+            ? requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - t0)))
+            : requestAnimationFrame(check);
         check();
       }),
     [hash, ready] as const,
@@ -83,10 +92,12 @@ export default async function main() {
       await page.evaluate(() => ((window as unknown as Record<string, number>).qvMessageAt = 0));
       await sendOps(socket, [{ op: 'patch', kind: 'task', id: open[run].id, data: { status: 'completed' } }]);
       await page.waitForFunction((was) => document.querySelector('.stat b')?.textContent !== was, before);
-      rerender.push(await page.evaluate(() => {
-        const w = window as unknown as Record<string, number>;
-        return w.qvMutatedAt - w.qvMessageAt;
-      }));
+      rerender.push(
+        await page.evaluate(() => {
+          const w = window as unknown as Record<string, number>;
+          return w.qvMutatedAt - w.qvMessageAt;
+        }),
+      );
 
       runSheet.push(await timeRoute(page, `${base}/schedule`, `document.querySelectorAll('.run').length > 0`));
     }

@@ -31,7 +31,9 @@ function filesUnder(dir) {
 }
 
 const brotli = (bytes) =>
-  brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length } }).length;
+  brotliCompressSync(bytes, {
+    params: { [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length },
+  }).length;
 
 const pct = (part, whole) => `${((100 * part) / whole).toFixed(1)}%`;
 const num = (n) => n.toLocaleString('en-US');
@@ -42,7 +44,12 @@ export default function measureSizes(dist = 'client/dist') {
     return { file: relative(dist, path).split('\\').join('/'), raw: bytes.length, br: brotli(bytes) };
   });
   rows.sort((a, b) => b.br - a.br);
-  console.log('file'.padEnd(46), 'raw'.padStart(10), 'brotli'.padStart(9), '  reference (brotli / raw)      share of reference');
+  console.log(
+    'file'.padEnd(46),
+    'raw'.padStart(10),
+    'brotli'.padStart(9),
+    '  reference (brotli / raw)      share of reference',
+  );
   for (const r of rows) {
     const ref = REFERENCE.find(([, pattern]) => pattern.test(r.file));
     const versus = ref
@@ -52,10 +59,18 @@ export default function measureSizes(dist = 'client/dist') {
   }
   const totalRaw = rows.reduce((n, r) => n + r.raw, 0);
   const totalBr = rows.reduce((n, r) => n + r.br, 0);
-  console.log('total'.padEnd(46), num(totalRaw).padStart(10), num(totalBr).padStart(9), ' ', `all files ${num(REFERENCE_TOTAL_BROTLI)} brotli   ${pct(totalBr, REFERENCE_TOTAL_BROTLI)}`);
+  console.log(
+    'total'.padEnd(46),
+    num(totalRaw).padStart(10),
+    num(totalBr).padStart(9),
+    ' ',
+    `all files ${num(REFERENCE_TOTAL_BROTLI)} brotli   ${pct(totalBr, REFERENCE_TOTAL_BROTLI)}`,
+  );
   const main = rows.find((r) => REFERENCE[0][1].test(r.file));
   if (main) {
-    console.log(`main script: ${pct(main.raw, REFERENCE[0][3])} of the reference raw, ${pct(main.br, REFERENCE[0][2])} brotli (goal: at most 50%)`);
+    console.log(
+      `main script: ${pct(main.raw, REFERENCE[0][3])} of the reference raw, ${pct(main.br, REFERENCE[0][2])} brotli (goal: at most 50%)`,
+    );
   }
   console.log(`all files: ${pct(totalBr, REFERENCE_TOTAL_BROTLI)} of the reference brotli total (goal: at most 50%)`);
   return { rows, totalRaw, totalBr };

@@ -12,7 +12,6 @@ import { median } from '../median.mjs';
 const RUNS = 5;
 const TASKS = 2_000;
 
-
 /** An event of `n` tasks in 20 activities, due over the coming weeks. */
 export function bigEvent(n) {
   const start = Date.now() + 30 * 86_400_000;
@@ -56,7 +55,11 @@ export default async function measureStartup() {
     const home = [];
     const frame = [];
     for (let i = 0; i < RUNS; i++) {
-      home.push(await timeNavigation(`${server.url}/#/`, token, (p) => p.getByRole('link', { name: '+ New Event' }).waitFor({ timeout: 60_000 })));
+      home.push(
+        await timeNavigation(`${server.url}/#/`, token, (p) =>
+          p.getByRole('link', { name: '+ New Event' }).waitFor({ timeout: 60_000 }),
+        ),
+      );
       frame.push(
         await timeNavigation(`${server.url}/#/e/${eventId}/`, token, (p) =>
           p.getByRole('navigation', { name: 'Event navigation' }).waitFor({ timeout: 60_000 }),

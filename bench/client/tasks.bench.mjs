@@ -23,13 +23,18 @@ function syntheticTasks(now) {
       priority: ['low', 'normal', 'high', 'urgent'][i % 4],
       due: now + (i - 300) * HOUR,
       activityId: `acb${i % 20}`,
-      checklist: i % 3 ? [{ id: `cb${i}a`, text: 'a', done: true }, { id: `cb${i}b`, text: 'b' }] : [],
+      checklist:
+        i % 3
+          ? [
+              { id: `cb${i}a`, text: 'a', done: true },
+              { id: `cb${i}b`, text: 'b' },
+            ]
+          : [],
       deps: i > 0 && i % 7 === 0 ? [`tab${i - 1}`] : [],
     };
   }
   return { task, activity };
 }
-
 
 /**
  * In the page: run `act`, note when the page shows the result (`done` holds
@@ -108,12 +113,19 @@ export default async function main() {
       status.push(await statusChange(`tab${run * 10}`, 'list'));
       boardStatus.push(await statusChange(`tab${run * 10 + 5}`, 'board'));
       floor.push(
-        await timeInPage(page, `document.querySelector('.drawer .muted').dataset.bench = '${run}'`, `document.querySelector('.drawer .muted').dataset.bench === '${run}'`),
+        await timeInPage(
+          page,
+          `document.querySelector('.drawer .muted').dataset.bench = '${run}'`,
+          `document.querySelector('.drawer .muted').dataset.bench === '${run}'`,
+        ),
       );
     }
     const fmt = (xs, key) => `median ${median(xs.map((x) => x[key])).toFixed(1)} ms`;
-    const line = (name, xs) => console.log(`  ${name.padEnd(22)} shown ${fmt(xs, 'shown')}, painted ${fmt(xs, 'painted')}`);
-    console.log(`Task page, ${TASKS} tasks, Chromium, median of ${RUNS} runs (from the action to the page showing it / to the next painted frame)`);
+    const line = (name, xs) =>
+      console.log(`  ${name.padEnd(22)} shown ${fmt(xs, 'shown')}, painted ${fmt(xs, 'painted')}`);
+    console.log(
+      `Task page, ${TASKS} tasks, Chromium, median of ${RUNS} runs (from the action to the page showing it / to the next painted frame)`,
+    );
     line('list render', list);
     line('board render', board);
     line('status change (list)', status);

@@ -1,7 +1,14 @@
 // Times the rules that pages recompute on every render, on synthetic events
 // of 1,000 and 10,000 tasks. Prints medians and growth ratios; asserts nothing.
 //   node bench/run.mjs bench/model/model.bench.ts
-import { computeReadiness, criticalPath, findConflicts, liveItems, myDayBuckets, type EventState } from '../../client/model';
+import {
+  computeReadiness,
+  criticalPath,
+  findConflicts,
+  liveItems,
+  myDayBuckets,
+  type EventState,
+} from '../../client/model';
 import { median } from '../median.mjs';
 import { syntheticEvent } from './syntheticEvent';
 
@@ -33,7 +40,8 @@ function timeMs(run: () => unknown, repeat: number): number {
 /** The person with most tasks: the heaviest My Day. */
 function busiestOwner(state: EventState): string {
   const counts = new Map<string, number>();
-  for (const task of Object.values(state.task)) if (task.ownerId) counts.set(task.ownerId, (counts.get(task.ownerId) ?? 0) + 1);
+  for (const task of Object.values(state.task))
+    if (task.ownerId) counts.set(task.ownerId, (counts.get(task.ownerId) ?? 0) + 1);
   return [...counts].sort((a, b) => b[1] - a[1])[0][0];
 }
 
@@ -58,7 +66,12 @@ export default function benchModel() {
     console.log(`${name.padEnd(22)} ${ms(small)} ms     ${ms(large)} ms      ${(large / small).toFixed(2)}`);
   console.log(`${'rule'.padEnd(22)} median ${SIZES[0].tasks} tasks   median ${SIZES[1].tasks} tasks   growth`);
   RULES.forEach(([name], r) => row(name, medians[r]));
-  row('all four', SIZES.map((_, s) => RULES.reduce((sum, _rule, r) => sum + medians[r][s], 0)));
+  row(
+    'all four',
+    SIZES.map((_, s) => RULES.reduce((sum, _rule, r) => sum + medians[r][s], 0)),
+  );
   row(BASELINE[0], medians[RULES.length]);
-  console.log(`(${SIZES[0].schedule} / ${SIZES[1].schedule} schedule items; medians of ${ROUNDS} alternating rounds after warm-up)`);
+  console.log(
+    `(${SIZES[0].schedule} / ${SIZES[1].schedule} schedule items; medians of ${ROUNDS} alternating rounds after warm-up)`,
+  );
 }

@@ -1,13 +1,40 @@
 // A large, plausible event for benchmarks: activities, dependency chains,
 // checklists, subtasks, owners with away periods and a busy run sheet.
-import { emptyEventState, type EventState, type MemberRecord, type ScheduleItem, type TaskRecord } from '../../client/model';
+import {
+  emptyEventState,
+  type EventState,
+  type MemberRecord,
+  type ScheduleItem,
+  type TaskRecord,
+} from '../../client/model';
 
 const MIN = 60_000;
 const HOUR = 60 * MIN;
 const DAY = 24 * HOUR;
-const STATUSES = ['not_started', 'not_started', 'in_progress', 'pending', 'blocked', 'awaiting_approval', 'completed', 'completed', 'cancelled'] as const;
+const STATUSES = [
+  'not_started',
+  'not_started',
+  'in_progress',
+  'pending',
+  'blocked',
+  'awaiting_approval',
+  'completed',
+  'completed',
+  'cancelled',
+] as const;
 const PRIORITIES = ['low', 'normal', 'normal', 'high', 'urgent'] as const;
-const TITLES = ['Confirm', 'Book', 'Order', 'Check', 'Prepare', 'Print', 'Call', 'Seating plan for', 'Final guest count for', 'Set up'];
+const TITLES = [
+  'Confirm',
+  'Book',
+  'Order',
+  'Check',
+  'Prepare',
+  'Print',
+  'Call',
+  'Seating plan for',
+  'Final guest count for',
+  'Set up',
+];
 
 /** Deterministic random numbers, so every run measures the same event. */
 function random(seed: number): () => number {
@@ -31,14 +58,26 @@ export function syntheticEvent(taskCount: number, scheduleCount: number, now: nu
   for (let i = 0; i < memberCount; i++) {
     const userId = `u${i.toString(36)}x`;
     const away = i % 7 === 3 ? { from: now + (i % 20) * DAY, to: now + (i % 20) * DAY + 3 * DAY } : null;
-    member[userId] = { id: userId, userId, name: `Person ${i}`, role: i === 0 ? 'admin' : i % 9 === 0 ? 'coordinator' : i % 5 === 0 ? 'vendor' : 'member', away };
+    member[userId] = {
+      id: userId,
+      userId,
+      name: `Person ${i}`,
+      role: i === 0 ? 'admin' : i % 9 === 0 ? 'coordinator' : i % 5 === 0 ? 'vendor' : 'member',
+      away,
+    };
   }
   const people = Object.keys(member);
 
   const activity: EventState['activity'] = {};
   for (let i = 0; i < activityCount; i++) {
     const id = `ac${i.toString(36)}x`;
-    activity[id] = { id, title: `Activity ${i}`, ownerId: pick(people), memberIds: [pick(people), pick(people)], order: i };
+    activity[id] = {
+      id,
+      title: `Activity ${i}`,
+      ownerId: pick(people),
+      memberIds: [pick(people), pick(people)],
+      order: i,
+    };
   }
   const activities = Object.keys(activity);
 
@@ -76,7 +115,8 @@ export function syntheticEvent(taskCount: number, scheduleCount: number, now: nu
         done: rnd() < 0.5,
         assignee: rnd() < 0.4 ? pick(people) : null,
       })),
-      assignments: rnd() < 0.1 ? [{ id: `as${i.toString(36)}`, userId: pick(people), status: 'in_progress' as const }] : [],
+      assignments:
+        rnd() < 0.1 ? [{ id: `as${i.toString(36)}`, userId: pick(people), status: 'in_progress' as const }] : [],
       blockedReason: status === 'blocked' ? 'Waiting on supplier' : '',
     };
     if (!isSub) topLevel.push(id);
@@ -100,6 +140,11 @@ export function syntheticEvent(taskCount: number, scheduleCount: number, now: nu
     };
   }
 
-  const state = emptyEventState({ title: `Synthetic event of ${taskCount} tasks`, start, end: start + 14 * HOUR, tz: 'UTC' });
+  const state = emptyEventState({
+    title: `Synthetic event of ${taskCount} tasks`,
+    start,
+    end: start + 14 * HOUR,
+    tz: 'UTC',
+  });
   return { ...state, task, activity, member, schedule };
 }

@@ -21,24 +21,34 @@ constexpr int64_t HOUR = 3'600'000;
 // subtask, checklists on half; one schedule item per ten tasks, each running
 // after the one before it, linked to a task.
 json syntheticEvent(int tasks) {
-  json s = {{"meta", {{"title", "Bench"}, {"start", NOW + 20 * 24 * HOUR}, {"end", NOW + 21 * 24 * HOUR}, {"tz", "UTC"}}}};
-  for (const char* kind : {"task", "activity", "member", "schedule", "vendor", "budget", "risk", "decision",
-                           "guest", "contact", "file", "message", "comment", "announcement", "feedback"})
+  json s = {
+      {"meta", {{"title", "Bench"}, {"start", NOW + 20 * 24 * HOUR}, {"end", NOW + 21 * 24 * HOUR}, {"tz", "UTC"}}}};
+  for (const char* kind : {"task", "activity", "member", "schedule", "vendor", "budget", "risk", "decision", "guest",
+                           "contact", "file", "message", "comment", "announcement", "feedback"})
     s[kind] = json::object();
   for (int m = 0; m < 20; ++m)
-    s["member"]["us" + std::to_string(m)] = {{"userId", "us" + std::to_string(m)}, {"name", "P"}, {"role", m ? "member" : "admin"}};
+    s["member"]["us" + std::to_string(m)] = {
+        {"userId", "us" + std::to_string(m)}, {"name", "P"}, {"role", m ? "member" : "admin"}};
   for (int i = 0; i < tasks; ++i) {
     std::string id = "ta" + std::to_string(i);
-    json t = {{"id", id}, {"title", "Task " + id}, {"ownerId", "us" + std::to_string(i % 20)},
-              {"due", NOW + (i % 50 - 10) * HOUR}, {"estMins", 30 + i % 90}, {"status", i % 7 ? "in_progress" : "completed"}};
+    json t = {{"id", id},
+              {"title", "Task " + id},
+              {"ownerId", "us" + std::to_string(i % 20)},
+              {"due", NOW + (i % 50 - 10) * HOUR},
+              {"estMins", 30 + i % 90},
+              {"status", i % 7 ? "in_progress" : "completed"}};
     if (i % 5) t["deps"] = json::array({"ta" + std::to_string(i - 1)});
     if (i % 10 == 9) t["parentId"] = "ta" + std::to_string(i - 1);
-    if (i % 2) t["checklist"] = json::array({{{"id", "c1"}, {"text", "a"}, {"done", true}}, {{"id", "c2"}, {"text", "b"}}});
+    if (i % 2)
+      t["checklist"] = json::array({{{"id", "c1"}, {"text", "a"}, {"done", true}}, {{"id", "c2"}, {"text", "b"}}});
     s["task"][id] = t;
   }
   for (int i = 0; i < tasks / 10; ++i) {
     std::string id = "sc" + std::to_string(i);
-    json item = {{"id", id}, {"title", "Item"}, {"start", NOW + i * 60'000}, {"status", "planned"},
+    json item = {{"id", id},
+                 {"title", "Item"},
+                 {"start", NOW + i * 60'000},
+                 {"status", "planned"},
                  {"taskId", "ta" + std::to_string(i * 10)}};
     if (i) item["after"] = "sc" + std::to_string(i - 1);
     s["schedule"][id] = item;

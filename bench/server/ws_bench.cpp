@@ -5,25 +5,25 @@
 // floor of a single client's ack latency). Usage: ws_bench PATH/TO/quorvel-server
 #include <utility>
 
+#include <sqlite3.h>
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <mutex>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace asio = boost::asio;
@@ -37,7 +37,9 @@ using Ws = websocket::stream<tcp::socket>;
 
 namespace {
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -101,7 +103,8 @@ double commitFloorMs() {
   const auto path = std::filesystem::temp_directory_path() / ("qv-bench-floor-" + std::to_string(::getpid()) + ".db");
   sqlite3* db = nullptr;
   if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("sqlite open");
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE t(v TEXT)", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE t(v TEXT)", nullptr, nullptr,
+               nullptr);
   std::vector<double> lat;
   for (int i = 0; i < 500; ++i) {
     auto start = Clock::now();
@@ -226,7 +229,9 @@ std::string patchMsg(size_t client, int i) {
   return json{{"t", "ops"}, {"rid", "r"}, {"ops", json::array({op})}}.dump();
 }
 
-bool isAck(const std::string& s) { return s.find(R"("t":"ack")") != std::string::npos; }
+bool isAck(const std::string& s) {
+  return s.find(R"("t":"ack")") != std::string::npos;
+}
 
 }  // namespace
 
@@ -239,9 +244,11 @@ int main(int argc, char** argv) {
   Service svc;
   svc.start(argv[1]);
   json code = post(svc.port, "/api/auth/code", {{"email", "bench@example.org"}});
-  json auth = post(svc.port, "/api/auth/verify", {{"email", "bench@example.org"}, {"code", code["devCode"]}, {"name", "Bench"}});
+  json auth = post(svc.port, "/api/auth/verify",
+                   {{"email", "bench@example.org"}, {"code", code["devCode"]}, {"name", "Bench"}});
   const std::string token = auth["token"];
-  const std::string eventId = post(svc.port, "/api/events", {{"title", "Bench"}, {"start", 1.9e12}, {"end", 1.9e12 + 3.6e6}}, token)["id"];
+  const std::string eventId =
+      post(svc.port, "/api/events", {{"title", "Bench"}, {"start", 1.9e12}, {"end", 1.9e12 + 3.6e6}}, token)["id"];
   const std::string wsTarget = "/api/events/" + eventId + "/ws?token=" + token + "&dev=bench";
 
   asio::io_context ioc;
@@ -249,8 +256,11 @@ int main(int argc, char** argv) {
     auto seeder = connectWs(ioc, svc.port, wsTarget);
     json ops = json::array();
     for (int c = 0; c < 100; ++c)
-      ops.push_back({{"cid", "seed" + std::to_string(c)}, {"op", "put"}, {"kind", "task"},
-                     {"id", "taBench" + std::to_string(c)}, {"data", {{"title", "Task"}}}});
+      ops.push_back({{"cid", "seed" + std::to_string(c)},
+                     {"op", "put"},
+                     {"kind", "task"},
+                     {"id", "taBench" + std::to_string(c)},
+                     {"data", {{"title", "Task"}}}});
     std::string msg = json{{"t", "ops"}, {"rid", "s"}, {"ops", ops}}.dump();
     seeder->write(asio::buffer(msg));
     while (!isAck(readJson(*seeder).dump())) {
@@ -343,16 +353,20 @@ int main(int argc, char** argv) {
   std::printf("%-8s | %-28s | %-28s | %s\n", "clients", "bare echo p50/p99 ms, ops/s", "service p50/p99 ms, ops/s",
               "ratio p50, ops/s (service/echo)");
   for (const auto& r : rows)
-    std::printf("%-8d | %7.3f / %7.3f  %9.0f | %7.3f / %7.3f  %9.0f | %6.2f  %6.3f\n", r.clients, r.echo.p50, r.echo.p99,
-                r.echo.opsPerSec, r.service.p50, r.service.p99, r.service.opsPerSec, r.service.p50 / r.echo.p50,
-                r.service.opsPerSec / r.echo.opsPerSec);
+    std::printf("%-8d | %7.3f / %7.3f  %9.0f | %7.3f / %7.3f  %9.0f | %6.2f  %6.3f\n", r.clients, r.echo.p50,
+                r.echo.p99, r.echo.opsPerSec, r.service.p50, r.service.p99, r.service.opsPerSec,
+                r.service.p50 / r.echo.p50, r.service.opsPerSec / r.echo.opsPerSec);
   std::printf("\ndelta fan-out to 100 sockets: p50 %.3f ms, p99 %.3f ms (%zu deliveries)\n", percentile(fan, 0.5),
               percentile(fan, 0.99), fan.size());
   const double floor = commitFloorMs();
-  std::printf("bare durable SQLite commit (WAL, synchronous=FULL): p50 %.3f ms = %.2fx echo p50 (floor of the 1-client ratio)\n",
-              floor, floor / rows[0].echo.p50);
-  std::printf("goals: p50 ack (1 client) <= 3x echo: %.2fx; >= 2000 acked ops/s with 10 clients: %.0f; fan-out p99 < 50 ms: %.3f\n",
-              rows[0].service.p50 / rows[0].echo.p50, rows[1].service.opsPerSec, percentile(fan, 0.99));
+  std::printf(
+      "bare durable SQLite commit (WAL, synchronous=FULL): p50 %.3f ms = %.2fx echo p50 (floor of the 1-client "
+      "ratio)\n",
+      floor, floor / rows[0].echo.p50);
+  std::printf(
+      "goals: p50 ack (1 client) <= 3x echo: %.2fx; >= 2000 acked ops/s with 10 clients: %.0f; fan-out p99 < 50 ms: "
+      "%.3f\n",
+      rows[0].service.p50 / rows[0].echo.p50, rows[1].service.opsPerSec, percentile(fan, 0.99));
   std::fflush(stdout);
   return 0;
 }

@@ -18,9 +18,12 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 function windowOf(pid) {
   try {
-    return execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)],
-      { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] })
-      .split('\n').filter(Boolean)[0];
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], {
+      encoding: 'utf8',
+      stdio: ['ignore', 'pipe', 'ignore'],
+    })
+      .split('\n')
+      .filter(Boolean)[0];
   } catch {
     return undefined;
   }
@@ -28,8 +31,10 @@ function windowOf(pid) {
 
 function pixels(window) {
   try {
-    return execFileSync('import', ['-window', window, '-depth', '8', 'rgb:-'],
-      { maxBuffer: 64 << 20, stdio: ['ignore', 'pipe', 'ignore'] });
+    return execFileSync('import', ['-window', window, '-depth', '8', 'rgb:-'], {
+      maxBuffer: 64 << 20,
+      stdio: ['ignore', 'pipe', 'ignore'],
+    });
   } catch {
     return undefined;
   }
@@ -62,18 +67,26 @@ function treeRssKb(pid) {
     try {
       const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
       parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch { /* ended meanwhile */ }
+    } catch {
+      /* ended meanwhile */
+    }
   }
   const tree = new Set([pid]);
   for (let grew = true; grew;) {
     grew = false;
-    for (const [child, parent] of parents) if (tree.has(parent) && !tree.has(child)) { tree.add(child); grew = true; }
+    for (const [child, parent] of parents)
+      if (tree.has(parent) && !tree.has(child)) {
+        tree.add(child);
+        grew = true;
+      }
   }
   let total = 0;
   for (const member of tree) {
     try {
       total += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${member}/status`, 'utf8'))?.[1] ?? 0);
-    } catch { /* ended meanwhile */ }
+    } catch {
+      /* ended meanwhile */
+    }
   }
   return total;
 }
@@ -85,8 +98,12 @@ function treeRssKb(pid) {
  */
 async function launch(program, reference) {
   const home = mkdtempSync(join(tmpdir(), 'quorvel-bench-'));
-  const env = { ...process.env, XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache'),
-    XDG_CONFIG_HOME: join(home, 'config') };
+  const env = {
+    ...process.env,
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_CONFIG_HOME: join(home, 'config'),
+  };
   delete env.WAYLAND_DISPLAY;
   const started = performance.now();
   const child = spawn(program.command, program.args, { env, stdio: 'ignore' });
@@ -120,7 +137,6 @@ async function launch(program, reference) {
   return { paintedMs, rssKb, picture };
 }
 
-
 const server = await startServer({ devCodes: false });
 try {
   const programs = [
@@ -140,8 +156,10 @@ try {
   const figures = {};
   for (const [name, { painted, rss }] of results) {
     figures[name] = { painted: median(painted), rss: median(rss) };
-    console.log(`${name.padEnd(12)} launch to painted: median ${figures[name].painted.toFixed(0)} ms ` +
-      `(${painted.map((v) => v.toFixed(0)).join(', ')}); tree RSS: median ${(figures[name].rss / 1024).toFixed(1)} MiB`);
+    console.log(
+      `${name.padEnd(12)} launch to painted: median ${figures[name].painted.toFixed(0)} ms ` +
+        `(${painted.map((v) => v.toFixed(0)).join(', ')}); tree RSS: median ${(figures[name].rss / 1024).toFixed(1)} MiB`,
+    );
   }
   const ratio = (key) => (figures.quorvel[key] / figures.MiniBrowser[key]).toFixed(2);
   console.log(`ratio quorvel/MiniBrowser launch: ${ratio('painted')} (goal <= 1.20)`);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/asset_serving.h"
+#include "core/asset_serving.hpp"
 
 namespace {
 
@@ -27,8 +27,8 @@ double medianMicros(int runs, Work work) {
 }  // namespace
 
 int main() {
-  const auto& table = quorvel::embeddedAssetTable();
-  const quorvel::AssetEntry* main = nullptr;
+  const auto& table = qv::embeddedAssetTable();
+  const qv::AssetEntry* main = nullptr;
   for (const auto& entry : table.entries)
     if (entry.path.ends_with(".js") && (!main || entry.decodedSize > main->decodedSize)) main = &entry;
   if (!main) {
@@ -39,13 +39,12 @@ int main() {
   // The same file, uncompressed on disk: written from the table itself so it
   // is exactly the build the table holds.
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "quorvel-serving-bench.js";
-  std::ofstream(file, std::ios::binary) << quorvel::decodeEntry(*main);
+  std::ofstream(file, std::ios::binary) << qv::decodeEntry(*main);
   constexpr int kRuns = 201;
   std::size_t sink = 0;
 
-  const double fromTable = medianMicros(kRuns, [&] {
-    sink += quorvel::serveEmbeddedFile(table, address, "quorvel://localhost").body.size();
-  });
+  const double fromTable =
+      medianMicros(kRuns, [&] { sink += qv::serveEmbeddedFile(table, address, "quorvel://localhost").body.size(); });
   const double fromDisk = medianMicros(kRuns, [&] {
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     std::string content(static_cast<std::size_t>(in.tellg()), '\0');

@@ -63,9 +63,16 @@ function snapshotFrame(tasks: number): string {
     };
   }
   const member: Record<string, object> = {};
-  for (let i = 0; i < 40; i++) member[`us${i}`] = { id: `us${i}`, userId: `us${i}`, role: 'member', name: `Person ${i}` };
+  for (let i = 0; i < 40; i++)
+    member[`us${i}`] = { id: `us${i}`, userId: `us${i}`, role: 'member', name: `Person ${i}` };
   member.usA = { id: 'usA', userId: 'usA', role: 'admin', name: 'Me' };
-  const feed = Array.from({ length: 500 }, (_, i) => ({ seq: 500 - i, ts: 0, kind: 'task', id: 'ta1', summary: 'changed' }));
+  const feed = Array.from({ length: 500 }, (_, i) => ({
+    seq: 500 - i,
+    ts: 0,
+    kind: 'task',
+    id: 'ta1',
+    summary: 'changed',
+  }));
   return JSON.stringify({
     t: 'snap',
     seq: 1000,
@@ -82,7 +89,9 @@ function deltaFrame(tasks: number, round: number): string {
   return JSON.stringify({
     t: 'delta',
     seq: 1001 + round,
-    changes: [{ kind: 'task', id, data: { id, title: `Task renamed ${round}`, status: 'in_progress', ownerId: 'us3' } }],
+    changes: [
+      { kind: 'task', id, data: { id, title: `Task renamed ${round}`, status: 'in_progress', ownerId: 'us3' } },
+    ],
     log: [{ seq: 1001 + round, ts: 0, kind: 'task', id, summary: 'Task renamed' }],
   });
 }
@@ -129,8 +138,12 @@ export default async function run(): Promise<void> {
   const ms = (value: number) => `${value.toFixed(3)} ms`;
   console.log(`live store, outbox of ${OUTBOX_SIZE} operations (medians)`);
   for (const row of [small, large]) {
-    console.log(`  ${String(row.tasks).padStart(6)} tasks: one delta ${ms(row.delta)}, one snapshot ${ms(row.snapshot)}`);
+    console.log(
+      `  ${String(row.tasks).padStart(6)} tasks: one delta ${ms(row.delta)}, one snapshot ${ms(row.snapshot)}`,
+    );
   }
-  console.log(`  growth 1,000 -> 10,000: delta x${(large.delta / small.delta).toFixed(2)}, snapshot x${(large.snapshot / small.snapshot).toFixed(2)}`);
+  console.log(
+    `  growth 1,000 -> 10,000: delta x${(large.delta / small.delta).toFixed(2)}, snapshot x${(large.snapshot / small.snapshot).toFixed(2)}`,
+  );
   console.log(`  goals: delta under 2 ms at 10,000 tasks (${large.delta < 2 ? 'met' : 'missed'}), growth at most 12`);
 }

@@ -18,5 +18,7 @@ export interface DesktopBridge {
 export function desktopBridge(): DesktopBridge | undefined {
   if (typeof window === 'undefined') return undefined;
   const candidate = (window as unknown as Record<string, unknown>)[BRIDGE_GLOBAL];
-  return candidate && typeof (candidate as DesktopBridge).call === 'function' ? (candidate as DesktopBridge) : undefined;
+  return candidate && typeof (candidate as DesktopBridge).call === 'function'
+    ? (candidate as DesktopBridge)
+    : undefined;
 }

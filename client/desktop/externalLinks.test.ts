@@ -48,7 +48,12 @@ describe('inside the desktop shell', () => {
     ['mailto with ctrl held', '<a href="mailto:ann@example.org">x</a>', { ctrlKey: true }, 'mailto:ann@example.org'],
     ['tel with middle button', '<a href="tel:+15550100">x</a>', { button: 1 }, 'tel:+15550100'],
     ['scheme in capitals', '<a href="HTTP://example.org/">x</a>', {}, 'http://example.org/'],
-    ['a span inside the anchor', '<a href="https://example.org/f"><span data-click>icon</span></a>', {}, 'https://example.org/f'],
+    [
+      'a span inside the anchor',
+      '<a href="https://example.org/f"><span data-click>icon</span></a>',
+      {},
+      'https://example.org/f',
+    ],
   ])('opens %s exactly once with the resolved address', async (_name, html, init, expected) => {
     const { prevented } = clickOn(html, init);
     expect(prevented).toBe(true);

@@ -36,10 +36,27 @@ function Probe(props: PageProps) {
 }
 
 const shell = (page = '', extra: { arg?: string; anchor?: string } = {}) =>
-  render(<EventShell eventId="ev1" user={{ id: 'u1' }} page={page} arg={extra.arg ?? ''} anchor={extra.anchor} pages={{ tasks: Probe, settings: Probe }} />);
+  render(
+    <EventShell
+      eventId="ev1"
+      user={{ id: 'u1' }}
+      page={page}
+      arg={extra.arg ?? ''}
+      anchor={extra.anchor}
+      pages={{ tasks: Probe, settings: Probe }}
+    />,
+  );
 
 beforeEach(() => {
-  store = { eid: 'ev1', me: 'u1', s: state('admin'), conn: 'online', removed: false, outbox: [], notifs: [{}, { read: 1 }, {}] };
+  store = {
+    eid: 'ev1',
+    me: 'u1',
+    s: state('admin'),
+    conn: 'online',
+    removed: false,
+    outbox: [],
+    notifs: [{}, { read: 1 }, {}],
+  };
   vi.mocked(service.openEventStore).mockImplementation(() => store as unknown as service.EventStore);
 });
 afterEach(cleanup);

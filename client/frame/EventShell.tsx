@@ -71,7 +71,9 @@ export function EventShell(props: EventShellProps) {
   if (!state?.meta) {
     return (
       <div class="center muted">
-        {store.conn === 'offline' ? 'You are offline and this event is not saved on this device yet.' : 'Opening event…'}
+        {store.conn === 'offline'
+          ? 'You are offline and this event is not saved on this device yet.'
+          : 'Opening event…'}
       </div>
     );
   }
@@ -109,7 +111,7 @@ export function EventShell(props: EventShellProps) {
       <main class="main" id="main">
         <div class="row no-print" style={{ marginBottom: '10px' }}>
           <span class="small muted grow">
-            {`${state.meta.title} · ${me?.role ? ROLE_LABELS[me.role] ?? '' : ''}`}
+            {`${state.meta.title} · ${me?.role ? (ROLE_LABELS[me.role] ?? '') : ''}`}
           </span>
           <ConnectionPill conn={store.conn} waiting={store.outbox.length} />
           <a class="btn ghost sm" href={`${base}notifications`} aria-label={`Notifications, ${unread} unread`}>
@@ -117,7 +119,11 @@ export function EventShell(props: EventShellProps) {
             <Badge n={unread} />
           </a>
         </div>
-        {Page ? <Page page={props.page} arg={props.arg} anchor={props.anchor ?? ''} /> : <EmptyState>Page not found.</EmptyState>}
+        {Page ? (
+          <Page page={props.page} arg={props.arg} anchor={props.anchor ?? ''} />
+        ) : (
+          <EmptyState>Page not found.</EmptyState>
+        )}
       </main>
       <nav class="bottom" aria-label="Main">
         {BOTTOM_NAV_ITEMS.map((b) => {
@@ -148,7 +154,12 @@ export function EventShell(props: EventShellProps) {
         </a>
       </nav>
       {moreOpen && (
-        <MoreSheet items={items.filter((i) => !BOTTOM_KEYS.has(i.key))} base={base} unread={unread} onClose={() => setMoreOpen(false)} />
+        <MoreSheet
+          items={items.filter((i) => !BOTTOM_KEYS.has(i.key))}
+          base={base}
+          unread={unread}
+          onClose={() => setMoreOpen(false)}
+        />
       )}
     </div>
   );
@@ -157,7 +168,10 @@ export function EventShell(props: EventShellProps) {
 function EventCard(props: { s: EventState }) {
   const meta = props.s.meta;
   return (
-    <div class="card" style={{ padding: '10px', marginBottom: '8px', borderTop: `3px solid ${meta.color || 'var(--gold)'}` }}>
+    <div
+      class="card"
+      style={{ padding: '10px', marginBottom: '8px', borderTop: `3px solid ${meta.color || 'var(--gold)'}` }}
+    >
       <b>{meta.title}</b>
       <div class="small muted">{formatDateTime(meta.start, meta.tz)}</div>
       <div class="small gold">{eventPhase(props.s) === 'day' ? '● Event Day' : countdownLabel(meta.start)}</div>
@@ -184,7 +198,14 @@ function MoreSheet(props: { items: NavItem[]; base: string; unread: number; onCl
   useEffect(() => panel.current?.querySelector<HTMLElement>('a')?.focus(), []);
   return (
     <div class="modal-back" style={{ alignItems: 'flex-end' }} onClick={props.onClose}>
-      <div ref={panel} class="modal sheet" role="dialog" aria-label="More" style={{ marginBottom: '70px' }} onClick={(e) => e.stopPropagation()}>
+      <div
+        ref={panel}
+        class="modal sheet"
+        role="dialog"
+        aria-label="More"
+        style={{ marginBottom: '70px' }}
+        onClick={(e) => e.stopPropagation()}
+      >
         <div class="grid g3">
           {props.items.map((item) => (
             <a key={item.key} class="item" href={props.base + item.key} style={{ textDecoration: 'none' }}>

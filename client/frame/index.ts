@@ -12,7 +12,6 @@ export type { NavItem, BottomNavItem } from './navItems';
 export type { PageProps, PageTable } from './pageTable';
 export type { RootRoutes } from './pages';
 
-
 export { Modal, Drawer, EmptyState } from './kit/dialogs';
 export { PersonName, PersonSelect, PeopleChecklist, personName } from './kit/people';
 export { DateTimeField, toDateTimeInputValue, fromDateTimeInputValue } from './kit/dateTime';

@@ -6,7 +6,17 @@ import { lookupPage } from './pageTable';
 
 const member = (role: RoleId) => ({ id: 'u1', userId: 'u1', role }) as MemberRecord;
 const labels = (m?: MemberRecord) => visibleNavItems(m).map((i) => i.label);
-const NINE = ['Dashboard', 'My Day', 'Tasks', 'Schedule', 'Chat', 'Announcements', 'Notifications', 'Contacts', 'Settings'];
+const NINE = [
+  'Dashboard',
+  'My Day',
+  'Tasks',
+  'Schedule',
+  'Chat',
+  'Announcements',
+  'Notifications',
+  'Contacts',
+  'Settings',
+];
 
 describe('navigation by role', () => {
   test('leads see all twenty rows; vendors and members every row but Budget', () => {

@@ -16,7 +16,9 @@ vi.mock('../service', async (original) => ({
 // The page switch's table is not needed here; it pulls in every page area.
 vi.mock('./pages', () => ({
   allPages: () => ({}),
-  allRootRoutes: () => ({ rsvp: (p: { eventId: string; token: string }) => <p>{`Guest page ${p.eventId} ${p.token}`}</p> }),
+  allRootRoutes: () => ({
+    rsvp: (p: { eventId: string; token: string }) => <p>{`Guest page ${p.eventId} ${p.token}`}</p>,
+  }),
 }));
 
 const openStore = (eid: string) => vi.mocked(service.currentEventStore).mockReturnValue({ eid } as service.EventStore);
@@ -105,7 +107,9 @@ describe('the root router', () => {
 
   test('#/e/ and #/myday show the events home; leaving the event pages closes the store', async () => {
     localStorage.setItem('qv.token', 'tok');
-    api.mockImplementation(async (path: string) => (path === '/api/me' ? { id: 'u1', name: 'Ada', email: 'a@x', phone: '' } : []));
+    api.mockImplementation(async (path: string) =>
+      path === '/api/me' ? { id: 'u1', name: 'Ada', email: 'a@x', phone: '' } : [],
+    );
     location.hash = '#/e/';
     const { findByText } = render(<AppRoot />);
     await findByText('No events yet. Create one, or join with an invitation code.');
@@ -128,7 +132,8 @@ describe('the root router', () => {
     location.hash = '#/signin';
     api.mockImplementation(async (path: string) => {
       if (path === '/api/auth/code') return { mailed: true };
-      if (path === '/api/auth/verify') return { token: 'new', user: { id: 'u1', name: 'Ada', email: 'a@x', phone: '' } };
+      if (path === '/api/auth/verify')
+        return { token: 'new', user: { id: 'u1', name: 'Ada', email: 'a@x', phone: '' } };
       return [];
     });
     const { getByLabelText, getByText, findByText } = render(<AppRoot />);

@@ -20,7 +20,10 @@ export function applyDisplayOptions(): void {
 function startBackgroundWork(): void {
   if (inDesktopShell) {
     const load = Object.values(updateModule)[0];
-    load?.().then((m) => m.startUpdates?.(), () => undefined);
+    load?.().then(
+      (m) => m.startUpdates?.(),
+      () => undefined,
+    );
   } else if ('serviceWorker' in navigator) {
     navigator.serviceWorker.register('/sw.js').catch(() => undefined);
   }

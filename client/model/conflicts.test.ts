@@ -21,7 +21,12 @@ describe('task checks', () => {
     const state = makeState({
       task: [
         task('taP', { title: 'Book venue', ownerId: 'u', due: T0 + 2 * DAY }),
-        task('taT', { title: 'Send invites', ownerId: 'u', due: T0 + DAY, deps: ['taP', 'taDone', 'taNoDue', 'taMissing'] }),
+        task('taT', {
+          title: 'Send invites',
+          ownerId: 'u',
+          due: T0 + DAY,
+          deps: ['taP', 'taDone', 'taNoDue', 'taMissing'],
+        }),
         task('taDone', { ownerId: 'u', due: T0 + 3 * DAY, status: 'completed' }),
         task('taNoDue', { ownerId: 'u' }),
       ],
@@ -69,14 +74,26 @@ describe('task checks', () => {
     ['Book band', { due: -HOUR }, false],
   ])('"%s" due %o after the end: finding %s', (title, fields, expected) => {
     const meta = { start: T0, end: T0 + 6 * HOUR };
-    const state = makeState({ meta, task: [task('taT', { title, ownerId: 'u', ...fields, due: meta.end + fields.due! })] });
+    const state = makeState({
+      meta,
+      task: [task('taT', { title, ownerId: 'u', ...fields, due: meta.end + fields.due! })],
+    });
     expect(ofKind(state, 'after').length).toBe(expected ? 1 : 0);
   });
 
   it('words the after-event finding', () => {
-    const state = makeState({ meta: { start: T0, end: T0 + HOUR }, task: [task('taT', { title: 'Book band', ownerId: 'u', due: T0 + DAY })] });
+    const state = makeState({
+      meta: { start: T0, end: T0 + HOUR },
+      task: [task('taT', { title: 'Book band', ownerId: 'u', due: T0 + DAY })],
+    });
     expect(ofKind(state, 'after')).toEqual([
-      { kind: 'after', level: 'info', text: '"Book band" is due after the event', why: 'Check whether it must happen before the event starts.', ids: ['taT'] },
+      {
+        kind: 'after',
+        level: 'info',
+        text: '"Book band" is due after the event',
+        why: 'Check whether it must happen before the event starts.',
+        ids: ['taT'],
+      },
     ]);
   });
 });
@@ -104,7 +121,10 @@ describe('owner checks', () => {
 
   it('groups by the device-local day', () => {
     // 03:00 UTC on Jan 6 is still Jan 5 in New York.
-    const tasks = [...owned('ann', 3, () => Date.UTC(2026, 0, 5, 20)), ...owned('ann', 3, () => Date.UTC(2026, 0, 6, 3), 'late')];
+    const tasks = [
+      ...owned('ann', 3, () => Date.UTC(2026, 0, 5, 20)),
+      ...owned('ann', 3, () => Date.UTC(2026, 0, 6, 3), 'late'),
+    ];
     const zone = process.env.TZ;
     process.env.TZ = 'America/New_York';
     try {
@@ -116,7 +136,10 @@ describe('owner checks', () => {
   });
 
   it('breaks a tie between busy days by the first task in map order', () => {
-    const tasks = [...owned('ann', 6, () => Date.UTC(2026, 0, 7, 9)), ...owned('ann', 6, () => Date.UTC(2026, 0, 5, 9), 'b')];
+    const tasks = [
+      ...owned('ann', 6, () => Date.UTC(2026, 0, 7, 9)),
+      ...owned('ann', 6, () => Date.UTC(2026, 0, 5, 9), 'b'),
+    ];
     expect(ofKind(makeState({ task: tasks }), 'load')[0].text).toBe('Someone has 6 tasks due on Wed Jan 07');
   });
 
@@ -128,7 +151,14 @@ describe('owner checks', () => {
     const state = makeState({ task: [...owned('ann', a, () => undefined), ...owned('bob', b, () => undefined)] });
     const found = ofKind(state, 'load');
     expect(found.map((c) => c.userId)).toEqual(who);
-    if (found.length) expect(found[0]).toEqual({ kind: 'load', level: 'info', text: `Someone owns ${a} open tasks`, why: 'The most of anyone on the team; check they have help.', userId: 'ann' });
+    if (found.length)
+      expect(found[0]).toEqual({
+        kind: 'load',
+        level: 'info',
+        text: `Someone owns ${a} open tasks`,
+        why: 'The most of anyone on the team; check they have help.',
+        userId: 'ann',
+      });
   });
 
   it('finds tasks due while the owner is away, both ends included', () => {
@@ -158,14 +188,40 @@ describe('owner checks', () => {
 
 describe('schedule clashes', () => {
   const at = (h: number, m = 0) => Date.UTC(2026, 5, 6, h, m);
-  const item = (id: string, fields: Partial<ScheduleItem>): ScheduleItem => ({ id, title: id, start: at(9), ownerId: 'ann', ...fields });
+  const item = (id: string, fields: Partial<ScheduleItem>): ScheduleItem => ({
+    id,
+    title: id,
+    start: at(9),
+    ownerId: 'ann',
+    ...fields,
+  });
   it.each<[string, ScheduleItem[], string[][]]>([
-    ['overlapping items clash', [item('scA', { end: at(10) }), item('scB', { start: at(9, 30), end: at(9, 45) })], [['scA', 'scB']]],
+    [
+      'overlapping items clash',
+      [item('scA', { end: at(10) }), item('scB', { start: at(9, 30), end: at(9, 45) })],
+      [['scA', 'scB']],
+    ],
     ['back to back items do not', [item('scA', { end: at(10) }), item('scB', { start: at(10), end: at(11) })], []],
-    ['an item without end blocks 30 minutes', [item('scA', {}), item('scB', { start: at(9, 29), end: at(9, 30) }), item('scC', { start: at(9, 30) })], [['scA', 'scB']]],
-    ['cancelled items never clash', [item('scA', { end: at(10) }), item('scB', { start: at(9, 30), status: 'cancelled' })], []],
-    ['other owners do not clash', [item('scA', { end: at(10) }), item('scB', { start: at(9, 30), ownerId: 'bob' })], []],
-    ['items are sorted by start first', [item('scB', { start: at(9, 30) }), item('scA', { end: at(12) })], [['scA', 'scB']]],
+    [
+      'an item without end blocks 30 minutes',
+      [item('scA', {}), item('scB', { start: at(9, 29), end: at(9, 30) }), item('scC', { start: at(9, 30) })],
+      [['scA', 'scB']],
+    ],
+    [
+      'cancelled items never clash',
+      [item('scA', { end: at(10) }), item('scB', { start: at(9, 30), status: 'cancelled' })],
+      [],
+    ],
+    [
+      'other owners do not clash',
+      [item('scA', { end: at(10) }), item('scB', { start: at(9, 30), ownerId: 'bob' })],
+      [],
+    ],
+    [
+      'items are sorted by start first',
+      [item('scB', { start: at(9, 30) }), item('scA', { end: at(12) })],
+      [['scA', 'scB']],
+    ],
     [
       'a long item clashes past an item of someone else',
       [item('scA', { end: at(12) }), item('scX', { start: at(10), ownerId: 'bob' }), item('scB', { start: at(11) })],
@@ -179,16 +235,34 @@ describe('schedule clashes', () => {
       member: [{ userId: 'ann', name: 'Ann' }],
       schedule: [item('scA', { title: 'Photos', end: at(10) }), item('scB', { title: 'Toasts', start: at(9, 30) })],
     });
-    expect(ofKind(state, 'clash')[0]).toMatchObject({ text: 'Ann is booked twice', why: '"Photos" and "Toasts" overlap at 9:30 AM.' });
+    expect(ofKind(state, 'clash')[0]).toMatchObject({
+      text: 'Ann is booked twice',
+      why: '"Photos" and "Toasts" overlap at 9:30 AM.',
+    });
   });
 });
 
 describe('seating hint', () => {
   it.each<[string, TaskRecord[], boolean]>([
     ['names both tasks', [task('taS', { title: 'Seating chart' }), task('taG', { title: 'Final guest count' })], true],
-    ['is gone once the dependency exists', [task('taS', { title: 'Seating chart', deps: ['taG'] }), task('taG', { title: 'Final guest count' })], false],
-    ['ignores a title that matches both', [task('taS', { title: 'Guest list and seating plan' }), task('taG', { title: 'Guest count' })], false],
-    ['needs an open task', [task('taS', { title: 'Seating chart', status: 'completed' }), task('taG', { title: 'Guest List', status: 'completed' })], false],
+    [
+      'is gone once the dependency exists',
+      [task('taS', { title: 'Seating chart', deps: ['taG'] }), task('taG', { title: 'Final guest count' })],
+      false,
+    ],
+    [
+      'ignores a title that matches both',
+      [task('taS', { title: 'Guest list and seating plan' }), task('taG', { title: 'Guest count' })],
+      false,
+    ],
+    [
+      'needs an open task',
+      [
+        task('taS', { title: 'Seating chart', status: 'completed' }),
+        task('taG', { title: 'Guest List', status: 'completed' }),
+      ],
+      false,
+    ],
   ])('%s', (_, tasks, expected) => {
     const found = ofKind(makeState({ task: tasks.map((t) => ({ ...t, ownerId: 'u' })) }), 'dep');
     expect(found.length).toBe(expected ? 1 : 0);
@@ -210,7 +284,9 @@ describe('unowned tasks due this week', () => {
     [[T0 + 7 * DAY - 1], '1 task due this week has no owner', ['ta0']],
   ])('due %o', (dues, text, ids) => {
     const state = makeState({ task: dues.map((due, i) => task(`ta${i}`, { due })) });
-    expect(ofKind(state, 'owner')).toEqual([{ kind: 'owner', level: 'warn', text, why: 'Nobody will be reminded about them.', ids }]);
+    expect(ofKind(state, 'owner')).toEqual([
+      { kind: 'owner', level: 'warn', text, why: 'Nobody will be reminded about them.', ids },
+    ]);
   });
 });
 

@@ -11,7 +11,17 @@ const UNOWNED_WINDOW_MS = 7 * DAY_MS;
 const BUSY_DAY_TASKS = 6;
 const MANY_OPEN_TASKS = 12;
 /** Follow-up work that naturally falls after the event. */
-const FOLLOW_UP_FRAGMENTS = ['thank', 'return', 'feedback', 'final pay', 'clean', 'photo', 'review', 'archive', 'reconcil'];
+const FOLLOW_UP_FRAGMENTS = [
+  'thank',
+  'return',
+  'feedback',
+  'final pay',
+  'clean',
+  'photo',
+  'review',
+  'archive',
+  'reconcil',
+];
 const WEEKDAYS = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
 const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 

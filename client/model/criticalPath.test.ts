@@ -8,7 +8,12 @@ const HOUR = 60 * MIN;
 
 describe('criticalPath', () => {
   it('is empty with no tasks, whatever the event start', () => {
-    expect(criticalPath(makeState({ meta: { start: T0 - HOUR } }), T0)).toEqual({ path: [], finish: T0, lateBy: 0, late: [] });
+    expect(criticalPath(makeState({ meta: { start: T0 - HOUR } }), T0)).toEqual({
+      path: [],
+      finish: T0,
+      lateBy: 0,
+      late: [],
+    });
   });
 
   it('has no path and no late tasks without dependencies', () => {
@@ -106,7 +111,9 @@ describe('criticalPath', () => {
   });
 
   it('handles a chain of twenty thousand tasks without running out of stack', () => {
-    const tasks = Array.from({ length: 20_000 }, (_, i) => task(`ta${i}`, { estMins: 15, deps: i ? [`ta${i - 1}`] : [] }));
+    const tasks = Array.from({ length: 20_000 }, (_, i) =>
+      task(`ta${i}`, { estMins: 15, deps: i ? [`ta${i - 1}`] : [] }),
+    );
     const report = criticalPath(makeState({ task: tasks }), T0);
     expect(report.path.length).toBe(20_000);
     expect(report.finish).toBe(T0 + 20_000 * 15 * MIN);
@@ -147,7 +154,12 @@ describe('dependentsOf and dependenciesMet', () => {
 });
 
 describe('cascadeScheduleDelay', () => {
-  const item = (id: string, fields: Partial<ScheduleItem> = {}): ScheduleItem => ({ id, title: id, start: T0, ...fields });
+  const item = (id: string, fields: Partial<ScheduleItem> = {}): ScheduleItem => ({
+    id,
+    title: id,
+    start: T0,
+    ...fields,
+  });
   const state = makeState({
     task: [task('taT'), task('taU', { deps: ['taT'] }), task('taV', { deps: ['taU'] })],
     schedule: [

@@ -2,7 +2,15 @@
 // work, who waits on a task, and which run-sheet items a delay moves.
 import { isNumber, isOpenTask, liveItems } from './records';
 import { MINUTE_MS } from './tables';
-import type { CriticalPathReport, DelayMove, DelayPreview, EventState, LateTask, ScheduleItem, TaskRecord } from './types';
+import type {
+  CriticalPathReport,
+  DelayMove,
+  DelayPreview,
+  EventState,
+  LateTask,
+  ScheduleItem,
+  TaskRecord,
+} from './types';
 
 const DEFAULT_EST_MINS = 60;
 const MIN_EST_MINS = 15;
@@ -87,7 +95,8 @@ export function criticalPathOver(state: EventState, live: TaskRecord[], t: numbe
       stack.pop();
       const task = work[frame.slot];
       result = {
-        finish: task.status === 'completed' ? (isNumber(task.doneAt) ? task.doneAt : t) : frame.finish + durationMs(task),
+        finish:
+          task.status === 'completed' ? (isNumber(task.doneAt) ? task.doneAt : t) : frame.finish + durationMs(task),
         link: { id: task.id, length: (frame.link?.length ?? 0) + 1, prev: frame.link },
       };
       known[frame.slot] = result;

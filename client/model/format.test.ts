@@ -1,5 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { countdownLabel, dateTimeFormatter, formatDate, formatDateTime, formatDuration, formatMoney, formatTime, timeFormatter } from './format';
+import {
+  countdownLabel,
+  dateTimeFormatter,
+  formatDate,
+  formatDateTime,
+  formatDuration,
+  formatMoney,
+  formatTime,
+  timeFormatter,
+} from './format';
 
 const MIN = 60_000;
 const HOUR = 60 * MIN;
@@ -66,7 +75,16 @@ describe('times and dates', () => {
 
   it('a formatter reused for many instants gives each the text a fresh one gives', () => {
     // Same minute with other seconds, same day at other times, other years, and the instants around midnight.
-    const instants = [at, at + 59_999, at + 60_000, at + 7 * HOUR, at - 15 * HOUR - 5 * MIN, at - 15 * HOUR - 5 * MIN - 1, Date.UTC(2025, 0, 5, 15, 5), Date.UTC(2027, 0, 5, 3)];
+    const instants = [
+      at,
+      at + 59_999,
+      at + 60_000,
+      at + 7 * HOUR,
+      at - 15 * HOUR - 5 * MIN,
+      at - 15 * HOUR - 5 * MIN - 1,
+      Date.UTC(2025, 0, 5, 15, 5),
+      Date.UTC(2027, 0, 5, 3),
+    ];
     for (const zone of [undefined, 'Asia/Tokyo']) {
       const dateTime = dateTimeFormatter(zone);
       const time = timeFormatter(zone);

@@ -18,7 +18,10 @@ describe('effective preferences and policy', () => {
     expect(prefs.delivery).toEqual(DEFAULT_NOTIFICATION_PREFS.delivery);
   });
   it('merges a stored policy field by field', () => {
-    expect(effectivePolicy({ criticalBypassQuiet: false })).toEqual({ ...ESCALATION_POLICY, criticalBypassQuiet: false });
+    expect(effectivePolicy({ criticalBypassQuiet: false })).toEqual({
+      ...ESCALATION_POLICY,
+      criticalBypassQuiet: false,
+    });
   });
 });
 
@@ -43,7 +46,10 @@ describe('roomNotifyLevel', () => {
 
 describe('roomTitle', () => {
   const state = makeState({
-    member: [{ userId: 'me', name: 'Me' }, { userId: 'you', name: 'You' }],
+    member: [
+      { userId: 'me', name: 'Me' },
+      { userId: 'you', name: 'You' },
+    ],
     activity: [{ id: 'ac1', title: 'Food' }],
     task: [{ id: 'ta1', title: 'Cake' }],
   });

@@ -17,7 +17,17 @@ describe('taskProgress', () => {
     ['no parts, blocked', { status: 'blocked' }, 0],
     ['all ticked but open stays under 100', { checklist: ticked([true, true]) }, 99],
     ['awaiting approval is at least 90', { status: 'awaiting_approval', checklist: ticked([false]) }, 90],
-    ['mean rounds halves upward', { checklist: ticked([true]), assignments: [{ id: 'as', userId: 'u', status: 'in_progress' }, { id: 'as2', userId: 'u' }] }, 50],
+    [
+      'mean rounds halves upward',
+      {
+        checklist: ticked([true]),
+        assignments: [
+          { id: 'as', userId: 'u', status: 'in_progress' },
+          { id: 'as2', userId: 'u' },
+        ],
+      },
+      50,
+    ],
     ['one of three ticked', { checklist: ticked([true, false, false]) }, 33],
     ['one of eight ticked rounds 12.5 up', { checklist: ticked([true, ...Array(7).fill(false)]) }, 13],
   ])('%s', (_, fields, expected) => {
@@ -79,11 +89,26 @@ describe('activityProgress', () => {
       ],
     });
     // ta2 has the completed subtask: 99. (3*100 + 99 + 0) / 5 = 79.8
-    expect(activityProgress(state, state.activity.acA, T0)).toEqual({ pct: 80, total: 3, done: 1, overdue: 1, blocked: 1 });
+    expect(activityProgress(state, state.activity.acA, T0)).toEqual({
+      pct: 80,
+      total: 3,
+      done: 1,
+      overdue: 1,
+      blocked: 1,
+    });
   });
   it('is all zero when the only task is cancelled', () => {
-    const state = makeState({ activity: [{ id: 'acA', title: 'A' }], task: [task('ta1', { activityId: 'acA', status: 'cancelled' })] });
-    expect(activityProgress(state, state.activity.acA, T0)).toEqual({ pct: 0, total: 0, done: 0, overdue: 0, blocked: 0 });
+    const state = makeState({
+      activity: [{ id: 'acA', title: 'A' }],
+      task: [task('ta1', { activityId: 'acA', status: 'cancelled' })],
+    });
+    expect(activityProgress(state, state.activity.acA, T0)).toEqual({
+      pct: 0,
+      total: 0,
+      done: 0,
+      overdue: 0,
+      blocked: 0,
+    });
   });
 });
 

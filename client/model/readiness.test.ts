@@ -22,7 +22,14 @@ describe('computeReadiness', () => {
       state: 'needs_attention',
       label: 'Needs Attention',
       expected: 0,
-      factors: [{ label: 'No tasks yet', effect: 0, detail: 'Add activities and tasks, or start from a template.', kind: 'warn' }],
+      factors: [
+        {
+          label: 'No tasks yet',
+          effect: 0,
+          detail: 'Add activities and tasks, or start from a template.',
+          kind: 'warn',
+        },
+      ],
     });
   });
 
@@ -39,8 +46,18 @@ describe('computeReadiness', () => {
       label: 'On Track',
       expected: 50,
       factors: [
-        { label: 'Work completed', effect: 0, detail: '70% of weighted work is done (critical and urgent tasks count more).', kind: 'good' },
-        { label: 'Against plan', effect: 0, detail: 'About 50% of tasks were due by now; you are keeping pace.', kind: 'good' },
+        {
+          label: 'Work completed',
+          effect: 0,
+          detail: '70% of weighted work is done (critical and urgent tasks count more).',
+          kind: 'good',
+        },
+        {
+          label: 'Against plan',
+          effect: 0,
+          detail: 'About 50% of tasks were due by now; you are keeping pace.',
+          kind: 'good',
+        },
         { label: 'Nothing overdue or blocked', effect: 0, detail: 'Good shape on deadlines.', kind: 'good' },
       ],
     });
@@ -87,9 +104,21 @@ describe('computeReadiness', () => {
       detail: 'ta0, ta1, ta2, ta3',
       kind: 'bad',
     });
-    const one = makeState({ meta: { start: T0 + 60 * DAY }, task: [task('ta1', { ownerId: 'u', due: T0 - 1, status: 'in_progress' }), task('ta2', { ownerId: 'u', status: 'completed', due: T0 + DAY })] });
+    const one = makeState({
+      meta: { start: T0 + 60 * DAY },
+      task: [
+        task('ta1', { ownerId: 'u', due: T0 - 1, status: 'in_progress' }),
+        task('ta2', { ownerId: 'u', status: 'completed', due: T0 + DAY }),
+      ],
+    });
     expect(computeReadiness(one, T0).state).toBe('needs_attention');
-    const critical = makeState({ meta: { start: T0 + 60 * DAY }, task: [task('ta1', { ownerId: 'u', due: T0 - 1, critical: true }), task('ta2', { ownerId: 'u', status: 'completed', due: T0 + DAY })] });
+    const critical = makeState({
+      meta: { start: T0 + 60 * DAY },
+      task: [
+        task('ta1', { ownerId: 'u', due: T0 - 1, critical: true }),
+        task('ta2', { ownerId: 'u', status: 'completed', due: T0 + DAY }),
+      ],
+    });
     expect(computeReadiness(critical, T0).state).toBe('at_risk');
   });
 
@@ -108,7 +137,14 @@ describe('computeReadiness', () => {
       task: [
         task('taNow', { ownerId: 'u', due: T0 }),
         task('taEdge', { ownerId: 'u', due: T0 + 48 * HOUR }),
-        task('taHalf', { ownerId: 'u', due: T0 + HOUR, checklist: [{ id: 'c1', text: 'a', done: true }, { id: 'c2', text: 'b' }] }),
+        task('taHalf', {
+          ownerId: 'u',
+          due: T0 + HOUR,
+          checklist: [
+            { id: 'c1', text: 'a', done: true },
+            { id: 'c2', text: 'b' },
+          ],
+        }),
         task('taLast', { ownerId: 'u', due: T0 + 48 * HOUR - 1, status: 'pending' }),
       ],
     });
@@ -130,7 +166,11 @@ describe('computeReadiness', () => {
         task('taFreeDone', { status: 'completed' }),
       ],
     });
-    expect(factor(state, /awaiting approval/)).toMatchObject({ label: '4 awaiting approval', effect: -6, detail: 'ta0, ta1, ta2' });
+    expect(factor(state, /awaiting approval/)).toMatchObject({
+      label: '4 awaiting approval',
+      effect: -6,
+      detail: 'ta0, ta1, ta2',
+    });
     expect(factor(state, /without an owner/)).toMatchObject({
       label: '9 without an owner',
       effect: -8,
@@ -156,7 +196,10 @@ describe('computeReadiness', () => {
       expect(factor(withStart(start), /not confirmed/)?.effect).toBe(effect);
     });
     it('names them all, singular for one', () => {
-      expect(factor(withStart(T0), /not confirmed/)).toMatchObject({ label: '2 vendors not confirmed', detail: 'Bloom, Band' });
+      expect(factor(withStart(T0), /not confirmed/)).toMatchObject({
+        label: '2 vendors not confirmed',
+        detail: 'Bloom, Band',
+      });
       expect(factor(withStart(T0, vendors.slice(1, 2)), /not confirmed/)?.label).toBe('1 vendor not confirmed');
       expect(factor(withStart(T0, vendors.slice(1, 2)), /not confirmed/)?.ids).toBeUndefined();
     });
@@ -167,7 +210,10 @@ describe('computeReadiness', () => {
     [30 * 60, -12, '30 h'],
   ])('a critical path %s minutes late costs %s', (minutesLate, effect, text) => {
     const state = makeState({
-      task: [task('taA', { ownerId: 'u', estMins: 60 }), task('taB', { ownerId: 'u', deps: ['taA'], estMins: 60, due: T0 + 2 * HOUR - minutesLate * 60_000 })],
+      task: [
+        task('taA', { ownerId: 'u', estMins: 60 }),
+        task('taB', { ownerId: 'u', deps: ['taA'], estMins: 60, due: T0 + 2 * HOUR - minutesLate * 60_000 }),
+      ],
     });
     expect(factor(state, 'Critical path runs late')).toEqual({
       label: 'Critical path runs late',
@@ -194,10 +240,20 @@ describe('computeReadiness', () => {
       risk(92, { status: 'mitigated' }),
       risk(93, { impact: 'medium' }),
     ];
-    const four = makeState({ risk: [...[0, 1, 2, 3].map((i) => risk(i)), ...others], task: [task('ta1', { ownerId: 'u', status: 'completed' })] });
-    expect(factor(four, /plan B/)).toMatchObject({ label: '4 high risk without a plan B', effect: -12, detail: 'Risk 0, Risk 1, Risk 2, Risk 3' });
+    const four = makeState({
+      risk: [...[0, 1, 2, 3].map((i) => risk(i)), ...others],
+      task: [task('ta1', { ownerId: 'u', status: 'completed' })],
+    });
+    expect(factor(four, /plan B/)).toMatchObject({
+      label: '4 high risk without a plan B',
+      effect: -12,
+      detail: 'Risk 0, Risk 1, Risk 2, Risk 3',
+    });
     expect(computeReadiness(four, T0).score).toBe(88);
-    const twenty = makeState({ risk: Array.from({ length: 20 }, (_, i) => risk(i)), task: [task('ta1', { ownerId: 'u' })] });
+    const twenty = makeState({
+      risk: Array.from({ length: 20 }, (_, i) => risk(i)),
+      task: [task('ta1', { ownerId: 'u' })],
+    });
     expect(factor(twenty, /plan B/)?.effect).toBe(-60);
     expect(computeReadiness(twenty, T0).score).toBe(0);
   });
@@ -211,7 +267,10 @@ describe('computeReadiness', () => {
     // Two tasks, one completed, one with an explicit progress: W = (100 + p) / 2.
     const state = makeState({
       meta: { start: T0 + away, end: T0 + away + HOUR },
-      task: [task('ta1', { ownerId: 'u', status: 'completed' }), task('ta2', { ownerId: 'u', progress: 2 * score - 100 })],
+      task: [
+        task('ta1', { ownerId: 'u', status: 'completed' }),
+        task('ta2', { ownerId: 'u', progress: 2 * score - 100 }),
+      ],
     });
     const report = computeReadiness(state, T0);
     expect(report.score).toBe(score);
@@ -231,9 +290,18 @@ describe('computeReadiness', () => {
   });
 
   it('puts "Nothing overdue or blocked" last, and only when both lists are empty', () => {
-    const state = makeState({ task: [task('ta1', { status: 'awaiting_approval' })], risk: [{ id: 'ri1', title: 'Rain', status: 'monitoring', impact: 'high' }] });
+    const state = makeState({
+      task: [task('ta1', { status: 'awaiting_approval' })],
+      risk: [{ id: 'ri1', title: 'Rain', status: 'monitoring', impact: 'high' }],
+    });
     const labels = computeReadiness(state, T0).factors.map((f) => f.label);
-    expect(labels).toEqual(['Work completed', '1 awaiting approval', '1 without an owner', '1 high risk without a plan B', 'Nothing overdue or blocked']);
+    expect(labels).toEqual([
+      'Work completed',
+      '1 awaiting approval',
+      '1 without an owner',
+      '1 high risk without a plan B',
+      'Nothing overdue or blocked',
+    ]);
     const blocked = makeState({ task: [task('ta1', { status: 'blocked' })] });
     expect(computeReadiness(blocked, T0).factors.map((f) => f.label)).not.toContain('Nothing overdue or blocked');
   });

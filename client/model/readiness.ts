@@ -35,7 +35,12 @@ export function computeReadiness(state: EventState, t: number = Date.now()): Rea
       label: READINESS_LABELS.needs_attention,
       expected: 0,
       factors: [
-        { label: 'No tasks yet', effect: 0, detail: 'Add activities and tasks, or start from a template.', kind: 'warn' },
+        {
+          label: 'No tasks yet',
+          effect: 0,
+          detail: 'Add activities and tasks, or start from a template.',
+          kind: 'warn',
+        },
       ],
     };
   }
@@ -175,8 +180,7 @@ export function computeReadiness(state: EventState, t: number = Date.now()): Rea
   const finalScore = Math.min(100, Math.max(0, roundHalfUp(score)));
   const daysToStart = isNumber(start) ? (start - t) / DAY_MS : Infinity;
   const readiness = judge({
-    criticalTrouble:
-      overdue.some((task) => task.critical) || blocked.some((task) => task.critical) || path.lateBy > 0,
+    criticalTrouble: overdue.some((task) => task.critical) || blocked.some((task) => task.critical) || path.lateBy > 0,
     anyTrouble: overdue.length > 0 || blocked.length > 0,
     gap,
     daysToStart,

@@ -20,6 +20,9 @@ export function roomTitle(state: EventState, room: RoomId, me: string): string {
   if (room === 'guests') return 'Guest Chat';
   if (room.startsWith('act:')) return `${state.activity[room.slice(4)]?.title || 'Activity'} Chat`;
   if (room.startsWith('task:')) return `${state.task[room.slice(5)]?.title || 'Task'} Chat`;
-  const other = room.split(':').slice(1).find((id) => id !== me);
+  const other = room
+    .split(':')
+    .slice(1)
+    .find((id) => id !== me);
   return memberName(state, other);
 }

@@ -1,6 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import { fixtures, loadFixture, shiftEvent } from '../../fixtures/events/index.mjs';
-import { COLLECTION_NAMES, computeReadiness, criticalPath, eventPhase, findConflicts, liveItems, myDayBuckets } from './index';
+import {
+  COLLECTION_NAMES,
+  computeReadiness,
+  criticalPath,
+  eventPhase,
+  findConflicts,
+  liveItems,
+  myDayBuckets,
+} from './index';
 import type { EventState } from './types';
 
 const YEAR_2001 = 978_307_200_000;
@@ -8,7 +16,8 @@ const YEAR_2001 = 978_307_200_000;
 /** Every number in the event that is an instant, by its path. */
 function instants(value: unknown, path = '', out = new Map<string, number>()): Map<string, number> {
   if (typeof value === 'number' && value > YEAR_2001) out.set(path, value);
-  else if (value && typeof value === 'object') for (const [key, v] of Object.entries(value)) instants(v, `${path}/${key}`, out);
+  else if (value && typeof value === 'object')
+    for (const [key, v] of Object.entries(value)) instants(v, `${path}/${key}`, out);
   return out;
 }
 
@@ -32,7 +41,8 @@ describe.each(fixtures.map((f) => [f.name, f] as const))('sample event %s', (_, 
       for (const id of task.deps ?? []) expect(state.task[id], `${task.id} deps`).toBeDefined();
       if (task.parentId) expect(state.task[task.parentId]).toBeDefined();
       if (task.activityId) expect(state.activity[task.activityId]).toBeDefined();
-      for (const uid of [task.ownerId, task.approverId, ...(task.memberIds ?? [])]) if (uid) expect(people.has(uid), `${task.id} ${uid}`).toBe(true);
+      for (const uid of [task.ownerId, task.approverId, ...(task.memberIds ?? [])])
+        if (uid) expect(people.has(uid), `${task.id} ${uid}`).toBe(true);
     }
     for (const item of liveItems(state.schedule)) {
       if (item.after) expect(state.schedule[item.after]).toBeDefined();
@@ -53,10 +63,18 @@ describe.each(fixtures.map((f) => [f.name, f] as const))('sample event %s', (_, 
     for (const [path, at] of before) expect(after.get(path), path).toBe(at + by);
     const later = fixture.now + by;
     expect(computeReadiness(moved, later)).toEqual(computeReadiness(state, fixture.now));
-    expect(criticalPath(moved, later)).toEqual({ ...criticalPath(state, fixture.now), finish: criticalPath(state, fixture.now).finish + by });
+    expect(criticalPath(moved, later)).toEqual({
+      ...criticalPath(state, fixture.now),
+      finish: criticalPath(state, fixture.now).finish + by,
+    });
     expect(eventPhase(moved, later)).toBe(eventPhase(state, fixture.now));
-    expect(findConflicts(moved, later).map((c) => c.kind)).toEqual(findConflicts(state, fixture.now).map((c) => c.kind));
-    const ids = (s: EventState, t: number) => Object.values(myDayBuckets(s, Object.keys(s.member)[0], t)).map((list) => (Array.isArray(list) ? list.length : list?.id));
+    expect(findConflicts(moved, later).map((c) => c.kind)).toEqual(
+      findConflicts(state, fixture.now).map((c) => c.kind),
+    );
+    const ids = (s: EventState, t: number) =>
+      Object.values(myDayBuckets(s, Object.keys(s.member)[0], t)).map((list) =>
+        Array.isArray(list) ? list.length : list?.id,
+      );
     expect(ids(moved, later)).toEqual(ids(state, fixture.now));
   });
 

@@ -65,7 +65,13 @@ describe('guestSummary', () => {
 });
 
 describe('memberName', () => {
-  const state = makeState({ member: [{ userId: 'u1', name: 'Ann' }, { userId: 'u2', name: '' }, { userId: 'u3', name: 'Old', del: true }] });
+  const state = makeState({
+    member: [
+      { userId: 'u1', name: 'Ann' },
+      { userId: 'u2', name: '' },
+      { userId: 'u3', name: 'Old', del: true },
+    ],
+  });
   it.each([
     ['u1', 'Ann'],
     ['u2', 'Someone'],

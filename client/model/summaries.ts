@@ -24,7 +24,10 @@ export function budgetSummary(state: EventState): BudgetTotals {
     items.reduce((sum, item) => sum + amount(item.paid), 0) +
     unbudgeted.reduce((sum, vendor) => sum + amount(vendor.paid), 0);
   const budgetTotal = state.meta.budgetTotal;
-  const total = isNumber(budgetTotal) && budgetTotal !== 0 ? budgetTotal : items.reduce((sum, item) => sum + amount(item.planned), 0);
+  const total =
+    isNumber(budgetTotal) && budgetTotal !== 0
+      ? budgetTotal
+      : items.reduce((sum, item) => sum + amount(item.planned), 0);
   return { total, committed, paid, outstanding: committed - paid, remaining: total - committed };
 }
 

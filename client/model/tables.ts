@@ -103,7 +103,14 @@ export const ESCALATION_POLICY: Readonly<Required<EventPolicy>> = Object.freeze(
 
 /** Defaults of a member's notification preferences. */
 export const DEFAULT_NOTIFICATION_PREFS: Readonly<EffectiveNotificationPrefs> = Object.freeze({
-  tasks: Object.freeze({ assigned: true, completed: true, changed: true, overdue: true, checklist: true, dependency: true }),
+  tasks: Object.freeze({
+    assigned: true,
+    completed: true,
+    changed: true,
+    overdue: true,
+    checklist: true,
+    dependency: true,
+  }),
   messages: Object.freeze({ dm: 'all', task: 'all', activity: 'all', event: 'mentions' }),
   announcements: Object.freeze({ normal: true, important: true, urgent: true, critical: true }),
   delivery: Object.freeze({ inApp: true, push: true, email: false }),

@@ -17,7 +17,8 @@ export function makeState(parts: StateParts = {}): EventState {
     ...meta,
   });
   const byId = <T extends { id: string }>(list: T[]) => Object.fromEntries(list.map((record) => [record.id, record]));
-  for (const [name, list] of Object.entries(collections)) (state as unknown as Record<string, object>)[name] = byId(list as { id: string }[]);
+  for (const [name, list] of Object.entries(collections))
+    (state as unknown as Record<string, object>)[name] = byId(list as { id: string }[]);
   state.member = byId((member ?? []).map((m) => ({ ...m, id: m.userId })));
   return state;
 }

@@ -11,13 +11,7 @@ export type Minutes = number;
 
 export type RoleId = 'admin' | 'coordinator' | 'member' | 'vendor' | 'guest' | 'viewer';
 export type TaskStatus =
-  | 'not_started'
-  | 'pending'
-  | 'in_progress'
-  | 'blocked'
-  | 'awaiting_approval'
-  | 'completed'
-  | 'cancelled';
+  'not_started' | 'pending' | 'in_progress' | 'blocked' | 'awaiting_approval' | 'completed' | 'cancelled';
 export type Priority = 'low' | 'normal' | 'high' | 'urgent';
 export type PhaseId = 'plan' | 'day' | 'wrap';
 export type ProofKind = 'none' | 'photo' | 'file' | 'note';

@@ -38,9 +38,17 @@ describe('a request to the service', () => {
   });
 
   test.each([
-    ['a 200 answer whose JSON has error set', answer(200, '{"error":"Only coordinators can do this."}'), 'Only coordinators can do this.'],
+    [
+      'a 200 answer whose JSON has error set',
+      answer(200, '{"error":"Only coordinators can do this."}'),
+      'Only coordinators can do this.',
+    ],
     ['a 502 with an HTML body', answer(502, '<h1>Bad gateway</h1>', 'text/html'), 'Request failed (502)'],
-    ['a 403 with an error text', answer(403, '{"error":"You are not allowed to do this."}'), 'You are not allowed to do this.'],
+    [
+      'a 403 with an error text',
+      answer(403, '{"error":"You are not allowed to do this."}'),
+      'You are not allowed to do this.',
+    ],
     ['a JSON answer that does not parse', answer(200, '{"id":'), 'Request failed (200)'],
   ])('fails on %s', async (_case, res, message) => {
     fetchMock.mockResolvedValue(res);

@@ -65,7 +65,11 @@ export function eventFileUrl(eventId: string, fileId: string): string {
 }
 
 /** Uploads a file; answers the new file record (it also arrives over the socket). */
-export function uploadEventFile(eventId: string, file: File, attach = ''): Promise<{ id: string; [field: string]: unknown }> {
+export function uploadEventFile(
+  eventId: string,
+  file: File,
+  attach = '',
+): Promise<{ id: string; [field: string]: unknown }> {
   const query = `name=${encodeURIComponent(file.name)}&attach=${encodeURIComponent(attach)}`;
   return apiRequest(`${eventPath(eventId)}/upload?${query}`, {
     raw: file,

@@ -96,20 +96,40 @@ describe('working offline', () => {
     const [opsFrame, ...more] = socket2.sentOfType('ops');
     expect(more).toEqual([]);
     expect(opsFrame.ops).toEqual([
-      { op: 'patch', kind: 'task', id: 'ta1', data: { title: 'Book hall' }, cid: expect.stringMatching(/^c/), since: 5 },
-      { op: 'put', kind: 'task', id: added.id, data: { title: 'Order flowers', id: added.id }, cid: expect.stringMatching(/^c/) },
+      {
+        op: 'patch',
+        kind: 'task',
+        id: 'ta1',
+        data: { title: 'Book hall' },
+        cid: expect.stringMatching(/^c/),
+        since: 5,
+      },
+      {
+        op: 'put',
+        kind: 'task',
+        id: added.id,
+        data: { title: 'Order flowers', id: added.id },
+        cid: expect.stringMatching(/^c/),
+      },
     ]);
 
-    socket2.receive({ t: 'ack', results: opsFrame.ops.map((op: { cid: string; id: string }) => ({ cid: op.cid, ok: true, id: op.id })) });
+    socket2.receive({
+      t: 'ack',
+      results: opsFrame.ops.map((op: { cid: string; id: string }) => ({ cid: op.cid, ok: true, id: op.id })),
+    });
     expect(reloaded.outbox).toEqual([]);
     expect(localStorage.getItem('qv.outbox.ev1')).toBeNull();
     expect(socket2.sentOfType('hello')).toHaveLength(1);
 
-    socket2.receive({ t: 'delta', seq: 7, changes: [{ kind: 'task', id: added.id, data: { id: added.id, title: 'Order flowers', by: 'usA' } }] });
+    socket2.receive({
+      t: 'delta',
+      seq: 7,
+      changes: [{ kind: 'task', id: added.id, data: { id: added.id, title: 'Order flowers', by: 'usA' } }],
+    });
     expect(reloaded.s!.task[added.id].pending).toBeUndefined();
   });
 
-  test('another person\'s saved copy of the event is never shown', async () => {
+  test("another person's saved copy of the event is never shown", async () => {
     saveOffline('ev:ev1', { uid: 'usB', state: { meta: { title: 'B saw this' } }, seq: 2, feed: [], notifs: [] });
     await idle();
     const store = openEventStore('ev1', 'usA');
@@ -124,7 +144,7 @@ describe('working offline', () => {
     expect(FakeSocket.latest().sentOfType('ops')).toEqual([]);
   });
 
-  test('one person\'s queued operations never go out under another person\'s session', async () => {
+  test("one person's queued operations never go out under another person's session", async () => {
     const first = openEventStore('ev1', 'usA');
     await first.patch('task', 'ta1', { title: 'Mine' });
     closeEventStore();
@@ -185,7 +205,13 @@ describe('acknowledgements', () => {
   test.each([
     [
       'two conflicts',
-      { ok: false, conflicts: [{ by: 'u7', field: 'due' }, { by: 'Dana', field: 'title' }] },
+      {
+        ok: false,
+        conflicts: [
+          { by: 'u7', field: 'due' },
+          { by: 'Dana', field: 'title' },
+        ],
+      },
       ['Not saved: u7 changed due first, Dana changed title first. Their version is kept.'],
     ],
     ['a refusal with a reason', { ok: false, error: 'You cannot change this task.' }, ['You cannot change this task.']],
@@ -255,7 +281,7 @@ describe('connecting', () => {
     expect(FakeSocket.made).toHaveLength(2);
   });
 
-  test('opening another event closes the first one\'s socket; reopening makes a new store', async () => {
+  test("opening another event closes the first one's socket; reopening makes a new store", async () => {
     const first = openEventStore('ev1', 'usA');
     expect(openEventStore('ev1', 'usA')).toBe(first);
     openEventStore('ev2', 'usA');
@@ -292,9 +318,19 @@ describe('what the service sends', () => {
   });
 
   test('a delta replaces records whole, removes deleted ones, keeps my unacknowledged edit on top and puts its log newest first', () => {
-    const feed = Array.from({ length: 499 }, (_, i) => ({ seq: 499 - i, ts: T0, kind: 'task', id: 'ta1', summary: `old ${499 - i}` }));
+    const feed = Array.from({ length: 499 }, (_, i) => ({
+      seq: 499 - i,
+      ts: T0,
+      kind: 'task',
+      id: 'ta1',
+      summary: `old ${499 - i}`,
+    }));
     const { store, socket } = onlineStore(
-      { ta1: { id: 'ta1', title: 'Book venue', notes: 'x' }, ta2: { id: 'ta2', title: 'Menu' }, ta3: { id: 'ta3', title: 'Music' } },
+      {
+        ta1: { id: 'ta1', title: 'Book venue', notes: 'x' },
+        ta2: { id: 'ta2', title: 'Menu' },
+        ta3: { id: 'ta3', title: 'Music' },
+      },
       { feed },
     );
     void store.patch('task', 'ta3', { title: 'Band' });
@@ -349,7 +385,10 @@ describe('what the service sends', () => {
         { id: 'nt2', title: 'Older', ts: T0 - 3, read: T0 - 1 },
       ],
     });
-    socket.receive({ t: 'notif', n: { id: 'nt2', title: 'Venue', body: 'Contract signed', prio: 'critical', link: '#/task/ta1' } });
+    socket.receive({
+      t: 'notif',
+      n: { id: 'nt2', title: 'Venue', body: 'Contract signed', prio: 'critical', link: '#/task/ta1' },
+    });
     expect(store.notifs.map((n) => n.id)).toEqual(['nt2', 'nt1']);
     expect(toastList.map((t) => [t.text, t.kind, t.link])).toEqual([['Venue: Contract signed', 'bad', '#/task/ta1']]);
 
@@ -369,7 +408,10 @@ describe('what the service sends', () => {
     const quietAllDay = { quiet: { from: '00:00', to: '23:59' } };
     const { socket } = onlineStore(venueTask);
     const snap = snapshot(6, venueTask);
-    snap.state.meta = { ...snap.state.meta, ...(bypass === undefined ? {} : { policy: { criticalBypassQuiet: bypass } }) } as typeof snap.state.meta;
+    snap.state.meta = {
+      ...snap.state.meta,
+      ...(bypass === undefined ? {} : { policy: { criticalBypassQuiet: bypass } }),
+    } as typeof snap.state.meta;
     snap.state.member.usA = { ...snap.state.member.usA, prefs: quietAllDay } as typeof snap.state.member.usA;
     socket.receive(snap);
     socket.receive({ t: 'notif', n: { id: 'nt5', title: 'Stage', body: 'Power cut', prio } });

@@ -1,5 +1,12 @@
 // The live copy of one event on this device: its socket, state, outbox and offline copy.
-import { DEFAULT_NOTIFICATION_PREFS, effectiveNotificationPrefs, newId, type EffectiveNotificationPrefs, type EventState, type MemberRecord } from '../model';
+import {
+  DEFAULT_NOTIFICATION_PREFS,
+  effectiveNotificationPrefs,
+  newId,
+  type EffectiveNotificationPrefs,
+  type EventState,
+  type MemberRecord,
+} from '../model';
 import { alertNotification } from './alerts';
 import { eventSocketUrl } from './api';
 import { loadOffline, saveOffline } from './offline-db';

@@ -8,7 +8,10 @@ const NO_KEY = "In-app and on-screen alerts are on. Push to a closed app needs t
 
 /** base64url text to bytes (the Web Push application server key). */
 export function decodePushKey(key: string): Uint8Array<ArrayBuffer> {
-  const padded = key.padEnd(Math.ceil(key.length / 4) * 4, '=').replace(/-/g, '+').replace(/_/g, '/');
+  const padded = key
+    .padEnd(Math.ceil(key.length / 4) * 4, '=')
+    .replace(/-/g, '+')
+    .replace(/_/g, '/');
   const text = atob(padded);
   const bytes = new Uint8Array(text.length);
   for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
@@ -18,7 +21,12 @@ export function decodePushKey(key: string): Uint8Array<ArrayBuffer> {
 /** Completes with "ok" or with a text for the user. */
 export async function enablePushNotifications(): Promise<string> {
   // Inside the shell no worker is ever registered, so waiting for one would never end.
-  if (inDesktopShell || typeof navigator === 'undefined' || !('serviceWorker' in navigator) || typeof PushManager === 'undefined') {
+  if (
+    inDesktopShell ||
+    typeof navigator === 'undefined' ||
+    !('serviceWorker' in navigator) ||
+    typeof PushManager === 'undefined'
+  ) {
     return UNSUPPORTED;
   }
   if ((await Notification.requestPermission()) !== 'granted') return BLOCKED;

@@ -6,8 +6,20 @@ describe('build settings', () => {
 
   test.each([
     ['browser, no API base: own origin', { serviceUrl: 'http://127.0.0.1:8787' }, false, 'http://127.0.0.1:8787', ''],
-    ['shell: the service address', { serviceUrl: 'https://svc.example///' }, true, 'https://svc.example', 'https://svc.example'],
-    ['an API base wins in both', { serviceUrl: 'https://svc.example', apiBase: 'https://api.example//' }, false, 'https://svc.example', 'https://api.example'],
+    [
+      'shell: the service address',
+      { serviceUrl: 'https://svc.example///' },
+      true,
+      'https://svc.example',
+      'https://svc.example',
+    ],
+    [
+      'an API base wins in both',
+      { serviceUrl: 'https://svc.example', apiBase: 'https://api.example//' },
+      false,
+      'https://svc.example',
+      'https://api.example',
+    ],
     ['no service address: the default', {}, true, 'http://127.0.0.1:8787', 'http://127.0.0.1:8787'],
   ])('%s', (_case, env, inShell, app, api) => {
     expect(resolveBaseUrls(env, inShell)).toEqual({ appBaseUrl: app, apiBaseUrl: api });
@@ -17,7 +29,9 @@ describe('build settings', () => {
     expect(inDesktopShell).toBe(false); // no window here
     expect(detectDesktopShell(undefined)).toBe(false);
     expect(detectDesktopShell({ location: { protocol: 'quorvel:' } } as Window)).toBe(true);
-    expect(detectDesktopShell({ __QUORVEL_BRIDGE__: { call() {} }, location: { protocol: 'http:' } } as unknown as Window)).toBe(true);
+    expect(
+      detectDesktopShell({ __QUORVEL_BRIDGE__: { call() {} }, location: { protocol: 'http:' } } as unknown as Window),
+    ).toBe(true);
     expect(detectDesktopShell({ location: { protocol: 'https:' } } as Window)).toBe(false);
   });
 });

@@ -15,7 +15,10 @@ const SHELL_BRIDGE_GLOBAL = '__QUORVEL_BRIDGE__';
 /** True inside a window of the desktop shell: its bridge object is present, or the page comes from the shell's scheme. */
 export function detectDesktopShell(win: Window | undefined): boolean {
   if (!win) return false;
-  return (win as unknown as Record<string, unknown>)[SHELL_BRIDGE_GLOBAL] != null || win.location?.protocol === SHELL_PROTOCOL;
+  return (
+    (win as unknown as Record<string, unknown>)[SHELL_BRIDGE_GLOBAL] != null ||
+    win.location?.protocol === SHELL_PROTOCOL
+  );
 }
 
 interface BuildEnv {

@@ -36,7 +36,12 @@ describe('the change signal', () => {
       useStoreVersion();
       return null;
     }
-    const view = render(<><Value /><Version /></>);
+    const view = render(
+      <>
+        <Value />
+        <Version />
+      </>,
+    );
     await act(async () => notifyChange()); // same record: the value view stays
     expect([valueRenders, versionRenders]).toEqual([1, 2]);
     await act(async () => {

@@ -4,8 +4,21 @@ import type { EventState } from '../model';
 import type { Op, StateChange } from './store-types';
 
 export const COLLECTIONS = [
-  'task', 'activity', 'member', 'schedule', 'vendor', 'budget', 'risk', 'decision',
-  'guest', 'contact', 'file', 'message', 'comment', 'announcement', 'feedback',
+  'task',
+  'activity',
+  'member',
+  'schedule',
+  'vendor',
+  'budget',
+  'risk',
+  'decision',
+  'guest',
+  'contact',
+  'file',
+  'message',
+  'comment',
+  'announcement',
+  'feedback',
 ] as const;
 
 type AnyRecord = Record<string, unknown>;
@@ -21,7 +34,9 @@ function isUsableId(id: unknown): id is string {
 }
 
 function collectionOf(state: EventState, kind: string): AnyCollection | undefined {
-  return (COLLECTIONS as readonly string[]).includes(kind) ? (state[kind as keyof EventState] as unknown as AnyCollection) : undefined;
+  return (COLLECTIONS as readonly string[]).includes(kind)
+    ? (state[kind as keyof EventState] as unknown as AnyCollection)
+    : undefined;
 }
 
 /** A snapshot's state with every missing collection as an empty map; null when it is not a state at all. */

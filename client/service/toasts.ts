@@ -22,10 +22,13 @@ export function toast(text: string, kind: ToastKind = 'info', link?: string): vo
   const entry: ToastEntry = { id: newId(), text, kind, ...(link ? { link } : {}) };
   toastList.push(entry);
   notifyChange();
-  setTimeout(() => {
-    const at = toastList.indexOf(entry);
-    if (at < 0) return;
-    toastList.splice(at, 1);
-    notifyChange();
-  }, kind === 'bad' ? BAD_TOAST_MS : TOAST_MS);
+  setTimeout(
+    () => {
+      const at = toastList.indexOf(entry);
+      if (at < 0) return;
+      toastList.splice(at, 1);
+      notifyChange();
+    },
+    kind === 'bad' ? BAD_TOAST_MS : TOAST_MS,
+  );
 }

@@ -19,7 +19,20 @@ const maxId = max.user.id;
 
 test('acknowledging an urgent announcement removes its card once the service confirms', async () => {
   const [put] = await sendEventOps(server, lead.token, eventId, [
-    { op: 'put', kind: 'announcement', id: 'anRain', data: { id: 'anRain', title: 'Rain plan', body: 'The tent goes up at noon.', priority: 'urgent', ackRequired: true, audience: { type: 'all', ids: [] }, ts: Date.now() } },
+    {
+      op: 'put',
+      kind: 'announcement',
+      id: 'anRain',
+      data: {
+        id: 'anRain',
+        title: 'Rain plan',
+        body: 'The tent goes up at noon.',
+        priority: 'urgent',
+        ackRequired: true,
+        audience: { type: 'all', ids: [] },
+        ts: Date.now(),
+      },
+    },
   ]);
   assert.equal(put.ok, true, JSON.stringify(put));
   const browser = await open(max.token, eventId);
@@ -35,16 +48,56 @@ test('My Day: greeting, next task, the lists and ticking a checklist item', asyn
   const endOfToday = new Date().setUTCHours(23, 59, 59, 999);
   const dueToday = Math.min(Date.now() + 30 * MINUTE, endOfToday - MINUTE);
   const results = await sendEventOps(server, lead.token, eventId, [
-    { op: 'put', kind: 'task', id: 'taLate', data: { id: 'taLate', title: 'Send seating plan', ownerId: maxId, due: Date.now() - 2 * HOUR, status: 'in_progress' } },
-    { op: 'put', kind: 'task', id: 'taToday', data: { id: 'taToday', title: 'Call the caterer', ownerId: maxId, due: dueToday, status: 'not_started' } },
-    { op: 'put', kind: 'task', id: 'taWait', data: { id: 'taWait', title: 'Collect quotes', ownerId: maxId, due: Date.now() + 3 * DAY, status: 'pending' } },
-    { op: 'put', kind: 'task', id: 'taLater', data: { id: 'taLater', title: 'Print menus', ownerId: maxId, due: Date.now() + 5 * DAY, status: 'not_started' } },
-    { op: 'put', kind: 'task', id: 'taBoxes', data: {
-      id: 'taBoxes', title: 'Pack the welcome boxes', ownerId: lead.user.id, due: Date.now() + 6 * DAY,
-      checklist: [{ id: 'cA', text: 'Buy ribbons', assignee: maxId }, { id: 'cB', text: 'Fold the cards', assignee: maxId }],
-    } },
+    {
+      op: 'put',
+      kind: 'task',
+      id: 'taLate',
+      data: {
+        id: 'taLate',
+        title: 'Send seating plan',
+        ownerId: maxId,
+        due: Date.now() - 2 * HOUR,
+        status: 'in_progress',
+      },
+    },
+    {
+      op: 'put',
+      kind: 'task',
+      id: 'taToday',
+      data: { id: 'taToday', title: 'Call the caterer', ownerId: maxId, due: dueToday, status: 'not_started' },
+    },
+    {
+      op: 'put',
+      kind: 'task',
+      id: 'taWait',
+      data: { id: 'taWait', title: 'Collect quotes', ownerId: maxId, due: Date.now() + 3 * DAY, status: 'pending' },
+    },
+    {
+      op: 'put',
+      kind: 'task',
+      id: 'taLater',
+      data: { id: 'taLater', title: 'Print menus', ownerId: maxId, due: Date.now() + 5 * DAY, status: 'not_started' },
+    },
+    {
+      op: 'put',
+      kind: 'task',
+      id: 'taBoxes',
+      data: {
+        id: 'taBoxes',
+        title: 'Pack the welcome boxes',
+        ownerId: lead.user.id,
+        due: Date.now() + 6 * DAY,
+        checklist: [
+          { id: 'cA', text: 'Buy ribbons', assignee: maxId },
+          { id: 'cB', text: 'Fold the cards', assignee: maxId },
+        ],
+      },
+    },
   ]);
-  assert.ok(results.every((r) => r.ok), JSON.stringify(results));
+  assert.ok(
+    results.every((r) => r.ok),
+    JSON.stringify(results),
+  );
   const browser = await open(max.token, eventId, 'myday');
   const { page } = browser;
 

@@ -56,4 +56,3 @@ export async function startFlows() {
 export function shownTime(at) {
   return new Date(at).toLocaleTimeString('en-US', { hour: 'numeric', minute: '2-digit', timeZone: 'UTC' });
 }
-

@@ -23,7 +23,8 @@ async function gala(startIn, more = {}) {
   return { eventId, page: leadView.page, other: maxView.page };
 }
 
-const cardOf = (page, title) => page.locator('.card', { has: page.getByRole('heading', { name: new RegExp(`^${title}`) }) });
+const cardOf = (page, title) =>
+  page.locator('.card', { has: page.getByRole('heading', { name: new RegExp(`^${title}`) }) });
 
 test('within the hour of the start: a late item is started and finished, a vendor arrives', async () => {
   const now = Date.now();
@@ -32,7 +33,15 @@ test('within the hour of the start: a late item is started and finished, a vendo
       scDoors: { id: 'scDoors', title: 'Doors open', start: now - 6 * MINUTE, kind: 'run', status: 'planned' },
       scSpeech: { id: 'scSpeech', title: 'Welcome speech', start: now + HOUR, kind: 'run', status: 'planned' },
     },
-    vendor: { veBloom: { id: 'veBloom', name: 'Bloom Florals', category: 'Flowers', status: 'booked', arrival: now - 10 * MINUTE } },
+    vendor: {
+      veBloom: {
+        id: 'veBloom',
+        name: 'Bloom Florals',
+        category: 'Flowers',
+        status: 'booked',
+        arrival: now - 10 * MINUTE,
+      },
+    },
   });
   for (const p of [page, other]) await p.getByText('EVENT DAY MODE · COMMAND CENTER').waitFor();
   const late = cardOf(page, '⏰ Late');

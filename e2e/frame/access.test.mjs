@@ -13,7 +13,10 @@ test('a member removed by a lead sees "You No Longer Have Access"', async () => 
   const lead = await signIn(server, 'lead@example.org', 'Lena Lead');
   const eventId = await createEvent(server, lead);
   const member = await addMember(server, lead, eventId, 'member@example.org', 'Milo Member', 'member');
-  for (const [size, viewport] of [['wide', WIDE], ['narrow', NARROW]]) {
+  for (const [size, viewport] of [
+    ['wide', WIDE],
+    ['narrow', NARROW],
+  ]) {
     const { page, close } = await launchBrowser({ viewport });
     try {
       if (size === 'narrow') {

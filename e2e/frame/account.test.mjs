@@ -23,7 +23,11 @@ test('saving the account, the about dialog, and signing out everywhere', async (
     await a.page.getByLabel('Mobile').fill('+49 30 1234567');
     const patch = a.page.waitForRequest((r) => r.url().endsWith('/api/me') && r.method() === 'PATCH');
     await a.page.getByRole('button', { name: 'Save' }).click();
-    assert.deepEqual((await patch).postDataJSON(), { name: 'Ines Vale-Moreau', phone: '+49 30 1234567', tz: 'Europe/Berlin' });
+    assert.deepEqual((await patch).postDataJSON(), {
+      name: 'Ines Vale-Moreau',
+      phone: '+49 30 1234567',
+      tz: 'Europe/Berlin',
+    });
     const token = await a.page.evaluate(() => localStorage.getItem('qv.token'));
     await assert.doesNotReject(async () => {
       for (let i = 0; i < 50; i++) {

@@ -5,8 +5,39 @@ import assert from 'node:assert/strict';
 import { launchBrowser, NARROW, screenshot, useToken, WIDE } from '../lib/browser.mjs';
 import { addMember, createEvent, signIn, startServer } from './env.mjs';
 
-const ALL = ['Dashboard', 'My Day', 'Tasks', 'Schedule', 'Chat', 'Announcements', 'Notifications', 'People', 'Guests', 'Vendors', 'Budget', 'Contacts', 'Files', 'Critical Path', 'Risks And Decisions', 'Activity Feed', 'Reports', 'Ask Quorvel', 'Feedback', 'Settings'];
-const NINE = ['Dashboard', 'My Day', 'Tasks', 'Schedule', 'Chat', 'Announcements', 'Notifications', 'Contacts', 'Settings'];
+const ALL = [
+  'Dashboard',
+  'My Day',
+  'Tasks',
+  'Schedule',
+  'Chat',
+  'Announcements',
+  'Notifications',
+  'People',
+  'Guests',
+  'Vendors',
+  'Budget',
+  'Contacts',
+  'Files',
+  'Critical Path',
+  'Risks And Decisions',
+  'Activity Feed',
+  'Reports',
+  'Ask Quorvel',
+  'Feedback',
+  'Settings',
+];
+const NINE = [
+  'Dashboard',
+  'My Day',
+  'Tasks',
+  'Schedule',
+  'Chat',
+  'Announcements',
+  'Notifications',
+  'Contacts',
+  'Settings',
+];
 
 let server;
 let eventId;
@@ -65,14 +96,20 @@ test('a narrow window has the bottom bar and the "More" sheet', async () => {
     const bar = page.getByRole('navigation', { name: 'Main' });
     await bar.waitFor();
     assert.equal(await page.getByRole('navigation', { name: 'Event navigation' }).isVisible(), false);
-    assert.deepEqual((await bar.locator('a').allInnerTexts()).map((t) => t.trim()), ['Home', 'Tasks', 'Schedule', 'Chat', 'More']);
+    assert.deepEqual(
+      (await bar.locator('a').allInnerTexts()).map((t) => t.trim()),
+      ['Home', 'Tasks', 'Schedule', 'Chat', 'More'],
+    );
     await screenshot(page, 'event-frame-narrow');
 
     await bar.getByRole('link', { name: 'More' }).click();
     const sheet = page.getByRole('dialog', { name: 'More' });
     await sheet.waitFor();
     const tiles = (await sheet.locator('a.item').allInnerTexts()).map((t) => t.trim());
-    assert.deepEqual(tiles, [...ALL.filter((l) => !['Dashboard', 'Tasks', 'Schedule', 'Chat'].includes(l)), 'All My Events']);
+    assert.deepEqual(tiles, [
+      ...ALL.filter((l) => !['Dashboard', 'Tasks', 'Schedule', 'Chat'].includes(l)),
+      'All My Events',
+    ]);
     assert.equal(await bar.getByRole('link', { name: 'More' }).getAttribute('class'), 'on');
     assert.match(page.url(), /no-such-page$/);
     await screenshot(page, 'more-sheet-narrow');
@@ -118,7 +155,13 @@ test('the layout turns narrow at 860 px; larger text, high contrast and printing
       muted: getComputedStyle(document.querySelector('.main .muted')).color,
       background: getComputedStyle(document.body).backgroundColor,
     }));
-    assert.deepEqual(looks, { classes: 'big hc', font: '18px', side: 248, muted: 'rgb(230, 238, 246)', background: 'rgb(1, 31, 54)' });
+    assert.deepEqual(looks, {
+      classes: 'big hc',
+      font: '18px',
+      side: 248,
+      muted: 'rgb(230, 238, 246)',
+      background: 'rgb(1, 31, 54)',
+    });
     await screenshot(page, 'big-contrast-wide');
 
     await page.emulateMedia({ media: 'print' });

@@ -32,7 +32,10 @@ async function watchForText(page, text) {
 async function fillForm(page, title) {
   await page.getByRole('link', { name: '+ New Event' }).click();
   await page.getByRole('heading', { name: 'New Event' }).waitFor();
-  assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('placeholder')), "e.g. Lumi And Tavo's Wedding");
+  assert.equal(
+    await page.evaluate(() => document.activeElement?.getAttribute('placeholder')),
+    "e.g. Lumi And Tavo's Wedding",
+  );
   assert.equal(await page.getByRole('button', { name: 'Create Event' }).isDisabled(), true);
   await page.getByLabel('Event name').fill(title);
   await page.getByLabel('Venue').fill('Old Mill Barn');

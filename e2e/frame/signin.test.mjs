@@ -9,7 +9,10 @@ let server;
 before(async () => (server = await startServer()));
 after(async () => server?.stop());
 
-for (const [size, viewport] of [['wide', WIDE], ['narrow', NARROW]]) {
+for (const [size, viewport] of [
+  ['wide', WIDE],
+  ['narrow', NARROW],
+]) {
   test(`first sign-in creates the account and lands on the empty events home (${size})`, async () => {
     const { page, close } = await launchBrowser({ viewport });
     try {

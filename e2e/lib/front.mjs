@@ -41,10 +41,13 @@ export async function startFront({ clientDir, target }) {
     if (!path.startsWith('/api/')) return void serveFile(clientDir, path, res);
     const port = target();
     if (!port) return void req.socket.destroy();
-    const upstream = request({ host: '127.0.0.1', port, path: req.url, method: req.method, headers: req.headers }, (answer) => {
-      res.writeHead(answer.statusCode ?? 502, answer.headers);
-      answer.pipe(res);
-    });
+    const upstream = request(
+      { host: '127.0.0.1', port, path: req.url, method: req.method, headers: req.headers },
+      (answer) => {
+        res.writeHead(answer.statusCode ?? 502, answer.headers);
+        answer.pipe(res);
+      },
+    );
     // An unreachable service reaches the page as a failed connection, not an answer.
     upstream.on('error', () => req.socket.destroy());
     req.pipe(upstream);

@@ -102,7 +102,9 @@ export async function api(server, method, path, { token, body } = {}) {
 /** The newest sign-in code mailed to this address, read from data/mail/. */
 export function codeFromMailDrop(server, email) {
   const dir = join(server.dataDir, 'mail');
-  const files = readdirSync(dir).filter((f) => f.endsWith('.eml')).sort();
+  const files = readdirSync(dir)
+    .filter((f) => f.endsWith('.eml'))
+    .sort();
   for (const f of files.reverse()) {
     const text = readFileSync(join(dir, f), 'utf8');
     if (!text.includes(`To: ${email.toLowerCase()}\r\n`)) continue;

@@ -21,7 +21,9 @@ test('a seeded sample event comes back whole and in order', async () => {
   const snap = await socket.next((m) => m.t === 'snap');
   socket.close();
   for (const kind of ['task', 'activity', 'schedule', 'vendor', 'budget', 'risk', 'guest']) {
-    const live = Object.entries(state[kind] ?? {}).filter(([, r]) => !r.del).map(([id]) => id);
+    const live = Object.entries(state[kind] ?? {})
+      .filter(([, r]) => !r.del)
+      .map(([id]) => id);
     assert.deepEqual(Object.keys(snap.state[kind]), live, kind);
   }
   const [card] = (await api(server, 'GET', '/api/overview', { token })).body;

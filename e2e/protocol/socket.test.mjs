@@ -5,10 +5,34 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { startServer, api, signIn, codeFromMailDrop, connect as connectEvent, openSocket, sendOps, cid } from '../lib/server.mjs';
+import {
+  startServer,
+  api,
+  signIn,
+  codeFromMailDrop,
+  connect as connectEvent,
+  openSocket,
+  sendOps,
+  cid,
+} from '../lib/server.mjs';
 
-const COLLECTIONS = ['task', 'activity', 'member', 'schedule', 'vendor', 'budget', 'risk', 'decision', 'guest',
-  'contact', 'file', 'message', 'comment', 'announcement', 'feedback'];
+const COLLECTIONS = [
+  'task',
+  'activity',
+  'member',
+  'schedule',
+  'vendor',
+  'budget',
+  'risk',
+  'decision',
+  'guest',
+  'contact',
+  'file',
+  'message',
+  'comment',
+  'announcement',
+  'feedback',
+];
 
 let server;
 const people = {};
@@ -28,7 +52,8 @@ function connect(key) {
 
 async function invite(role) {
   const made = await api(server, 'POST', `/api/events/${eventId}/invites`, {
-    token: people.ann.token, body: { role, label: '', days: 7, maxUses: 5 },
+    token: people.ann.token,
+    body: { role, label: '', days: 7, maxUses: 5 },
   });
   assert.equal(made.status, 200, JSON.stringify(made.body));
   return made.body.code;
@@ -63,7 +88,8 @@ test('sign-in works through the mail drop only, and a wrong code is refused in p
 test('an event is created and every socket gets a full snapshot on hello', async () => {
   const start = Date.now() + 30 * 86_400_000;
   const created = await api(server, 'POST', '/api/events', {
-    token: people.ann.token, body: { title: 'Harbour Gala', start, end: start + 4 * 3_600_000, tz: 'Europe/Paris' },
+    token: people.ann.token,
+    body: { title: 'Harbour Gala', start, end: start + 4 * 3_600_000, tz: 'Europe/Paris' },
   });
   assert.equal(created.status, 200);
   eventId = created.body.id;
@@ -79,9 +105,15 @@ test('an event is created and every socket gets a full snapshot on hello', async
   assert.deepEqual(snap.notifs, []);
   assert.ok(Number.isInteger(snap.seq));
 
-  for (const [key, email, name] of [['bob', 'bob@example.org', 'Bob'], ['cat', 'cat@example.org', 'Cat']]) {
+  for (const [key, email, name] of [
+    ['bob', 'bob@example.org', 'Bob'],
+    ['cat', 'cat@example.org', 'Cat'],
+  ]) {
     await person(key, email, name);
-    const joined = await api(server, 'POST', '/api/join', { token: people[key].token, body: { code: await invite('member') } });
+    const joined = await api(server, 'POST', '/api/join', {
+      token: people[key].token,
+      body: { code: await invite('member') },
+    });
     assert.deepEqual(joined.body, { id: eventId });
   }
   const overview = await api(server, 'GET', '/api/overview', { token: people.bob.token });
@@ -95,9 +127,17 @@ test('operations are acknowledged to the sender and reach a second person as a d
   const bob = await connect('bob');
   assert.equal(bob.snap.state.member[people.ann.id].icsKey, undefined, "no other member's calendar key");
   const results = await sendOps(ann.socket, [
-    { op: 'put', kind: 'task', id: 'taPlan1', data: { title: 'Book venue', status: 'not_started', ownerId: people.bob.id } },
+    {
+      op: 'put',
+      kind: 'task',
+      id: 'taPlan1',
+      data: { title: 'Book venue', status: 'not_started', ownerId: people.bob.id },
+    },
   ]);
-  assert.deepEqual(results.map((r) => [r.ok, r.id, r.status]), [[true, 'taPlan1', 'not_started']]);
+  assert.deepEqual(
+    results.map((r) => [r.ok, r.id, r.status]),
+    [[true, 'taPlan1', 'not_started']],
+  );
   const delta = await bob.socket.next((m) => m.t === 'delta');
   assert.equal(delta.changes[0].kind, 'task');
   assert.equal(delta.changes[0].data.title, 'Book venue');
@@ -131,7 +171,9 @@ test('a patch over a newer change by someone else conflicts; patches of one pers
   const ann = await connect('ann');
   const bob = await connect('bob');
   const since = ann.snap.seq;
-  const [bobs] = await sendOps(bob.socket, [{ op: 'patch', kind: 'task', id: 'taPlan1', since, data: { title: 'Book the boathouse' } }]);
+  const [bobs] = await sendOps(bob.socket, [
+    { op: 'patch', kind: 'task', id: 'taPlan1', since, data: { title: 'Book the boathouse' } },
+  ]);
   assert.equal(bobs.ok, true);
   const [anns] = await sendOps(ann.socket, [
     { op: 'patch', kind: 'task', id: 'taPlan1', since, data: { title: 'Book the hall', description: 'x' } },
@@ -144,7 +186,10 @@ test('a patch over a newer change by someone else conflicts; patches of one pers
     { op: 'patch', kind: 'task', id: 'taPlan1', since, data: { title: 'Boathouse, north' } },
     { op: 'patch', kind: 'task', id: 'taPlan1', since, data: { title: 'Boathouse, south' } },
   ]);
-  assert.deepEqual(same.map((r) => r.ok), [true, true]);
+  assert.deepEqual(
+    same.map((r) => r.ok),
+    [true, true],
+  );
   bob.socket.send({ t: 'hello', since: 0 });
   const snap = await bob.socket.next((m) => m.t === 'snap');
   assert.equal(snap.state.task.taPlan1.title, 'Boathouse, south');
@@ -170,7 +215,9 @@ test('a direct message reaches its two people only, leads included', async () =>
   const bob = await connect('bob');
   const cat = await connect('cat');
   const room = `dm:${[people.bob.id, people.cat.id].sort().join(':')}`;
-  const [res] = await sendOps(bob.socket, [{ op: 'put', kind: 'message', id: 'mePrivate', data: { room, text: 'just us' } }]);
+  const [res] = await sendOps(bob.socket, [
+    { op: 'put', kind: 'message', id: 'mePrivate', data: { room, text: 'just us' } },
+  ]);
   assert.equal(res.ok, true);
   const toCat = await cat.socket.next((m) => m.t === 'delta');
   assert.equal(toCat.changes[0].data.text, 'just us');
@@ -179,12 +226,14 @@ test('a direct message reaches its two people only, leads included', async () =>
   ann.socket.send({ t: 'hello', since: 0 });
   const snap = await ann.socket.next((m) => m.t === 'snap');
   assert.equal(snap.state.message.mePrivate, undefined);
-  const [intrude] = await sendOps(ann.socket, [{ op: 'put', kind: 'message', id: 'meIntrude', data: { room, text: 'hi' } }]);
+  const [intrude] = await sendOps(ann.socket, [
+    { op: 'put', kind: 'message', id: 'meIntrude', data: { room, text: 'hi' } },
+  ]);
   assert.equal(intrude.error, 'You cannot post in this conversation.');
   for (const s of [ann, bob, cat]) s.socket.close();
 });
 
-test('rights are the service\'s: own role, another member\'s settings, removal', async () => {
+test("rights are the service's: own role, another member's settings, removal", async () => {
   const bob = await connect('bob');
   const cat = await connect('cat');
   const results = await sendOps(bob.socket, [
@@ -193,12 +242,15 @@ test('rights are the service\'s: own role, another member\'s settings, removal',
     { op: 'put', kind: 'budget', id: 'buX', data: { label: 'Flowers' } },
     { op: 'del', kind: 'task', id: 'taOnce' },
   ]);
-  assert.deepEqual(results.map((r) => r.error), [
-    'Only coordinators can do this.',
-    'You can only change your own settings.',
-    'Only coordinators can do this.',
-    'You cannot change this task.',
-  ]);
+  assert.deepEqual(
+    results.map((r) => r.error),
+    [
+      'Only coordinators can do this.',
+      'You can only change your own settings.',
+      'Only coordinators can do this.',
+      'You cannot change this task.',
+    ],
+  );
   const ann = await connect('ann');
   const [removed] = await sendOps(ann.socket, [{ op: 'del', kind: 'member', id: people.cat.id }]);
   assert.equal(removed.ok, true);
@@ -224,10 +276,18 @@ test('kill -9 during streams of operations from several sockets loses nothing th
         mine.push(r.id);
         acked.push(r.id);
       }
-      assert.deepEqual(mine, mine.map((_, i) => `riStream${s}x${i}`), 'acks come in the order sent');
+      assert.deepEqual(
+        mine,
+        mine.map((_, i) => `riStream${s}x${i}`),
+        'acks come in the order sent',
+      );
     });
     for (let i = 0; i < 150; i++)
-      socket.send({ t: 'ops', rid: `s${i}`, ops: [{ cid: cid(), op: 'put', kind: 'risk', id: `riStream${s}x${i}`, data: { title: `Risk ${i}` } }] });
+      socket.send({
+        t: 'ops',
+        rid: `s${i}`,
+        ops: [{ cid: cid(), op: 'put', kind: 'risk', id: `riStream${s}x${i}`, data: { title: `Risk ${i}` } }],
+      });
   });
   while (acked.length < 40) await new Promise((ok) => setTimeout(ok, 5));
   await server.kill9();
@@ -255,11 +315,27 @@ test('bad input gets an error or is ignored, and the service keeps running', asy
     { op: 'put', kind: 'task', id: 'taSql2', data: { title: "'); DROP TABLE records; --" } },
     { op: 'patch', kind: 'task', id: 'taGone', data: { title: 'a' } },
   ]);
-  assert.deepEqual(results.map((r) => r.error ?? 'ok'), [
-    'Malformed operation.', 'Malformed operation.', 'Malformed operation.', 'Unknown collection.',
-    'Malformed operation.', 'Invalid value for status.', 'ok', 'This item no longer exists.',
-  ]);
-  ann.socket.send({ t: 'ops', rid: 'y', ops: [{ op: 'put', kind: 'task', id: 'taNoCid', data: {} }, { cid: 'bad cid!', op: 'put' }] });
+  assert.deepEqual(
+    results.map((r) => r.error ?? 'ok'),
+    [
+      'Malformed operation.',
+      'Malformed operation.',
+      'Malformed operation.',
+      'Unknown collection.',
+      'Malformed operation.',
+      'Invalid value for status.',
+      'ok',
+      'This item no longer exists.',
+    ],
+  );
+  ann.socket.send({
+    t: 'ops',
+    rid: 'y',
+    ops: [
+      { op: 'put', kind: 'task', id: 'taNoCid', data: {} },
+      { cid: 'bad cid!', op: 'put' },
+    ],
+  });
   assert.deepEqual((await ann.socket.next((m) => m.t === 'ack')).results, [], 'ops without a valid cid are skipped');
 
   const big = await connect('ann');
@@ -269,12 +345,15 @@ test('bad input gets an error or is ignored, and the service keeps running', asy
 
   const token = people.ann.token;
   const raw = await fetch(`${server.url}/api/events`, {
-    method: 'POST', headers: { authorization: `Bearer ${token}`, 'content-type': 'application/json' }, body: '{"title":',
+    method: 'POST',
+    headers: { authorization: `Bearer ${token}`, 'content-type': 'application/json' },
+    body: '{"title":',
   });
   assert.equal(raw.status, 400);
   assert.equal((await raw.json()).error, 'The request body is not valid JSON.');
   const huge = await fetch(`${server.url}/api/events`, {
-    method: 'POST', headers: { authorization: `Bearer ${token}`, 'content-type': 'application/json' },
+    method: 'POST',
+    headers: { authorization: `Bearer ${token}`, 'content-type': 'application/json' },
     body: JSON.stringify({ title: 'x'.repeat(2 * 1024 * 1024) }),
   });
   assert.equal(huge.status, 413);

@@ -31,7 +31,8 @@ test('the preview lists every item that moves, and the service moves them', asyn
   const maxView = await open(max.token, eventId, 'schedule?v=agenda');
   const page = leadView.page;
   const row = (p, title) => p.locator('.run').filter({ has: p.locator('b', { hasText: new RegExp(`^${title}$`) }) });
-  const entry = (p, title) => p.locator('.item').filter({ has: p.locator('.t', { hasText: new RegExp(`^${title}$`) }) });
+  const entry = (p, title) =>
+    p.locator('.item').filter({ has: p.locator('.t', { hasText: new RegExp(`^${title}$`) }) });
 
   await row(page, 'Ceremony').getByRole('button', { name: 'Delay…' }).click();
   const dialog = page.getByRole('dialog', { name: 'Delay "Ceremony"' });
@@ -48,11 +49,19 @@ test('the preview lists every item that moves, and the service moves them', asyn
   await dialog.waitFor({ state: 'detached' });
 
   for (const [title, from] of Object.entries(moving)) {
-    await row(page, title).getByText(shownTime(from + 30 * MINUTE), { exact: true }).waitFor();
-    await entry(maxView.page, title).getByText(shownTime(from + 30 * MINUTE), { exact: true }).waitFor();
+    await row(page, title)
+      .getByText(shownTime(from + 30 * MINUTE), { exact: true })
+      .waitFor();
+    await entry(maxView.page, title)
+      .getByText(shownTime(from + 30 * MINUTE), { exact: true })
+      .waitFor();
   }
-  await row(page, 'Last orders').getByText(shownTime(at + 4 * HOUR), { exact: true }).waitFor();
+  await row(page, 'Last orders')
+    .getByText(shownTime(at + 4 * HOUR), { exact: true })
+    .waitFor();
   await row(page, 'Ceremony').getByText('+30 min').waitFor();
   await maxView.page.getByRole('button', { name: 'Event-Day Run Sheet' }).click();
-  await row(maxView.page, 'Toasts').getByText(shownTime(at + 2.5 * HOUR), { exact: true }).waitFor();
+  await row(maxView.page, 'Toasts')
+    .getByText(shownTime(at + 2.5 * HOUR), { exact: true })
+    .waitFor();
 });

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import { signInUser } from '../lib/server.mjs';
 import { seedEvent } from '../lib/seed.mjs';
 import { screenshot } from '../lib/browser.mjs';
-import { addMember, answerNextDialog, DAY, HOUR , startFlows } from '../dashboard/env.mjs';
+import { addMember, answerNextDialog, DAY, HOUR, startFlows } from '../dashboard/env.mjs';
 
 const { server, open } = await startFlows();
 
@@ -15,7 +15,14 @@ const { eventId } = await seedEvent(server, lead.token, {
   meta: { title: 'Harbour Gala', start: now + 10 * DAY, end: now + 10 * DAY + 5 * HOUR, tz: 'UTC' },
   schedule: {
     scWalk: { id: 'scWalk', title: 'Venue walk-through', start: soon, kind: 'meeting', status: 'planned' },
-    scWelcome: { id: 'scWelcome', title: 'Welcome drinks', start: now + 10 * DAY, kind: 'run', status: 'planned', guestVisible: true },
+    scWelcome: {
+      id: 'scWelcome',
+      title: 'Welcome drinks',
+      start: now + 10 * DAY,
+      kind: 'run',
+      status: 'planned',
+      guestVisible: true,
+    },
     scCrew: { id: 'scCrew', title: 'Crew briefing', start: now + 10 * DAY - HOUR, kind: 'run', status: 'planned' },
   },
 });
@@ -45,7 +52,10 @@ test('a month entry opens the agenda; the editor creates, edits and deletes an i
   await dialog.getByLabel('Title').fill('Sound and light check');
   await dialog.getByLabel('Location').fill('Main stage');
   await dialog.getByRole('button', { name: 'Save' }).click();
-  await page.locator('.run', { hasText: 'Sound and light check' }).getByText('📍 Main stage', { exact: false }).waitFor();
+  await page
+    .locator('.run', { hasText: 'Sound and light check' })
+    .getByText('📍 Main stage', { exact: false })
+    .waitFor();
 
   await page.locator('.run', { hasText: 'Sound and light check' }).getByRole('button', { name: 'Edit' }).click();
   const asked = answerNextDialog(page, '');

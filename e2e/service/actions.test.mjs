@@ -53,7 +53,12 @@ test('ripple refuses a bad delay and non-coordinators, and notifies the owners i
   const start = Date.now() + 3_600_000;
   await sendOps(socket, [
     { op: 'put', kind: 'schedule', id: 'first', data: { title: 'Doors', start, kind: 'run', status: 'planned' } },
-    { op: 'put', kind: 'schedule', id: 'second', data: { title: 'Dinner', start, after: 'first', ownerId: owner.user.id } },
+    {
+      op: 'put',
+      kind: 'schedule',
+      id: 'second',
+      data: { title: 'Dinner', start, after: 'first', ownerId: owner.user.id },
+    },
   ]);
   for (const mins of [0, 10081, 2.5, '15']) {
     const r = await act(socket, 'first', { name: 'ripple', mins });
@@ -79,13 +84,31 @@ test('hand-over moves open tasks, memberships and unticked items to a team membe
   const g = giver.user.id;
   const { socket } = await connect(server, lead.eventId, lead.token);
   await sendOps(socket, [
-    { op: 'put', kind: 'task', id: 'open1', data: { title: 'Open', status: 'in_progress', ownerId: g, memberIds: [g, taker.user.id] } },
-    { op: 'put', kind: 'task', id: 'open2', data: { title: 'Sub', status: 'not_started', ownerId: g, parentId: 'open1' } },
+    {
+      op: 'put',
+      kind: 'task',
+      id: 'open1',
+      data: { title: 'Open', status: 'in_progress', ownerId: g, memberIds: [g, taker.user.id] },
+    },
+    {
+      op: 'put',
+      kind: 'task',
+      id: 'open2',
+      data: { title: 'Sub', status: 'not_started', ownerId: g, parentId: 'open1' },
+    },
     { op: 'put', kind: 'task', id: 'done1', data: { title: 'Done', status: 'completed', ownerId: g } },
-    { op: 'put', kind: 'task', id: 'help', data: { title: 'Help', status: 'not_started', ownerId: lead.user.id, memberIds: [g] } },
+    {
+      op: 'put',
+      kind: 'task',
+      id: 'help',
+      data: { title: 'Help', status: 'not_started', ownerId: lead.user.id, memberIds: [g] },
+    },
   ]);
   await socket.next((m) => m.t === 'delta');
-  assert.equal((await act(socket, g, { name: 'handover', to: vendor.user.id })).error, 'Pick a team member to take over.');
+  assert.equal(
+    (await act(socket, g, { name: 'handover', to: vendor.user.id })).error,
+    'Pick a team member to take over.',
+  );
   assert.equal((await act(socket, g, { name: 'handover', to: g })).error, 'Pick a team member to take over.');
 
   const takerSocket = (await connect(server, lead.eventId, taker.token)).socket;
@@ -109,7 +132,12 @@ test('check-in by token finds the guest of this event only and says when it was 
   const other = await leadWithEvent(server, 'otherdoor@example.com');
   const { socket } = await connect(server, lead.eventId, lead.token);
   await sendOps(socket, [
-    { op: 'put', kind: 'guest', id: 'g1', data: { name: 'Ada Guest', rsvp: 'accepted', adults: 2, children: 1, table: '7' } },
+    {
+      op: 'put',
+      kind: 'guest',
+      id: 'g1',
+      data: { name: 'Ada Guest', rsvp: 'accepted', adults: 2, children: 1, table: '7' },
+    },
     { op: 'put', kind: 'guest', id: 'g2', data: { name: 'Bo Guest', rsvp: 'invited' } },
   ]);
   const snap = (await connect(server, lead.eventId, lead.token)).snap;
@@ -117,7 +145,15 @@ test('check-in by token finds the guest of this event only and says when it was 
   assert.match(token, /^[A-Za-z0-9_-]{22,}$/);
 
   const first = await act(socket, 'me123', { name: 'checkin', token });
-  assert.deepEqual(first, { cid: first.cid, ok: true, id: 'me123', already: false, guest: 'Ada Guest', party: 3, table: '7' });
+  assert.deepEqual(first, {
+    cid: first.cid,
+    ok: true,
+    id: 'me123',
+    already: false,
+    guest: 'Ada Guest',
+    party: 3,
+    table: '7',
+  });
   const delta = await socket.next((m) => m.t === 'delta' && m.changes.some((c) => c.id === 'g1'));
   assert.equal(typeof delta.changes[0].data.checkedIn, 'number');
   assert.equal(delta.log[0].summary, 'Ada Guest checked in');
@@ -128,7 +164,10 @@ test('check-in by token finds the guest of this event only and says when it was 
   assert.deepEqual([byHand.already, byHand.party, byHand.table], [false, 1, '']);
 
   const elsewhere = (await connect(server, other.eventId, other.token)).socket;
-  assert.deepEqual(await act(elsewhere, 'me1', { name: 'checkin', token }).then((r) => [r.ok, r.error]), [false, 'Not found']);
+  assert.deepEqual(await act(elsewhere, 'me1', { name: 'checkin', token }).then((r) => [r.ok, r.error]), [
+    false,
+    'Not found',
+  ]);
   elsewhere.close();
 
   const viewer = await joinAs(server, lead, 'viewer-door@example.com', 'viewer');
@@ -143,16 +182,31 @@ test('a task needing approval completed by its owner waits for approval and noti
   const owner = await joinAs(server, lead, 'doer@example.com', 'member');
   const { socket } = await connect(server, lead.eventId, lead.token);
   await sendOps(socket, [
-    { op: 'put', kind: 'task', id: 'tApprove', data: { title: 'Sign contract', status: 'in_progress', ownerId: owner.user.id, needsApproval: true, approverId: lead.user.id } },
+    {
+      op: 'put',
+      kind: 'task',
+      id: 'tApprove',
+      data: {
+        title: 'Sign contract',
+        status: 'in_progress',
+        ownerId: owner.user.id,
+        needsApproval: true,
+        approverId: lead.user.id,
+      },
+    },
   ]);
   const ownerSocket = (await connect(server, lead.eventId, owner.token)).socket;
-  const [done] = await sendOps(ownerSocket, [{ op: 'patch', kind: 'task', id: 'tApprove', data: { status: 'completed' } }]);
+  const [done] = await sendOps(ownerSocket, [
+    { op: 'patch', kind: 'task', id: 'tApprove', data: { status: 'completed' } },
+  ]);
   assert.deepEqual([done.ok, done.status], [true, 'awaiting_approval']);
   const notif = await socket.next((m) => m.t === 'notif' && m.n.type === 'approval');
   assert.equal(notif.n.link, 'approvals/tApprove');
   assert.equal(notif.n.prio, 'high');
   assert.equal(notif.n.title, 'Sign contract');
-  const [approved] = await sendOps(socket, [{ op: 'patch', kind: 'task', id: 'tApprove', data: { status: 'completed' } }]);
+  const [approved] = await sendOps(socket, [
+    { op: 'patch', kind: 'task', id: 'tApprove', data: { status: 'completed' } },
+  ]);
   assert.equal(approved.status, 'completed');
   socket.close();
   ownerSocket.close();
@@ -163,8 +217,18 @@ test('ack keeps the first time, phase sets and clears the mode, remind nudges th
   const owner = await joinAs(server, lead, 'nudged@example.com', 'member');
   const { socket } = await connect(server, lead.eventId, lead.token);
   await sendOps(socket, [
-    { op: 'put', kind: 'announcement', id: 'an1', data: { title: 'Hello', body: 'All hands', audience: { type: 'all' }, priority: 'normal' } },
-    { op: 'put', kind: 'task', id: 'tOwned', data: { title: 'Chase florist', status: 'not_started', ownerId: owner.user.id } },
+    {
+      op: 'put',
+      kind: 'announcement',
+      id: 'an1',
+      data: { title: 'Hello', body: 'All hands', audience: { type: 'all' }, priority: 'normal' },
+    },
+    {
+      op: 'put',
+      kind: 'task',
+      id: 'tOwned',
+      data: { title: 'Chase florist', status: 'not_started', ownerId: owner.user.id },
+    },
     { op: 'put', kind: 'task', id: 'tFree', data: { title: 'Nobody', status: 'not_started' } },
   ]);
   const ownerSocket = (await connect(server, lead.eventId, owner.token)).socket;
@@ -177,7 +241,10 @@ test('ack keeps the first time, phase sets and clears the mode, remind nudges th
   const { snap } = await connect(server, lead.eventId, owner.token);
   assert.equal(snap.state.announcement.an1.acks[owner.user.id], firstAck);
 
-  assert.equal((await act(ownerSocket, 'main', { name: 'phase', phase: 'day' })).error, 'Only coordinators can do this.');
+  assert.equal(
+    (await act(ownerSocket, 'main', { name: 'phase', phase: 'day' })).error,
+    'Only coordinators can do this.',
+  );
   assert.equal((await act(socket, 'main', { name: 'phase', phase: 'party' })).error, 'Unknown phase.');
   assert.equal((await act(socket, 'main', { name: 'phase', phase: 'day' })).ok, true);
   const phased = await socket.next((m) => m.t === 'delta' && m.changes.some((c) => c.kind === 'meta'));
@@ -189,7 +256,9 @@ test('ack keeps the first time, phase sets and clears the mode, remind nudges th
 
   assert.equal((await act(socket, 'tFree', { name: 'remind' })).error, 'This task has no owner.');
   assert.equal((await act(socket, 'tOwned', { name: 'remind' })).ok, true);
-  const nudge = await ownerSocket.next((m) => m.t === 'notif' && m.n.link === 'task/tOwned' && m.n.body.includes('reminder'));
+  const nudge = await ownerSocket.next(
+    (m) => m.t === 'notif' && m.n.link === 'task/tOwned' && m.n.body.includes('reminder'),
+  );
   assert.equal(nudge.n.prio, 'high');
   assert.equal((await act(socket, 'x', { name: 'dance' })).error, 'Unknown action.');
   socket.close();

@@ -9,7 +9,10 @@ let server;
 let lead;
 before(async () => {
   server = await startServer();
-  lead = await leadWithEvent(server, 'cal@example.com', { title: 'Gala, 2027; the "big" one', venue: 'Hall\nEast wing' });
+  lead = await leadWithEvent(server, 'cal@example.com', {
+    title: 'Gala, 2027; the "big" one',
+    venue: 'Hall\nEast wing',
+  });
 });
 after(async () => {
   await server?.stop();
@@ -35,7 +38,7 @@ function parseCalendar(text) {
     assert.ok(colon > 0, `content line without a name: ${line}`);
     const [name, value] = [line.slice(0, colon), line.slice(colon + 1)];
     if (line === 'BEGIN:VEVENT') current = {};
-    else if (line === 'END:VEVENT') events.push(current), (current = null);
+    else if (line === 'END:VEVENT') (events.push(current), (current = null));
     else if (current) current[name.split(';')[0]] = value;
   }
   assert.equal(lines[0], 'BEGIN:VCALENDAR');
@@ -51,24 +54,44 @@ test('the calendar feed is valid iCalendar of the event, its schedule and my dea
   await sendOps(socket, [
     { op: 'put', kind: 'schedule', id: 'sDoors', data: { title: 'Doors, drinks; music', start, location: 'Foyer' } },
     { op: 'put', kind: 'schedule', id: 'sOff', data: { title: 'Cancelled', start, status: 'cancelled' } },
-    { op: 'put', kind: 'task', id: 'tMine', data: { title: 'Print menus '.repeat(10).trim(), status: 'not_started', ownerId: lead.user.id, due: start - 86_400_000 } },
+    {
+      op: 'put',
+      kind: 'task',
+      id: 'tMine',
+      data: {
+        title: 'Print menus '.repeat(10).trim(),
+        status: 'not_started',
+        ownerId: lead.user.id,
+        due: start - 86_400_000,
+      },
+    },
   ]);
   socket.close();
   const key = (await snapshot(server, lead.eventId, lead.token)).state.member[lead.user.id].icsKey;
-  const res = await fetch(`${server.url}/api/ics/${lead.eventId}/${key}.ics`, { headers: { authorization: 'Bearer stale' } });
+  const res = await fetch(`${server.url}/api/ics/${lead.eventId}/${key}.ics`, {
+    headers: { authorization: 'Bearer stale' },
+  });
   assert.equal(res.status, 200);
   assert.match(res.headers.get('content-type'), /^text\/calendar; charset=utf-8/);
   assert.equal(res.headers.get('cache-control'), 'no-store');
   const events = parseCalendar(await res.text());
   const byUid = Object.fromEntries(events.map((e) => [e.UID, e]));
-  assert.deepEqual(Object.keys(byUid).sort(), [`${lead.eventId}@${lead.eventId}`, `sDoors@${lead.eventId}`, `tMine@${lead.eventId}`].sort());
+  assert.deepEqual(
+    Object.keys(byUid).sort(),
+    [`${lead.eventId}@${lead.eventId}`, `sDoors@${lead.eventId}`, `tMine@${lead.eventId}`].sort(),
+  );
   assert.equal(byUid[`${lead.eventId}@${lead.eventId}`].SUMMARY, 'Gala\\, 2027\\; the "big" one');
   assert.equal(byUid[`sDoors@${lead.eventId}`].DTSTART, '20270102T183000Z');
   assert.equal(byUid[`sDoors@${lead.eventId}`].DTEND, '20270102T190000Z');
   assert.ok(byUid[`tMine@${lead.eventId}`].SUMMARY.startsWith('Due: Print menus'));
   for (const e of events) assert.match(e.DTSTAMP, /^\d{8}T\d{6}Z$/);
 
-  for (const path of [`/api/ics/${lead.eventId}/wrong.ics`, `/api/ics/${lead.eventId}/${key}`, `/api/ics/evNope/${key}.ics`, `/api/ics/${lead.eventId}/..%2F${key}.ics`]) {
+  for (const path of [
+    `/api/ics/${lead.eventId}/wrong.ics`,
+    `/api/ics/${lead.eventId}/${key}`,
+    `/api/ics/evNope/${key}.ics`,
+    `/api/ics/${lead.eventId}/..%2F${key}.ics`,
+  ]) {
     const bad = await fetch(server.url + path, { headers: { authorization: 'Bearer stale' } });
     assert.equal(bad.status, 404, path);
     await bad.arrayBuffer();
@@ -94,10 +117,21 @@ test('the export is a download of exactly what the person sees', async () => {
 
 test('push: no key unless configured, subscriptions checked and stored, a test notification on open sockets', async () => {
   assert.deepEqual((await api(server, 'GET', '/api/push/key', { token: lead.token })).body, { key: '' });
-  const sub = { endpoint: 'https://push.example.com/abc', expirationTime: null, keys: { p256dh: 'BPk_x-1', auth: 'aGk' } };
+  const sub = {
+    endpoint: 'https://push.example.com/abc',
+    expirationTime: null,
+    keys: { p256dh: 'BPk_x-1', auth: 'aGk' },
+  };
   assert.deepEqual((await api(server, 'POST', '/api/push', { token: lead.token, body: { sub } })).body, { ok: true });
-  for (const bad of [{ ...sub, endpoint: 'http://push.example.com' }, { ...sub, keys: { p256dh: 'a b', auth: 'x' } }, null])
-    assert.deepEqual(await api(server, 'POST', '/api/push', { token: lead.token, body: { sub: bad } }), { status: 400, body: { error: 'Invalid push subscription.' } });
+  for (const bad of [
+    { ...sub, endpoint: 'http://push.example.com' },
+    { ...sub, keys: { p256dh: 'a b', auth: 'x' } },
+    null,
+  ])
+    assert.deepEqual(await api(server, 'POST', '/api/push', { token: lead.token, body: { sub: bad } }), {
+      status: 400,
+      body: { error: 'Invalid push subscription.' },
+    });
 
   const { socket } = await connect(server, lead.eventId, lead.token);
   assert.deepEqual((await api(server, 'POST', '/api/push/test', { token: lead.token, body: {} })).body, { ok: true });

@@ -20,17 +20,21 @@ after(async () => {
 async function upload(token, eventId, bytes, { name = 'a.txt', type = 'text/plain', attach = '', origin } = {}) {
   const headers = { authorization: `Bearer ${token}`, 'content-type': type };
   if (origin) headers.origin = origin;
-  const res = await fetch(`${server.url}/api/events/${eventId}/upload?name=${encodeURIComponent(name)}&attach=${encodeURIComponent(attach)}`, {
-    method: 'POST',
-    headers,
-    body: bytes,
-  });
+  const res = await fetch(
+    `${server.url}/api/events/${eventId}/upload?name=${encodeURIComponent(name)}&attach=${encodeURIComponent(attach)}`,
+    {
+      method: 'POST',
+      headers,
+      body: bytes,
+    },
+  );
   const answer = { status: res.status, body: await res.json() };
   if (origin) answer.allowOrigin = res.headers.get('access-control-allow-origin');
   return answer;
 }
 
-const fileUrl = (eventId, fileId, token) => `${server.url}/api/events/${eventId}/files/${fileId}?token=${encodeURIComponent(token)}`;
+const fileUrl = (eventId, fileId, token) =>
+  `${server.url}/api/events/${eventId}/files/${fileId}?token=${encodeURIComponent(token)}`;
 
 test('an uploaded HTML page comes back as an attachment with nosniff, and reaches the others in a delta', async () => {
   const member = await joinAs(server, lead, 'watcher@example.com', 'member');
@@ -99,12 +103,18 @@ test('file links are for members only; uploads follow the attachment rights and 
   assert.equal((await upload(stranger.token, lead.eventId, 'x')).status, 404);
 
   const guest = await joinAs(server, lead, 'guestfile@example.com', 'guest');
-  assert.deepEqual(await upload(guest.token, lead.eventId, 'x'), { status: 403, body: { error: 'You cannot add files here.' } });
+  assert.deepEqual(await upload(guest.token, lead.eventId, 'x'), {
+    status: 403,
+    body: { error: 'You cannot add files here.' },
+  });
   assert.equal((await upload(guest.token, lead.eventId, 'x', { attach: 'budget:' })).status, 403);
   assert.equal((await upload(guest.token, lead.eventId, 'x', { attach: 'task:nope' })).status, 403);
   const chat = await upload(guest.token, lead.eventId, 'x', { attach: 'message:' });
   assert.deepEqual(chat.body.attach, { kind: 'message', id: '' });
-  assert.deepEqual(await upload(lead.token, lead.eventId, 'x', { attach: 'vendor:1' }), { status: 400, body: { error: 'Unknown attachment.' } });
+  assert.deepEqual(await upload(lead.token, lead.eventId, 'x', { attach: 'vendor:1' }), {
+    status: 400,
+    body: { error: 'Unknown attachment.' },
+  });
 
   const big = await upload(lead.token, lead.eventId, Buffer.alloc((1 << 20) + 10));
   assert.deepEqual(big, { status: 413, body: { error: 'The file is too large (limit 1 MB).' } });
@@ -114,7 +124,10 @@ test('file links are for members only; uploads follow the attachment rights and 
 
 test('an upload over the limit is refused readably for the desktop page, with the CORS of every answer', async () => {
   // Several megabytes over: the service refuses before reading the body, and still answers.
-  for (const [origin, allowOrigin] of [['quorvel://localhost', 'quorvel://localhost'], ['https://elsewhere.example', null]]) {
+  for (const [origin, allowOrigin] of [
+    ['quorvel://localhost', 'quorvel://localhost'],
+    ['https://elsewhere.example', null],
+  ]) {
     const big = await upload(lead.token, lead.eventId, Buffer.alloc(8 << 20), { origin });
     assert.deepEqual(big, { status: 413, body: { error: 'The file is too large (limit 1 MB).' }, allowOrigin }, origin);
   }

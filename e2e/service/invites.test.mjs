@@ -24,14 +24,23 @@ test('a person joins with the code once; the member record carries their own cal
   const made = await invite(lead.token, { role: 'member', label: 'Crew', days: 3, maxUses: 2 });
   assert.equal(made.status, 200);
   assert.match(made.body.code, /^[A-Za-z0-9_-]{22,}$/);
-  assert.deepEqual({ ...made.body, code: 'x', exp: 0 }, { code: 'x', label: 'Crew', role: 'member', uses: 0, maxUses: 2, exp: 0 });
+  assert.deepEqual(
+    { ...made.body, code: 'x', exp: 0 },
+    { code: 'x', label: 'Crew', role: 'member', uses: 0, maxUses: 2, exp: 0 },
+  );
 
   const joiner = await signInUser(server, 'joiner@example.com', 'Jo');
   const preview = await api(server, 'GET', `/api/invite/${made.body.code}`, { token: joiner.token });
   assert.deepEqual(preview.body, { title: 'Test event', start: preview.body.start, role: 'member', label: 'Crew' });
-  assert.deepEqual((await api(server, 'POST', '/api/join', { token: joiner.token, body: { code: made.body.code } })).body, { id: lead.eventId });
+  assert.deepEqual(
+    (await api(server, 'POST', '/api/join', { token: joiner.token, body: { code: made.body.code } })).body,
+    { id: lead.eventId },
+  );
   // Joining again changes nothing and does not count.
-  assert.equal((await api(server, 'POST', '/api/join', { token: joiner.token, body: { code: made.body.code } })).status, 200);
+  assert.equal(
+    (await api(server, 'POST', '/api/join', { token: joiner.token, body: { code: made.body.code } })).status,
+    200,
+  );
 
   const listed = await api(server, 'GET', `/api/events/${lead.eventId}/invites`, { token: lead.token });
   assert.equal(listed.body.find((i) => i.code === made.body.code).uses, 1);
@@ -45,22 +54,34 @@ test('a code is refused once used up, expired or revoked', async () => {
   const once = await invite(lead.token, { role: 'viewer', label: '', days: 1, maxUses: 1 });
   const a = await signInUser(server, 'uses-a@example.com');
   const b = await signInUser(server, 'uses-b@example.com');
-  assert.equal((await api(server, 'POST', '/api/join', { token: a.token, body: { code: once.body.code } })).status, 200);
+  assert.equal(
+    (await api(server, 'POST', '/api/join', { token: a.token, body: { code: once.body.code } })).status,
+    200,
+  );
   assert.deepEqual(await api(server, 'POST', '/api/join', { token: b.token, body: { code: once.body.code } }), gone);
   assert.deepEqual(await api(server, 'GET', `/api/invite/${once.body.code}`, { token: b.token }), gone);
 
   const aging = await invite(lead.token, { role: 'member', label: 'old', days: 1, maxUses: 5 });
-  execFileSync('sqlite3', [join(server.dataDir, 'quorvel.db'), `UPDATE invites SET exp = 1 WHERE code = '${aging.body.code}'`]);
+  execFileSync('sqlite3', [
+    join(server.dataDir, 'quorvel.db'),
+    `UPDATE invites SET exp = 1 WHERE code = '${aging.body.code}'`,
+  ]);
   assert.deepEqual(await api(server, 'POST', '/api/join', { token: b.token, body: { code: aging.body.code } }), gone);
 
   const revoked = await invite(lead.token, { role: 'member', label: 'gone', days: 1, maxUses: 5 });
-  const del = await api(server, 'DELETE', `/api/events/${lead.eventId}/invites`, { token: lead.token, body: { code: revoked.body.code } });
+  const del = await api(server, 'DELETE', `/api/events/${lead.eventId}/invites`, {
+    token: lead.token,
+    body: { code: revoked.body.code },
+  });
   assert.deepEqual(del.body, { ok: true });
   assert.deepEqual(await api(server, 'POST', '/api/join', { token: b.token, body: { code: revoked.body.code } }), gone);
-  const open = (await api(server, 'GET', `/api/events/${lead.eventId}/invites`, { token: lead.token })).body.map((i) => i.code);
+  const open = (await api(server, 'GET', `/api/events/${lead.eventId}/invites`, { token: lead.token })).body.map(
+    (i) => i.code,
+  );
   assert.ok(!open.includes(aging.body.code) && !open.includes(revoked.body.code));
 
-  for (const code of ['not-a-code', '%2F', 'a%2F..']) assert.deepEqual(await api(server, 'GET', `/api/invite/${code}`, { token: b.token }), gone);
+  for (const code of ['not-a-code', '%2F', 'a%2F..'])
+    assert.deepEqual(await api(server, 'GET', `/api/invite/${code}`, { token: b.token }), gone);
 });
 
 test('only leads invite, nobody above their own role, with sane days and uses', async () => {

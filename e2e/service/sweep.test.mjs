@@ -27,11 +27,32 @@ test('a planned item past its start becomes late, and a reminder falls due once'
   const { socket } = await connect(server, lead.eventId, lead.token);
   const now = Date.now();
   await sendOps(socket, [
-    { op: 'put', kind: 'schedule', id: 'sLate', data: { title: 'Speeches', start: now - 10 * 60_000, status: 'planned' } },
-    { op: 'put', kind: 'schedule', id: 'sSoon', data: { title: 'Dessert', start: now + 60 * 60_000, status: 'planned' } },
+    {
+      op: 'put',
+      kind: 'schedule',
+      id: 'sLate',
+      data: { title: 'Speeches', start: now - 10 * 60_000, status: 'planned' },
+    },
+    {
+      op: 'put',
+      kind: 'schedule',
+      id: 'sSoon',
+      data: { title: 'Dessert', start: now + 60 * 60_000, status: 'planned' },
+    },
     { op: 'put', kind: 'schedule', id: 'sDone', data: { title: 'Toast', start: now - 60 * 60_000, status: 'done' } },
     // Its reminder falls due a second from now: while the service is down.
-    { op: 'put', kind: 'task', id: 'tDue', data: { title: 'Pay the band', status: 'in_progress', ownerId: lead.user.id, due: now + 60 * 60_000 + 1_000, reminders: [60] } },
+    {
+      op: 'put',
+      kind: 'task',
+      id: 'tDue',
+      data: {
+        title: 'Pay the band',
+        status: 'in_progress',
+        ownerId: lead.user.id,
+        due: now + 60 * 60_000 + 1_000,
+        reminders: [60],
+      },
+    },
   ]);
   socket.close();
   await server.kill9();
@@ -52,7 +73,9 @@ test('a planned item past its start becomes late, and a reminder falls due once'
 
   // A ripple into the future makes the late item planned again.
   const again = await connect(server, lead.eventId, lead.token);
-  const [rippled] = await sendOps(again.socket, [{ op: 'act', kind: 'meta', id: 'sLate', data: { name: 'ripple', mins: 30 } }]);
+  const [rippled] = await sendOps(again.socket, [
+    { op: 'act', kind: 'meta', id: 'sLate', data: { name: 'ripple', mins: 30 } },
+  ]);
   assert.equal(rippled.moved, 1);
   const delta = await again.socket.next((m) => m.t === 'delta');
   assert.equal(delta.changes[0].data.status, 'planned');

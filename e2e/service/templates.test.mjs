@@ -30,7 +30,12 @@ test('the built-in plans are listed with "wedding" and their activity counts', a
 
 test('an event from the wedding plan has tasks due before the day, dependencies, a run sheet and a budget', async () => {
   const start = Date.UTC(2027, 8, 18, 15, 0);
-  const lead = await leadWithEvent(server, 'wed@example.com', { title: 'Our Wedding', template: 'wedding', start, tz: 'Europe/Paris' });
+  const lead = await leadWithEvent(server, 'wed@example.com', {
+    title: 'Our Wedding',
+    template: 'wedding',
+    start,
+    tz: 'Europe/Paris',
+  });
   const { state } = await snapshot(server, lead.eventId, lead.token);
   assert.equal(state.meta.title, 'Our Wedding');
   assert.equal(state.meta.type, 'Wedding');
@@ -59,9 +64,14 @@ test('an event from the wedding plan has tasks due before the day, dependencies,
   assert.ok(live(state.budget).every((b) => b.category && typeof b.planned === 'number'));
 
   // Each activity's count in the list matches the tasks it made.
-  const listed = (await api(server, 'GET', '/api/templates', { token: lead.token })).body.find((t) => t.key === 'wedding');
+  const listed = (await api(server, 'GET', '/api/templates', { token: lead.token })).body.find(
+    (t) => t.key === 'wedding',
+  );
   const made = Object.values(state.activity).map((a) => tasks.filter((t) => t.activityId === a.id).length);
-  assert.deepEqual(made, listed.activities.map((a) => a.n));
+  assert.deepEqual(
+    made,
+    listed.activities.map((a) => a.n),
+  );
 });
 
 test('an unknown plan is refused and creates nothing', async () => {
@@ -82,28 +92,57 @@ test('an unknown plan is refused and creates nothing', async () => {
 
 test('a saved plan and a copy carry the plan moved to the new date, without people or progress', async () => {
   const start = Date.now() + 200 * DAY;
-  const lead = await leadWithEvent(server, 'save@example.com', { template: 'birthday', start, venue: 'Garden', currency: 'EUR' });
+  const lead = await leadWithEvent(server, 'save@example.com', {
+    template: 'birthday',
+    start,
+    venue: 'Garden',
+    currency: 'EUR',
+  });
   const helper = await joinAs(server, lead, 'helper@example.com', 'member');
   const { socket, snap } = await connect(server, lead.eventId, lead.token);
   const [first] = live(snap.state.task);
-  socket.send({ t: 'ops', rid: 'r1', ops: [{ cid: 'own1', op: 'patch', kind: 'task', id: first.id, data: { ownerId: helper.user.id, status: 'completed' } }] });
+  socket.send({
+    t: 'ops',
+    rid: 'r1',
+    ops: [
+      { cid: 'own1', op: 'patch', kind: 'task', id: first.id, data: { ownerId: helper.user.id, status: 'completed' } },
+    ],
+  });
   assert.equal((await socket.next((m) => m.t === 'ack')).results[0].ok, true);
   socket.close();
 
-  const refused = await api(server, 'POST', `/api/events/${lead.eventId}/template`, { token: helper.token, body: { name: 'Mine' } });
+  const refused = await api(server, 'POST', `/api/events/${lead.eventId}/template`, {
+    token: helper.token,
+    body: { name: 'Mine' },
+  });
   assert.deepEqual(refused, { status: 403, body: { error: 'Only coordinators can save templates.' } });
-  const unnamed = await api(server, 'POST', `/api/events/${lead.eventId}/template`, { token: lead.token, body: { name: '  ' } });
+  const unnamed = await api(server, 'POST', `/api/events/${lead.eventId}/template`, {
+    token: lead.token,
+    body: { name: '  ' },
+  });
   assert.deepEqual(unnamed, { status: 400, body: { error: 'Give the template a name.' } });
-  const saved = await api(server, 'POST', `/api/events/${lead.eventId}/template`, { token: lead.token, body: { name: 'Party plan' } });
+  const saved = await api(server, 'POST', `/api/events/${lead.eventId}/template`, {
+    token: lead.token,
+    body: { name: 'Party plan' },
+  });
   assert.equal(saved.status, 200);
   assert.match(saved.body.id, /^tp/);
-  assert.deepEqual((await api(server, 'GET', '/api/templates/mine', { token: lead.token })).body, [{ id: saved.body.id, name: 'Party plan' }]);
+  assert.deepEqual((await api(server, 'GET', '/api/templates/mine', { token: lead.token })).body, [
+    { id: saved.body.id, name: 'Party plan' },
+  ]);
   assert.deepEqual((await api(server, 'GET', '/api/templates/mine', { token: helper.token })).body, []);
 
   const later = start + 30 * DAY;
   for (const body of [
     { title: 'From saved', start: later, end: later, tz: 'UTC', myTemplate: saved.body.id },
-    { title: 'Copy', start: later, end: later, tz: 'UTC', fromEvent: lead.eventId, copy: { budget: true, risks: true } },
+    {
+      title: 'Copy',
+      start: later,
+      end: later,
+      tz: 'UTC',
+      fromEvent: lead.eventId,
+      copy: { budget: true, risks: true },
+    },
   ]) {
     const made = await api(server, 'POST', '/api/events', { token: lead.token, body });
     assert.equal(made.status, 200, JSON.stringify(made.body));

@@ -42,10 +42,14 @@ export function makeHome() {
   writeFileSync(handler, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
   chmodSync(handler, 0o755);
   const schemes = ['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}`);
-  writeFileSync(join(data, 'applications', 'quorvel-fake-handler.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Fake handler\nExec=${handler} %u\nNoDisplay=true\nMimeType=${schemes.join(';')};\n`);
-  writeFileSync(join(config, 'mimeapps.list'),
-    `[Default Applications]\n${schemes.map((s) => `${s}=quorvel-fake-handler.desktop`).join('\n')}\n`);
+  writeFileSync(
+    join(data, 'applications', 'quorvel-fake-handler.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Fake handler\nExec=${handler} %u\nNoDisplay=true\nMimeType=${schemes.join(';')};\n`,
+  );
+  writeFileSync(
+    join(config, 'mimeapps.list'),
+    `[Default Applications]\n${schemes.map((s) => `${s}=quorvel-fake-handler.desktop`).join('\n')}\n`,
+  );
   return {
     dir,
     env: { XDG_DATA_HOME: data, XDG_CONFIG_HOME: config, XDG_CACHE_HOME: join(dir, 'cache') },
@@ -68,16 +72,23 @@ export async function startShell(binary, home) {
   delete env.WAYLAND_DISPLAY;
   const child = spawn(binary, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
-  child.stderr.on('data', (chunk) => { stderr += chunk; });
+  child.stderr.on('data', (chunk) => {
+    stderr += chunk;
+  });
   const exited = new Promise((done) => child.on('exit', (code, signal) => done({ code, signal })));
-  const window = await waitFor(() => {
-    if (child.exitCode !== null) throw new Error(`shell ended early (${child.exitCode}): ${stderr}`);
-    try {
-      return x11('xdotool', 'search', '--onlyvisible', '--pid', String(child.pid), '--name', 'Halvenor').split('\n')[0];
-    } catch {
-      return undefined;
-    }
-  }, { what: 'the shell window' });
+  const window = await waitFor(
+    () => {
+      if (child.exitCode !== null) throw new Error(`shell ended early (${child.exitCode}): ${stderr}`);
+      try {
+        return x11('xdotool', 'search', '--onlyvisible', '--pid', String(child.pid), '--name', 'Halvenor').split(
+          '\n',
+        )[0];
+      } catch {
+        return undefined;
+      }
+    },
+    { what: 'the shell window' },
+  );
   return {
     window,
     exited,

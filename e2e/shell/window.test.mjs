@@ -5,23 +5,36 @@ import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  fixtureBinary, geometry, makeHome, screenshot, shellBinary, sleep, startShell, waitFor, x11,
+  fixtureBinary,
+  geometry,
+  makeHome,
+  screenshot,
+  shellBinary,
+  sleep,
+  startShell,
+  waitFor,
+  x11,
 } from './shell.mjs';
 
 test('the window has its title, size and minimum size and shows the client', async () => {
   const home = makeHome();
   const shell = await startShell(shellBinary, home);
   try {
-    assert.equal(x11('xprop', '-id', shell.window, '_NET_WM_NAME').trim(),
-      '_NET_WM_NAME(UTF8_STRING) = "Quorvel \u00b7 A Halvenor Product"');
+    assert.equal(
+      x11('xprop', '-id', shell.window, '_NET_WM_NAME').trim(),
+      '_NET_WM_NAME(UTF8_STRING) = "Quorvel \u00b7 A Halvenor Product"',
+    );
     assert.deepEqual(geometry(shell.window), { width: 1280, height: 860 });
     assert.match(x11('xprop', '-id', shell.window, 'WM_NORMAL_HINTS'), /minimum size: 360 by 560/);
     assert.match(x11('xprop', '-id', shell.window, '_NET_WM_ICON'), /Icon \(32 x 32\)/);
 
-    const shot = await waitFor(() => {
-      const taken = screenshot(shell.window, 'shell-signin.png');
-      return taken.spread > 0.05 && taken;
-    }, { what: 'the page to paint' });
+    const shot = await waitFor(
+      () => {
+        const taken = screenshot(shell.window, 'shell-signin.png');
+        return taken.spread > 0.05 && taken;
+      },
+      { what: 'the page to paint' },
+    );
     assert.ok(shot.spread > 0.05);
 
     x11('xdotool', 'windowsize', shell.window, '200', '200');
@@ -35,9 +48,16 @@ test('the window has its title, size and minimum size and shows the client', asy
 
 test('the bridge answers keyed calls only, and links open outside exactly once', async () => {
   const home = makeHome();
-  const reports = () => Object.fromEntries(home.opened()
-    .filter((url) => url.startsWith('https://report.test/'))
-    .map((url) => { const u = new URL(url); return [u.pathname.slice(1), decodeURIComponent(u.search.slice(1))]; }));
+  const reports = () =>
+    Object.fromEntries(
+      home
+        .opened()
+        .filter((url) => url.startsWith('https://report.test/'))
+        .map((url) => {
+          const u = new URL(url);
+          return [u.pathname.slice(1), decodeURIComponent(u.search.slice(1))];
+        }),
+    );
 
   const first = await startShell(fixtureBinary, home);
   try {
@@ -59,8 +79,10 @@ test('the bridge answers keyed calls only, and links open outside exactly once',
     await waitFor(() => home.opened().includes('https://example.test/clicked'), { what: 'the clicked link' });
     await sleep(1500);
     assert.equal(home.opened().filter((url) => url === 'https://example.test/clicked').length, 1);
-    assert.deepEqual(home.opened().filter((url) => !url.startsWith('https://report.test/')),
-      ['https://example.test/clicked']);
+    assert.deepEqual(
+      home.opened().filter((url) => !url.startsWith('https://report.test/')),
+      ['https://example.test/clicked'],
+    );
   } finally {
     assert.deepEqual(await first.stop(), { code: 0, signal: null });
   }

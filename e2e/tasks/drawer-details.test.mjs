@@ -34,9 +34,15 @@ test('details edited in place, lists, comments, history, duplicate and delete', 
   // Due set, then cleared.
   const due = drawer.getByLabel('Due', { exact: true }).first();
   await due.fill('2031-05-04T10:30');
-  await page.locator('.list .item', { hasText: 'Sign venue contract' }).getByText(/Due May 4, 2031/).waitFor();
+  await page
+    .locator('.list .item', { hasText: 'Sign venue contract' })
+    .getByText(/Due May 4, 2031/)
+    .waitFor();
   await due.fill('');
-  await page.locator('.list .item', { hasText: 'Sign venue contract' }).getByText(/Due /).waitFor({ state: 'detached' });
+  await page
+    .locator('.list .item', { hasText: 'Sign venue contract' })
+    .getByText(/Due /)
+    .waitFor({ state: 'detached' });
 
   // Reminders keep the numbers above 0.
   const reminders = drawer.getByLabel('Reminders (minutes before due, comma separated)');
@@ -63,7 +69,10 @@ test('details edited in place, lists, comments, history, duplicate and delete', 
   await drawer.getByRole('link', { name: 'Plan decorations' }).click();
   const other = page.getByRole('dialog', { name: 'Plan decorations' });
   await other.getByText('⤵ 1 task waits on this: Sign venue contract').waitFor();
-  assert.equal(await other.getByLabel('Add dependency').locator('option', { hasText: 'Sign venue contract' }).count(), 0);
+  assert.equal(
+    await other.getByLabel('Add dependency').locator('option', { hasText: 'Sign venue contract' }).count(),
+    0,
+  );
   await page.goBack();
   await drawer.waitFor();
 

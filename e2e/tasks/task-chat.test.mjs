@@ -6,7 +6,10 @@ import { screenshot } from '../lib/browser.mjs';
 import { addMember, leadEvent, openAs, patchRecords } from './helpers.mjs';
 
 // A 1x1 PNG and a minimal PDF.
-const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
+const PNG = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
+  'base64',
+);
 const PDF = Buffer.from('%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n');
 
 let server;
@@ -15,10 +18,14 @@ let b;
 
 before(async () => {
   server = await startServer();
-  const { lead, eventId } = await leadEvent(server, { task: { tasound: { title: 'Test the sound', status: 'in_progress' } } });
+  const { lead, eventId } = await leadEvent(server, {
+    task: { tasound: { title: 'Test the sound', status: 'in_progress' } },
+  });
   const bob = await addMember(server, lead.token, eventId, 'bob@example.com', 'Bob Member', 'member');
   // Bob is on the task's team, so its room is his to read and write.
-  await patchRecords(server, lead.token, eventId, [{ kind: 'task', id: 'tasound', data: { memberIds: [bob.user.id] } }]);
+  await patchRecords(server, lead.token, eventId, [
+    { kind: 'task', id: 'tasound', data: { memberIds: [bob.user.id] } },
+  ]);
   a = await openAs(server, lead.token, eventId, 'task/tasound');
   b = await openAs(server, bob.token, eventId, 'task/tasound');
 });
@@ -67,13 +74,21 @@ test('messages arrive live after the typing line; replies, pins and safe links',
 test('attachments: an image shows inline, a PDF as a link', async () => {
   const aChat = await chatTab(a.page);
   const bChat = await chatTab(b.page);
-  const [chooser] = await Promise.all([a.page.waitForEvent('filechooser'), aChat.getByRole('button', { name: 'Attach' }).click()]);
+  const [chooser] = await Promise.all([
+    a.page.waitForEvent('filechooser'),
+    aChat.getByRole('button', { name: 'Attach' }).click(),
+  ]);
   await chooser.setFiles({ name: 'stage.png', mimeType: 'image/png', buffer: PNG });
   const image = bChat.getByRole('img', { name: 'stage.png' });
   await image.waitFor();
-  await b.page.waitForFunction(() => [...document.images].some((img) => img.alt === 'stage.png' && img.naturalWidth === 1));
+  await b.page.waitForFunction(() =>
+    [...document.images].some((img) => img.alt === 'stage.png' && img.naturalWidth === 1),
+  );
 
-  const [pdfChooser] = await Promise.all([a.page.waitForEvent('filechooser'), aChat.getByRole('button', { name: 'Attach' }).click()]);
+  const [pdfChooser] = await Promise.all([
+    a.page.waitForEvent('filechooser'),
+    aChat.getByRole('button', { name: 'Attach' }).click(),
+  ]);
   await pdfChooser.setFiles({ name: 'rider.pdf', mimeType: 'application/pdf', buffer: PDF });
   await bChat.getByRole('link', { name: '📎 rider.pdf' }).waitFor();
   await screenshot(b.page, 'tasks-chat');

@@ -44,7 +44,9 @@ void AccountStore::savePushSubscription(const std::string& userId, const std::st
                                         size_t keep) {
   Transaction tx(db_);
   db_.prepare("DELETE FROM push_subs WHERE user_id=? AND endpoint=?").bindAll(userId, endpoint).run();
-  db_.prepare("INSERT INTO push_subs(user_id, endpoint, sub) VALUES(?,?,?)").bindAll(userId, endpoint, sub.dump()).run();
+  db_.prepare("INSERT INTO push_subs(user_id, endpoint, sub) VALUES(?,?,?)")
+      .bindAll(userId, endpoint, sub.dump())
+      .run();
   db_.prepare(
          "DELETE FROM push_subs WHERE user_id=? AND rowid NOT IN "
          "(SELECT rowid FROM push_subs WHERE user_id=? ORDER BY rowid DESC LIMIT ?)")

@@ -21,9 +21,13 @@ HttpResponse answerOf(const Answer& a) {
   return r;
 }
 
-HttpResponse error(int status, const std::string& text) { return answerOf(Answer::error(status, text)); }
+HttpResponse error(int status, const std::string& text) {
+  return answerOf(Answer::error(status, text));
+}
 
-bool finite(const json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
+bool finite(const json& v) {
+  return v.is_number() && std::isfinite(v.get<double>());
+}
 
 }  // namespace
 
@@ -70,7 +74,9 @@ HttpResponse Api::tooLarge(const HttpRequest& req) const {
   return withCors(req, answerOf(upload ? files_.tooLarge() : Answer::error(413, "The request is too large.")));
 }
 
-std::optional<SignedIn> Api::signedIn(const HttpRequest& req) { return auth_.authenticate(tokenOf(req), nowMs()); }
+std::optional<SignedIn> Api::signedIn(const HttpRequest& req) {
+  return auth_.authenticate(tokenOf(req), nowMs());
+}
 
 HttpResponse Api::withCors(const HttpRequest& req, HttpResponse res) const {
   const std::string origin = req.header("origin");
@@ -164,7 +170,8 @@ HttpResponse Api::route(const HttpRequest& req) {
   }
 
   const int64_t now = nowMs();
-  if (seg[1] == "auth" && seg[2] == "code") return withCors(req, answerOf(auth_.requestCode(body, req.clientAddr, now)));
+  if (seg[1] == "auth" && seg[2] == "code")
+    return withCors(req, answerOf(auth_.requestCode(body, req.clientAddr, now)));
   if (seg[1] == "auth" && seg[2] == "verify") return withCors(req, answerOf(auth_.verify(body, now)));
 
   if (auto res = publicRoute(req, seg, body)) return withCors(req, std::move(*res));
@@ -181,8 +188,7 @@ HttpResponse Api::route(const HttpRequest& req) {
   if (seg[1] == "me") return withCors(req, answerOf(me(req, *who, body)));
   if (seg[1] == "overview") return withCors(req, answerOf(Answer::ok(hub_.overview(who->user, now))));
   if (seg[1] == "join") return withCors(req, answerOf(invites_.join(who->user, body, now)));
-  if (seg[1] == "invite")
-    return withCors(req, answerOf(invites_.preview(percentDecode(seg[2], false), now)));
+  if (seg[1] == "invite") return withCors(req, answerOf(invites_.preview(percentDecode(seg[2], false), now)));
   if (seg.size() == 2) return withCors(req, answerOf(createEvent(*who, body)));
   if (!isSafeId(seg[2])) return withCors(req, error(404, "Not found."));
   if (auto res = eventRoute(req, seg, *who, body)) return withCors(req, std::move(*res));
@@ -196,8 +202,10 @@ HttpResponse Api::route(const HttpRequest& req) {
     case Hub::Outcome::Ok:
       files_.removeEvent(seg[2]);
       return withCors(req, answerOf(Answer::ok({{"ok", true}})));
-    case Hub::Outcome::Forbidden: return withCors(req, error(403, "Only administrators can delete the event."));
-    case Hub::Outcome::NotFound: break;
+    case Hub::Outcome::Forbidden:
+      return withCors(req, error(403, "Only administrators can delete the event."));
+    case Hub::Outcome::NotFound:
+      break;
   }
   return withCors(req, error(404, "Not found."));
 }
@@ -284,7 +292,8 @@ Answer Api::createEvent(const SignedIn& who, const json& body) {
   if (!rules::knownZone(tz)) tz = "UTC";
   std::string currency = body.value("currency", json()).is_string() ? body["currency"].get<std::string>() : "";
   for (char& c : currency) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (currency.size() != 3 || !std::all_of(currency.begin(), currency.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+  if (currency.size() != 3 ||
+      !std::all_of(currency.begin(), currency.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
     currency = "USD";
   const json budget = body.value("budgetTotal", json());
   const std::string type = body.value("type", json()).is_string() && !body["type"].get<std::string>().empty()

@@ -45,8 +45,12 @@ HttpResponse eventExport(Hub& hub, const std::string& eventId, const User& user,
   hub.read(eventId, [&](const EventDoc& doc) {
     const json* me = doc.member(user.id);
     if (!me) return;
-    out = {{"event", eventId},        {"exportedAt", now},           {"me", user.id},
-           {"state", stateFor(doc, me)}, {"seq", doc.seq},             {"feed", feedFor(doc, me)},
+    out = {{"event", eventId},
+           {"exportedAt", now},
+           {"me", user.id},
+           {"state", stateFor(doc, me)},
+           {"seq", doc.seq},
+           {"feed", feedFor(doc, me)},
            {"notifs", notifsFor(doc, user.id)}};
   });
   if (out.is_null()) return notFound();

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/text.hpp"
 #include "core/secrets.hpp"
+#include "core/text.hpp"
 #include "event/rights.hpp"
 #include "rules.hpp"
 
@@ -89,7 +89,8 @@ std::string uploadType(const std::string& contentType) {
   const auto slash = type.find('/');
   auto tokenOk = [](const std::string& t) {
     return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) {
-      return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("!#$&^_.+-").find(c) != std::string_view::npos;
+      return std::isalnum(static_cast<unsigned char>(c)) ||
+             std::string_view("!#$&^_.+-").find(c) != std::string_view::npos;
     });
   };
   if (type.size() > kMaxType || slash == std::string::npos || !tokenOk(type.substr(0, slash)) ||

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/text.hpp"
 #include "core/secrets.hpp"
+#include "core/text.hpp"
 #include "event/rights.hpp"
 #include "rules.hpp"
 
@@ -23,7 +23,9 @@ json picked(const json& rec, std::initializer_list<const char*> fields) {
   return out;
 }
 
-int64_t numberOr(const json& v, int64_t fallback) { return v.is_number() ? v.get<int64_t>() : fallback; }
+int64_t numberOr(const json& v, int64_t fallback) {
+  return v.is_number() ? v.get<int64_t>() : fallback;
+}
 
 // The guest's changes as a patch, or the refusal text.
 std::variant<json, std::string> replyPatch(const json& guest, const json& body) {
@@ -37,7 +39,8 @@ std::variant<json, std::string> replyPatch(const json& guest, const json& body) 
   for (const char* f : {"adults", "children"}) {
     if (!body.contains(f) || body[f].is_null()) continue;
     const json& v = body[f];
-    const bool whole = v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() == std::floor(v.get<double>());
+    const bool whole =
+        v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() == std::floor(v.get<double>());
     if (!whole || v.get<double>() < 0 || v.get<double>() > 50)
       return std::string("Party size must be a whole number from 0 to 50.");
     patch[f] = static_cast<int64_t>(v.get<double>());

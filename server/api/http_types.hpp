@@ -8,9 +8,9 @@
 namespace qv {
 
 struct HttpRequest {
-  std::string method;  // upper case
-  std::string path;    // raw, still percent-encoded, without the query
-  std::string query;   // after "?", raw
+  std::string method;                          // upper case
+  std::string path;                            // raw, still percent-encoded, without the query
+  std::string query;                           // after "?", raw
   std::map<std::string, std::string> headers;  // lower-case names
   std::string body;
   bool hasLength = false;  // Content-Length (or chunked) was given

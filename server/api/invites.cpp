@@ -20,7 +20,8 @@ std::optional<int64_t> wholeNumber(const json& v) {
 }  // namespace
 
 Answer Invitations::list(const std::string& eventId, const User& user, int64_t now) {
-  if (rules::roleLevel(hub_.roleOf(eventId, user.id)) < 40) return Answer::error(403, "Only coordinators can see invitations.");
+  if (rules::roleLevel(hub_.roleOf(eventId, user.id)) < 40)
+    return Answer::error(403, "Only coordinators can see invitations.");
   json out = json::array();
   for (const auto& i : repo_.invitesOf(eventId))
     if (!i.revoked && i.exp > now) out.push_back(i.view());
@@ -39,7 +40,8 @@ Answer Invitations::create(const std::string& eventId, const User& user, const j
   if (!maxUses || *maxUses < 1 || *maxUses > 1000)
     return Answer::error(400, "Maximum uses must be a whole number from 1 to 1000.");
   const json label = body.value("label", json(""));
-  if (!label.is_string() || label.get<std::string>().size() > 100) return Answer::error(400, "Invalid value for label.");
+  if (!label.is_string() || label.get<std::string>().size() > 100)
+    return Answer::error(400, "Invalid value for label.");
   size_t open = 0;
   for (const auto& i : repo_.invitesOf(eventId)) open += !i.revoked && i.exp > now;
   if (open >= kMaxOpen) return Answer::error(400, "Too many open invitations.");
@@ -49,7 +51,8 @@ Answer Invitations::create(const std::string& eventId, const User& user, const j
 }
 
 Answer Invitations::revoke(const std::string& eventId, const User& user, const json& body) {
-  if (rules::roleLevel(hub_.roleOf(eventId, user.id)) < 40) return Answer::error(403, "Only coordinators can invite people.");
+  if (rules::roleLevel(hub_.roleOf(eventId, user.id)) < 40)
+    return Answer::error(403, "Only coordinators can invite people.");
   const json code = body.value("code", json());
   auto invite = code.is_string() && isSafeId(code.get<std::string>()) ? repo_.invite(code) : std::nullopt;
   if (!invite || invite->eventId != eventId || invite->revoked) return Answer::error(404, "Invitation not found.");

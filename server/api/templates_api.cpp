@@ -1,7 +1,7 @@
 #include "api/templates_api.hpp"
 
-#include "core/text.hpp"
 #include "core/secrets.hpp"
+#include "core/text.hpp"
 #include "event/notices.hpp"
 #include "event/rights.hpp"
 #include "rules.hpp"
@@ -18,8 +18,7 @@ bool given(const json& body, const std::string& key) {
 }
 
 // The request's fields win; the plan fills in what it left out.
-void takePlan(const json& body, json& meta, json expanded, const std::string& userId, int64_t now,
-              StartingPlan& plan) {
+void takePlan(const json& body, json& meta, json expanded, const std::string& userId, int64_t now, StartingPlan& plan) {
   json planMeta = expanded.value("meta", json::object());
   expanded.erase("meta");
   for (auto& [k, v] : planMeta.items())
@@ -37,7 +36,9 @@ void takePlan(const json& body, json& meta, json expanded, const std::string& us
 
 }  // namespace
 
-Answer EventTemplates::builtIns() const { return Answer::ok(rules::listTemplates()); }
+Answer EventTemplates::builtIns() const {
+  return Answer::ok(rules::listTemplates());
+}
 
 Answer EventTemplates::mine(const User& user) {
   json out = json::array();
@@ -71,8 +72,8 @@ std::optional<Answer> EventTemplates::startFrom(const User& user, const json& bo
                        hub_.read(from.get<std::string>(), [&](const EventDoc& doc) {
                          lead = isLead(doc.member(user.id));
                          if (lead)
-                           copied = rules::copyEventPlan(doc.state, start, body.value("copy", json()), user.id,
-                                                         newRecordId);
+                           copied =
+                               rules::copyEventPlan(doc.state, start, body.value("copy", json()), user.id, newRecordId);
                        });
     if (!found || !lead) return Answer::error(403, "Only coordinators can copy this event.");
     takePlan(body, meta, std::move(copied), user.id, nowMs(), plan);

@@ -11,8 +11,8 @@
 namespace qv {
 
 struct StartingPlan {
-  json meta;                       // the event's meta
-  json records = json::object();   // {kind: {id: record}}
+  json meta;                      // the event's meta
+  json records = json::object();  // {kind: {id: record}}
 };
 
 class EventTemplates {

@@ -58,8 +58,9 @@ Answer Auth::requestCode(const json& body, const std::string& clientAddr, int64_
   const std::string code = newDigitCode(6);
   repo_.putCode(*email, CodeRow{codeHash(*email, code), now + kCodeLife, 0});
   mail_.send(*email, "Your Quorvel sign-in code",
-             "Your Quorvel sign-in code is " + code + "\r\n\r\nIt is valid for 10 minutes. "
-             "If you did not ask for it, you can ignore this message.\r\n");
+             "Your Quorvel sign-in code is " + code +
+                 "\r\n\r\nIt is valid for 10 minutes. "
+                 "If you did not ask for it, you can ignore this message.\r\n");
   json answer = {{"mailed", true}};
   if (devCodes_) answer["devCode"] = code;
   return Answer::ok(answer);

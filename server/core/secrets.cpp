@@ -54,8 +54,8 @@ std::string sha256Hex(std::string_view data) {
 std::string hmacSha256Hex(std::string_view key, std::string_view data) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
-  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-       reinterpret_cast<const unsigned char*>(data.data()), data.size(), md, &len);
+  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
+       data.size(), md, &len);
   return hexOf({reinterpret_cast<char*>(md), len});
 }
 
@@ -63,7 +63,9 @@ bool constantTimeEqual(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-std::string newSecret() { return base64url(randomBytes(32)); }
+std::string newSecret() {
+  return base64url(randomBytes(32));
+}
 
 // Rejection sampling keeps every digit uniform.
 static uint32_t uniformBelow(uint32_t bound) {
@@ -92,8 +94,7 @@ std::string newId(std::string_view prefix, int len) {
 bool isSafeId(std::string_view s) {
   if (s.empty() || s.size() > 64) return false;
   for (char c : s) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-              c == '-';
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     if (!ok) return false;
   }
   return true;

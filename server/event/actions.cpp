@@ -88,8 +88,8 @@ class Action {
   std::optional<std::string> ripple() {
     if (!doc_.live("schedule", id_)) return kGone;
     const json& mins = data_.value("mins", json());
-    const bool whole = mins.is_number() && std::isfinite(mins.get<double>()) &&
-                       mins.get<double>() == std::floor(mins.get<double>());
+    const bool whole =
+        mins.is_number() && std::isfinite(mins.get<double>()) && mins.get<double>() == std::floor(mins.get<double>());
     if (!whole || mins.get<double>() == 0 || std::fabs(mins.get<double>()) > kMaxRippleMins)
       return "Enter a whole number of minutes between -10080 and 10080, other than 0.";
     const int delay = static_cast<int>(mins.get<double>());
@@ -133,7 +133,8 @@ class Action {
     result_["guest"] = textField(*guest, "name");
     const json& adults = guest->value("adults", json());
     const json& children = guest->value("children", json());
-    const double party = (adults.is_number() ? adults.get<double>() : 1) + (children.is_number() ? children.get<double>() : 0);
+    const double party =
+        (adults.is_number() ? adults.get<double>() : 1) + (children.is_number() ? children.get<double>() : 0);
     result_["party"] = party == std::floor(party) ? json(static_cast<int64_t>(party)) : json(party);
     result_["table"] = guest->value("table", json()).is_null() ? json("") : (*guest)["table"];
     if (already) return std::nullopt;

@@ -49,8 +49,8 @@ void EventDoc::pushFeed(json entry) {
 int EventDoc::unreadFor(const std::string& userId) const {
   auto it = notifs.find(userId);
   if (it == notifs.end()) return 0;
-  return static_cast<int>(std::count_if(it->second.begin(), it->second.end(),
-                                        [](const json& n) { return !n.contains("read"); }));
+  return static_cast<int>(
+      std::count_if(it->second.begin(), it->second.end(), [](const json& n) { return !n.contains("read"); }));
 }
 
 int memberLevel(const json* member) {
@@ -59,6 +59,8 @@ int memberLevel(const json* member) {
   return it != member->end() && it->is_string() ? rules::roleLevel(it->get<std::string>()) : 0;
 }
 
-bool isRoleId(const std::string& role) { return rules::roleLevel(role) > 0; }
+bool isRoleId(const std::string& role) {
+  return rules::roleLevel(role) > 0;
+}
 
 }  // namespace qv

@@ -14,10 +14,9 @@
 
 namespace qv {
 
-inline constexpr const char* kCollections[] = {"task",    "activity", "member",   "schedule", "vendor",
-                                               "budget",  "risk",     "decision", "guest",    "contact",
-                                               "file",    "message",  "comment",  "announcement",
-                                               "feedback"};
+inline constexpr const char* kCollections[] = {"task",   "activity", "member",   "schedule",     "vendor",
+                                               "budget", "risk",     "decision", "guest",        "contact",
+                                               "file",   "message",  "comment",  "announcement", "feedback"};
 bool isCollection(const std::string& kind);
 
 inline constexpr size_t kFeedKeep = 500;
@@ -38,10 +37,10 @@ struct RecordKey {
 struct EventDoc {
   std::string id;
   int64_t seq = 1;
-  json state;  // {"meta": {...}, "task": {...}, ...}
-  std::map<std::string, FieldMarks> marks;      // "kind/id" → field → mark
-  std::deque<json> feed;                        // oldest first, at most kFeedKeep
-  std::unordered_map<std::string, json> cids;   // remembered results by cid
+  json state;                                       // {"meta": {...}, "task": {...}, ...}
+  std::map<std::string, FieldMarks> marks;          // "kind/id" → field → mark
+  std::deque<json> feed;                            // oldest first, at most kFeedKeep
+  std::unordered_map<std::string, json> cids;       // remembered results by cid
   std::map<std::string, std::vector<json>> notifs;  // user id → newest first
 
   static EventDoc fresh(const std::string& id, json meta);

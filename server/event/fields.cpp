@@ -21,39 +21,79 @@ struct FieldRule {
   std::vector<const char*> allowed = {};  // enumeration, when not empty
 };
 
-const std::vector<const char*> kTaskStatus = {"not_started", "pending",   "in_progress", "blocked",
+const std::vector<const char*> kTaskStatus = {"not_started",       "pending",   "in_progress", "blocked",
                                               "awaiting_approval", "completed", "cancelled"};
 
 const std::map<std::string, std::vector<FieldRule>>& rulesByKind() {
   static const std::map<std::string, std::vector<FieldRule>> rules = {
       {"meta",
-       {{"title", Type::Text}, {"type", Type::Text}, {"start", Type::Number}, {"end", Type::Number},
-        {"tz", Type::Text}, {"venue", Type::Text}, {"address", Type::Text}, {"currency", Type::Text},
-        {"budgetTotal", Type::Number}, {"policy", Type::Record}, {"guestInfo", Type::Text}}},
+       {{"title", Type::Text},
+        {"type", Type::Text},
+        {"start", Type::Number},
+        {"end", Type::Number},
+        {"tz", Type::Text},
+        {"venue", Type::Text},
+        {"address", Type::Text},
+        {"currency", Type::Text},
+        {"budgetTotal", Type::Number},
+        {"policy", Type::Record},
+        {"guestInfo", Type::Text}}},
       {"task",
-       {{"title", Type::Text}, {"description", Type::Text}, {"status", Type::Text, kTaskStatus},
-        {"priority", Type::Text, {"low", "normal", "high", "urgent"}}, {"critical", Type::Flag},
-        {"parentId", Type::Text}, {"activityId", Type::Text}, {"ownerId", Type::Text},
-        {"memberIds", Type::List}, {"followers", Type::List}, {"needsApproval", Type::Flag},
-        {"approverId", Type::Text}, {"proofIds", Type::List}, {"due", Type::Number}, {"start", Type::Number},
-        {"estMins", Type::Number}, {"checklist", Type::List}, {"assignments", Type::List}, {"deps", Type::List},
-        {"pinned", Type::Text}, {"recur", Type::Record}, {"reminders", Type::List}}},
+       {{"title", Type::Text},
+        {"description", Type::Text},
+        {"status", Type::Text, kTaskStatus},
+        {"priority", Type::Text, {"low", "normal", "high", "urgent"}},
+        {"critical", Type::Flag},
+        {"parentId", Type::Text},
+        {"activityId", Type::Text},
+        {"ownerId", Type::Text},
+        {"memberIds", Type::List},
+        {"followers", Type::List},
+        {"needsApproval", Type::Flag},
+        {"approverId", Type::Text},
+        {"proofIds", Type::List},
+        {"due", Type::Number},
+        {"start", Type::Number},
+        {"estMins", Type::Number},
+        {"checklist", Type::List},
+        {"assignments", Type::List},
+        {"deps", Type::List},
+        {"pinned", Type::Text},
+        {"recur", Type::Record},
+        {"reminders", Type::List}}},
       {"activity",
-       {{"title", Type::Text}, {"icon", Type::Text}, {"description", Type::Text}, {"ownerId", Type::Text},
-        {"memberIds", Type::List}, {"order", Type::Number}}},
+       {{"title", Type::Text},
+        {"icon", Type::Text},
+        {"description", Type::Text},
+        {"ownerId", Type::Text},
+        {"memberIds", Type::List},
+        {"order", Type::Number}}},
       {"member",
        {{"role", Type::Text, {"admin", "coordinator", "member", "vendor", "guest", "viewer"}},
-        {"title", Type::Text}, {"away", Type::Record}, {"prefs", Type::Record}}},
+        {"title", Type::Text},
+        {"away", Type::Record},
+        {"prefs", Type::Record}}},
       {"schedule",
-       {{"title", Type::Text}, {"start", Type::Number}, {"end", Type::Number},
-        {"status", Type::Text, {"planned", "live", "done", "cancelled"}}, {"ownerId", Type::Text},
-        {"after", Type::Text}, {"taskId", Type::Text}, {"guestVisible", Type::Flag}, {"location", Type::Text}}},
+       {{"title", Type::Text},
+        {"start", Type::Number},
+        {"end", Type::Number},
+        {"status", Type::Text, {"planned", "live", "done", "cancelled"}},
+        {"ownerId", Type::Text},
+        {"after", Type::Text},
+        {"taskId", Type::Text},
+        {"guestVisible", Type::Flag},
+        {"location", Type::Text}}},
       {"guest",
-       {{"name", Type::Text}, {"rsvp", Type::Text, {"invited", "accepted", "declined", "maybe", "no_response"}},
-        {"adults", Type::Number}, {"children", Type::Number}, {"table", Type::Text}}},
+       {{"name", Type::Text},
+        {"rsvp", Type::Text, {"invited", "accepted", "declined", "maybe", "no_response"}},
+        {"adults", Type::Number},
+        {"children", Type::Number},
+        {"table", Type::Text}}},
       {"announcement",
-       {{"title", Type::Text}, {"body", Type::Text},
-        {"priority", Type::Text, {"normal", "important", "urgent", "critical"}}, {"audience", Type::Record},
+       {{"title", Type::Text},
+        {"body", Type::Text},
+        {"priority", Type::Text, {"normal", "important", "urgent", "critical"}},
+        {"audience", Type::Record},
         {"expires", Type::Number}}},
       {"message", {{"room", Type::Text}, {"text", Type::Text}, {"important", Type::Flag}, {"pinned", Type::Flag}}},
       {"comment", {{"taskId", Type::Text}, {"text", Type::Text}}},
@@ -64,11 +104,16 @@ const std::map<std::string, std::vector<FieldRule>>& rulesByKind() {
 
 bool hasType(const json& v, Type t) {
   switch (t) {
-    case Type::Number: return v.is_number() && (!v.is_number_float() || std::isfinite(v.get<double>()));
-    case Type::Text: return v.is_string();
-    case Type::Flag: return v.is_boolean();
-    case Type::List: return v.is_array();
-    case Type::Record: return v.is_object();
+    case Type::Number:
+      return v.is_number() && (!v.is_number_float() || std::isfinite(v.get<double>()));
+    case Type::Text:
+      return v.is_string();
+    case Type::Flag:
+      return v.is_boolean();
+    case Type::List:
+      return v.is_array();
+    case Type::Record:
+      return v.is_object();
   }
   return false;
 }
@@ -80,7 +125,9 @@ bool textTooLong(const json& v) {
   return false;
 }
 
-std::string invalid(const std::string& field) { return "Invalid value for " + field + "."; }
+std::string invalid(const std::string& field) {
+  return "Invalid value for " + field + ".";
+}
 
 }  // namespace
 
@@ -122,7 +169,8 @@ std::optional<std::string> validateFields(const std::string& kind, const json& d
       return std::string("Enter a time-zone name such as Europe/Paris.");
     if (data.contains("currency") && data["currency"].is_string()) {
       const auto& c = data["currency"].get_ref<const std::string&>();
-      if (c.size() != 3 || !std::all_of(c.begin(), c.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
+      if (c.size() != 3 ||
+          !std::all_of(c.begin(), c.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
         return std::string("Enter a three-letter currency code.");
     }
   }

@@ -21,8 +21,8 @@ std::string colorFor(const std::string& eventId) {
 }
 
 json memberRecord(const User& user, const std::string& role) {
-  return {{"id", user.id},     {"userId", user.id}, {"name", user.name}, {"role", role},
-          {"title", ""},       {"email", user.email}, {"phone", user.phone}, {"icsKey", newSecret()}};
+  return {{"id", user.id}, {"userId", user.id},   {"name", user.name},   {"role", role},
+          {"title", ""},   {"email", user.email}, {"phone", user.phone}, {"icsKey", newSecret()}};
 }
 
 }  // namespace
@@ -363,8 +363,7 @@ void Hub::onTyping(Room& r, const PeerPtr& peer, const json& msg) {
   last = now;
   const std::string text = json{{"t", "typing"}, {"room", room}, {"uid", peer->userId}}.dump();
   for (auto& p : r.peers)
-    if (p->userId != peer->userId && rules::canAccessRoom(r.doc.state, r.doc.member(p->userId), room))
-      p->send(text);
+    if (p->userId != peer->userId && rules::canAccessRoom(r.doc.state, r.doc.member(p->userId), room)) p->send(text);
 }
 
 bool Hub::change(const std::string& eventId, const std::function<void(EventDoc&, OpsOutcome&)>& apply) {
@@ -451,10 +450,10 @@ void Hub::leaveEvent(const RoomPtr& r, const std::string& userId) {
     if (op["op"] == "patch") op["data"] = {{field, rec[field]}};
     noteChange(doc, out, op, {"member", id}, before, {field}, userId, now, true);
   };
-  const bool lastAdmin = textField(*m, "role") == "admin" &&
-                         std::none_of(others.begin(), others.end(), [&](const std::string& id) {
-                           return textField(doc.state["member"][id], "role") == "admin";
-                         });
+  const bool lastAdmin =
+      textField(*m, "role") == "admin" && std::none_of(others.begin(), others.end(), [&](const std::string& id) {
+        return textField(doc.state["member"][id], "role") == "admin";
+      });
   if (lastAdmin) {
     std::string successor;
     for (const char* role : {"coordinator", "member"})

@@ -79,8 +79,8 @@ class Hub {
   // `done` runs once the frame is handled (for "ops": acknowledged or
   // refused), possibly on another thread; the socket reads its next frame
   // only then, so each socket's messages keep their order.
-  void handleFrame(const std::string& eventId, const PeerPtr& peer, std::string_view text,
-                   std::function<void()> done = [] {});
+  void handleFrame(
+      const std::string& eventId, const PeerPtr& peer, std::string_view text, std::function<void()> done = [] {});
 
  private:
   struct QueuedOps {

@@ -7,7 +7,9 @@
 
 namespace qv {
 
-std::string newRecordId(const std::string& prefix) { return newId(prefix, 10); }
+std::string newRecordId(const std::string& prefix) {
+  return newId(prefix, 10);
+}
 
 namespace {
 
@@ -72,8 +74,8 @@ void followUpChange(EventDoc& doc, OpsOutcome& out, const json& op, const Record
   doc.state["task"][id] = next;
   std::vector<std::string> fields;
   for (auto& [k, v] : next.items()) fields.push_back(k);
-  noteChange(doc, out, json{{"op", "put"}, {"kind", "task"}, {"id", id}, {"data", next}}, {"task", id}, json(),
-             fields, actor, now, true);
+  noteChange(doc, out, json{{"op", "put"}, {"kind", "task"}, {"id", id}, {"data", next}}, {"task", id}, json(), fields,
+             actor, now, true);
 }
 
 }  // namespace qv

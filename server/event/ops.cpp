@@ -35,7 +35,9 @@ bool validCid(const json& op) {
   return it != op.end() && it->is_string() && isSafeId(it->get_ref<const std::string&>());
 }
 
-bool isFinite(const json& v) { return v.is_number() && (!v.is_number_float() || std::isfinite(v.get<double>())); }
+bool isFinite(const json& v) {
+  return v.is_number() && (!v.is_number_float() || std::isfinite(v.get<double>()));
+}
 
 bool onlyKeys(const json& data, std::initializer_list<const char*> allowed) {
   for (auto& [k, v] : data.items())
@@ -94,8 +96,8 @@ class OpRunner {
     auto opName = op.find("op");
     auto kindIt = op.find("kind");
     auto idIt = op.find("id");
-    if (opName == op.end() || !opName->is_string() || kindIt == op.end() || !kindIt->is_string() ||
-        idIt == op.end() || !idIt->is_string())
+    if (opName == op.end() || !opName->is_string() || kindIt == op.end() || !kindIt->is_string() || idIt == op.end() ||
+        !idIt->is_string())
       return Refused{kMalformed};
     const std::string name = *opName, kind = *kindIt, id = *idIt;
     if (name != "put" && name != "patch" && name != "del" && name != "act") return Refused{kMalformed};
@@ -124,8 +126,7 @@ class OpRunner {
 
   // --- put -----------------------------------------------------------------
 
-  std::optional<Refused> put(const json& op, const std::string& kind, const std::string& id, json data,
-                             json& result) {
+  std::optional<Refused> put(const json& op, const std::string& kind, const std::string& id, json data, json& result) {
     if (kind == "member") return Refused{"People join through invitations."};
     if (kind == "file") return Refused{"Files are added by uploading them."};
     if (kind == "meta") return Refused{kMalformed};
@@ -178,7 +179,8 @@ class OpRunner {
     }
     if (kind == "message") {
       if (!data.contains("room") || !data["room"].is_string()) return Refused{"Invalid value for room."};
-      return rules::canAccessRoom(doc_.state, m, data["room"]) ? std::nullopt : std::optional<Refused>(Refused{kNoRoom});
+      return rules::canAccessRoom(doc_.state, m, data["room"]) ? std::nullopt
+                                                               : std::optional<Refused>(Refused{kNoRoom});
     }
     if (kind == "feedback") {
       const std::string role = textField(*m, "role");
@@ -211,7 +213,8 @@ class OpRunner {
     json next = stored;
     std::vector<std::string> fields;
     for (auto& [k, v] : data.items()) {
-      if (kind == "task" && ((k == "status" && v.is_string()) || (k == "checklist" && v.is_array()))) continue;  // kept by keepTaskBooks
+      if (kind == "task" && ((k == "status" && v.is_string()) || (k == "checklist" && v.is_array())))
+        continue;  // kept by keepTaskBooks
       if (v.is_null()) {
         if (next.erase(k)) fields.push_back(k);
       } else if (!next.contains(k) || next[k] != v) {
@@ -248,7 +251,8 @@ class OpRunner {
       const bool author = textField(stored, "by") == actor_;
       for (auto& [k, v] : data.items()) {
         if (k == "pinned") {
-          if (!rules::canAccessRoom(doc_.state, m, room) || !(lead || room.rfind("task:", 0) == 0)) return Refused{kNoRoom};
+          if (!rules::canAccessRoom(doc_.state, m, room) || !(lead || room.rfind("task:", 0) == 0))
+            return Refused{kNoRoom};
         } else if (!author) {
           return Refused{kNotAllowed};
         }
@@ -271,7 +275,8 @@ class OpRunner {
   std::optional<Refused> mayPatchTask(const json& stored, const json& data) {
     const json* m = me();
     const std::string from = textField(stored, "status");
-    const std::string to = data.contains("status") && data["status"].is_string() ? data["status"].get<std::string>() : "";
+    const std::string to =
+        data.contains("status") && data["status"].is_string() ? data["status"].get<std::string>() : "";
     const bool deciding = from == "awaiting_approval" && to != from && (to == "completed" || to == "in_progress");
     if (deciding && !canApprove(doc_, m, stored)) return Refused{kApproval};
     bool needManage = false, needUpdate = false;
@@ -350,9 +355,8 @@ class OpRunner {
         item.erase("doneAt");
         item.erase("doneBy");
         if (!item.value("done", false)) continue;
-        auto before = std::find_if(storedList.begin(), storedList.end(), [&](const json& s) {
-          return s.is_object() && s.value("id", json()) == item["id"];
-        });
+        auto before = std::find_if(storedList.begin(), storedList.end(),
+                                   [&](const json& s) { return s.is_object() && s.value("id", json()) == item["id"]; });
         if (before != storedList.end() && before->value("done", false) && before->contains("doneAt")) {
           item["doneAt"] = (*before)["doneAt"];
           if (before->contains("doneBy")) item["doneBy"] = (*before)["doneBy"];
@@ -497,7 +501,8 @@ json changeFor(const EventDoc& doc, const RecordKey& key) {
   const json& rec = doc.record(key);
   json data = rec;
   if (rec.value("del", false))
-    data = {{"id", key.id}, {"del", true}, {"ver", rec.value("ver", int64_t(0))}, {"upd", rec.value("upd", int64_t(0))}};
+    data = {
+        {"id", key.id}, {"del", true}, {"ver", rec.value("ver", int64_t(0))}, {"upd", rec.value("upd", int64_t(0))}};
   return {{"kind", key.kind}, {"id", key.kind == "meta" ? std::string("main") : key.id}, {"data", data}};
 }
 

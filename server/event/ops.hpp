@@ -13,7 +13,7 @@
 namespace qv {
 
 struct OpsOutcome {
-  json results = json::array();          // one OpResult per answerable op, in order
+  json results = json::array();           // one OpResult per answerable op, in order
   std::vector<RecordKey> changed;         // in change order, each record once (last place)
   EventCommit commit;                     // what must reach the disk before the ack
   std::vector<std::string> removedUsers;  // members deleted: "removed" + 4003

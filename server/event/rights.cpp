@@ -24,10 +24,16 @@ static bool anyItemField(const json& rec, const char* list, const char* field, c
                      [&](const json& item) { return item.is_object() && textField(item, field) == value; });
 }
 
-bool isLead(const json* member) { return memberLevel(member) >= 40; }
-bool isTeam(const json* member) { return memberLevel(member) >= 20; }
+bool isLead(const json* member) {
+  return memberLevel(member) >= 40;
+}
+bool isTeam(const json* member) {
+  return memberLevel(member) >= 20;
+}
 
-static std::string userOf(const json* member) { return member ? textField(*member, "userId") : std::string(); }
+static std::string userOf(const json* member) {
+  return member ? textField(*member, "userId") : std::string();
+}
 
 static bool ownsActivity(const EventDoc& doc, const std::string& userId, const json& task) {
   const json* act = doc.live("activity", textField(task, "activityId"));
@@ -42,8 +48,7 @@ bool canManageTask(const EventDoc& doc, const json* member, const json* task) {
   if (me.empty()) return false;
   if (textField(*task, "ownerId") == me || ownsActivity(doc, me, *task)) return true;
   const json* parent = doc.live("task", textField(*task, "parentId"));
-  if (parent && parent->is_object())
-    return textField(*parent, "ownerId") == me || ownsActivity(doc, me, *parent);
+  if (parent && parent->is_object()) return textField(*parent, "ownerId") == me || ownsActivity(doc, me, *parent);
   return false;
 }
 

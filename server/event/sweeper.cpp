@@ -18,7 +18,8 @@ void sweepEvent(EventDoc& doc, OpsOutcome& out, int64_t since, int64_t now) {
     item["ver"] = before.value("ver", int64_t(0)) + 1;
     item["upd"] = now;
     // No author: a client that set the status since is never in conflict with the sweep.
-    noteChange(doc, out, json{{"op", "late"}, {"kind", "schedule"}, {"id", id}}, key, before, {"status"}, "", now, true);
+    noteChange(doc, out, json{{"op", "late"}, {"kind", "schedule"}, {"id", id}}, key, before, {"status"}, "", now,
+               true);
   }
   deliverNotices(doc, out, work.notices);
 }

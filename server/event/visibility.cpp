@@ -9,7 +9,9 @@ namespace qv {
 
 namespace {
 
-bool reduced(const json* viewer) { return memberLevel(viewer) <= 10; }
+bool reduced(const json* viewer) {
+  return memberLevel(viewer) <= 10;
+}
 
 bool announcementFor(const json& rec, const std::string& userId) {
   const json audience = rec.value("audience", json::object());

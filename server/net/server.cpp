@@ -38,8 +38,7 @@ void logRequest(const std::string& method, const std::string& path, int status,
 // "/api/events/{id}/ws" → the id segment (still raw), or "" when not a socket path.
 std::string socketEventId(const std::string& path) {
   const std::string prefix = "/api/events/";
-  if (path.rfind(prefix, 0) != 0 || path.size() < prefix.size() + 4 || path.substr(path.size() - 3) != "/ws")
-    return "";
+  if (path.rfind(prefix, 0) != 0 || path.size() < prefix.size() + 4 || path.substr(path.size() - 3) != "/ws") return "";
   return path.substr(prefix.size(), path.size() - prefix.size() - 3);
 }
 
@@ -98,9 +97,7 @@ class WsSession : public Peer, public std::enable_shared_from_this<WsSession> {
     sendClose();
   }
 
-  void read() {
-    ws_.async_read(buffer_, beast::bind_front_handler(&WsSession::onRead, shared_from_this()));
-  }
+  void read() { ws_.async_read(buffer_, beast::bind_front_handler(&WsSession::onRead, shared_from_this())); }
 
   void onRead(beast::error_code ec, std::size_t) {
     if (ec) return leave();
@@ -112,9 +109,8 @@ class WsSession : public Peer, public std::enable_shared_from_this<WsSession> {
     buffer_.consume(buffer_.size());
     // The next frame is read once this one is handled: operations may wait
     // for a group commit on another thread, and a socket's frames keep their order.
-    hub_.handleFrame(eventId_, shared_from_this(), text, [self = shared_from_this()] {
-      asio::post(self->ws_.get_executor(), [self] { self->read(); });
-    });
+    hub_.handleFrame(eventId_, shared_from_this(), text,
+                     [self = shared_from_this()] { asio::post(self->ws_.get_executor(), [self] { self->read(); }); });
   }
 
   void writeNext() {
@@ -197,8 +193,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       const std::string eventId = socketEventId(path);
       const auto origin = req.find(http::field::origin);
       if (eventId.empty()) return replyPlain(404, R"({"error":"Not found."})");
-      if (origin != req.end() &&
-          !api_.originAllowed(std::string(origin->value()), std::string(req[http::field::host])))
+      if (origin != req.end() && !api_.originAllowed(std::string(origin->value()), std::string(req[http::field::host])))
         return replyPlain(403, R"({"error":"Origin not allowed."})");
       logRequest("WS", "/api/events/…/ws", 101, started_);
       const std::string token = queryParam(q == std::string::npos ? "" : target.substr(q + 1), "token");

@@ -70,8 +70,7 @@ json cascadeScheduleDelay(const json& state, const std::string& itemId, int dela
   return {{"moved", moved}, {"people", people}};
 }
 
-std::vector<json> rippleItems(const json& state, const std::string& itemId, int delayMins,
-                              int64_t nowMs) {
+std::vector<json> rippleItems(const json& state, const std::string& itemId, int delayMins, int64_t nowMs) {
   std::vector<json> out;
   const double shift = delayMins * MINUTE_MS;
   for (const json* item : delayWalk(state, itemId)) {
@@ -80,8 +79,7 @@ std::vector<json> rippleItems(const json& state, const std::string& itemId, int 
     next["start"] = numberJson(start);
     if (auto end = num(next, "end")) next["end"] = numberJson(*end + shift);
     next["delayMins"] = numberJson(num(next, "delayMins").value_or(0) + delayMins);
-    if (status(next) == "late" && start >= static_cast<double>(nowMs) - LATE_GRACE_MS)
-      next["status"] = "planned";
+    if (status(next) == "late" && start >= static_cast<double>(nowMs) - LATE_GRACE_MS) next["status"] = "planned";
     out.push_back(std::move(next));
   }
   return out;

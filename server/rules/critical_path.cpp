@@ -77,9 +77,7 @@ json criticalPath(const json& state, int64_t nowMs) {
     auto due = num(task, "due");
     if (isOpenTask(task) && due && f.finish > *due && !list(task, "deps").empty())
       late.push_back({{"id", id}, {"by", numberJson(f.finish - *due)}});
-    if (f.chain.size() > best.chain.size() ||
-        (f.chain.size() == best.chain.size() && f.finish > best.finish))
-      best = f;
+    if (f.chain.size() > best.chain.size() || (f.chain.size() == best.chain.size() && f.finish > best.finish)) best = f;
   }
   json path = json::array();
   double lateBy = 0;
@@ -92,10 +90,7 @@ json criticalPath(const json& state, int64_t nowMs) {
       if (deadline && best.finish > *deadline) lateBy = best.finish - *deadline;
     }
   }
-  return {{"path", path},
-          {"finish", numberJson(best.finish)},
-          {"lateBy", numberJson(lateBy)},
-          {"late", late}};
+  return {{"path", path}, {"finish", numberJson(best.finish)}, {"lateBy", numberJson(lateBy)}, {"late", late}};
 }
 
 DependentsIndex::DependentsIndex(const json& state) {

@@ -15,21 +15,30 @@ struct Noun {
 
 const std::map<std::string, Noun>& nouns() {
   static const std::map<std::string, Noun> table = {
-      {"task", {"task", "title"}},          {"activity", {"activity", "title"}},
-      {"schedule", {"schedule item", "title"}}, {"vendor", {"vendor", "name"}},
-      {"budget", {"budget item", "label"}}, {"risk", {"risk", "title"}},
-      {"decision", {"decision", "title"}},  {"guest", {"guest", "name"}},
-      {"contact", {"contact", "name"}},     {"announcement", {"announcement", "title"}},
-      {"member", {"member", "name"}},       {"file", {"file", "name"}},
+      {"task", {"task", "title"}},
+      {"activity", {"activity", "title"}},
+      {"schedule", {"schedule item", "title"}},
+      {"vendor", {"vendor", "name"}},
+      {"budget", {"budget item", "label"}},
+      {"risk", {"risk", "title"}},
+      {"decision", {"decision", "title"}},
+      {"guest", {"guest", "name"}},
+      {"contact", {"contact", "name"}},
+      {"announcement", {"announcement", "title"}},
+      {"member", {"member", "name"}},
+      {"file", {"file", "name"}},
   };
   return table;
 }
 
 const std::map<std::string, std::string>& taskStatusLabels() {
   static const std::map<std::string, std::string> table = {
-      {"not_started", "Not Started"}, {"pending", "Pending"},
-      {"in_progress", "In Progress"}, {"blocked", "Blocked"},
-      {"awaiting_approval", "Awaiting Approval"}, {"completed", "Completed"},
+      {"not_started", "Not Started"},
+      {"pending", "Pending"},
+      {"in_progress", "In Progress"},
+      {"blocked", "Blocked"},
+      {"awaiting_approval", "Awaiting Approval"},
+      {"completed", "Completed"},
       {"cancelled", "Cancelled"},
   };
   return table;
@@ -51,9 +60,9 @@ std::string rsvpLabel(const std::string& rsvp) {
 
 // Bookkeeping the service writes itself: never named in a summary.
 const std::set<std::string>& quietFields() {
-  static const std::set<std::string> fields = {"id", "by", "ts", "ver", "upd", "del", "pending",
-                                               "history", "doneAt", "actualStart", "progress",
-                                               "created", "createdBy", "edited"};
+  static const std::set<std::string> fields = {"id",       "by",      "ts",        "ver",    "upd",
+                                               "del",      "pending", "history",   "doneAt", "actualStart",
+                                               "progress", "created", "createdBy", "edited"};
   return fields;
 }
 
@@ -104,25 +113,24 @@ std::string recordLabel(const std::string& kind, const json& rec) {
 
 std::string described(const std::string& kind, const json& rec) {
   auto it = nouns().find(kind);
-  return std::string(it == nouns().end() ? kind.c_str() : it->second.noun) + " " +
-         quoted(recordLabel(kind, rec));
+  return std::string(it == nouns().end() ? kind.c_str() : it->second.noun) + " " + quoted(recordLabel(kind, rec));
 }
 
-json actionEntry(const json& op, const json& before, const json& after, const json& state,
-                 const std::string& actor, int64_t now) {
+json actionEntry(const json& op, const json& before, const json& after, const json& state, const std::string& actor,
+                 int64_t now) {
   const json& data = field(op, "data");
   const auto name = str(data, "name");
   if (name == "phase") {
     auto phase = str(data, "phase");
-    return entry("meta", "main",
-                 actor + " set the event mode to " + (phase.empty() ? "automatic" : phaseLabel(phase)), now);
+    return entry("meta", "main", actor + " set the event mode to " + (phase.empty() ? "automatic" : phaseLabel(phase)),
+                 now);
   }
   if (name == "ripple") {
     const json& item = after.is_object() ? after : before;
-    return entry("schedule", str(item, "id"),
-                 actor + " moved " + quoted(str(item, "title")) + " by " +
-                     signedMins(num(data, "mins").value_or(0)) + " min",
-                 now);
+    return entry(
+        "schedule", str(item, "id"),
+        actor + " moved " + quoted(str(item, "title")) + " by " + signedMins(num(data, "mins").value_or(0)) + " min",
+        now);
   }
   if (name == "handover") {
     auto giver = str(op, "id");
@@ -130,13 +138,12 @@ json actionEntry(const json& op, const json& before, const json& after, const js
     return entry("member", giver,
                  actor + " handed " + personName(state, giver) + "'s open work to " + memberName(state, to), now);
   }
-  if (name == "checkin")
-    return entry("guest", str(after, "id"), str(after, "name") + " checked in", now);
+  if (name == "checkin") return entry("guest", str(after, "id"), str(after, "name") + " checked in", now);
   return nullptr;  // "ack", "remind" and unknown actions leave no trace
 }
 
-json memberEntry(const json& op, const json& before, const json& after,
-                 const std::string& actorId, const std::string& actor, int64_t now) {
+json memberEntry(const json& op, const json& before, const json& after, const std::string& actorId,
+                 const std::string& actor, int64_t now) {
   const auto verb = str(op, "op");
   const auto id = str(op, "id");
   if (verb == "del") {
@@ -157,8 +164,8 @@ json memberEntry(const json& op, const json& before, const json& after,
 
 }  // namespace
 
-json feedEntryFor(const json& op, const json& before, const json& after, const json& state,
-                  const std::string& actorId, int64_t nowMs) {
+json feedEntryFor(const json& op, const json& before, const json& after, const json& state, const std::string& actorId,
+                  int64_t nowMs) {
   const auto verb = str(op, "op");
   const auto kind = str(op, "kind");
   const auto id = str(op, "id");
@@ -193,8 +200,7 @@ json feedEntryFor(const json& op, const json& before, const json& after, const j
     if (sentForApproval) return entry("task", id, actor + " sent " + title + " for approval", nowMs);
     auto label = taskStatusLabels().find(status(after));
     return entry("task", id,
-                 actor + " marked " + title + " " +
-                     (label == taskStatusLabels().end() ? status(after) : label->second),
+                 actor + " marked " + title + " " + (label == taskStatusLabels().end() ? status(after) : label->second),
                  nowMs);
   }
   if (kind == "feedback") return entry("feedback", id, actor + " changed their feedback", nowMs);

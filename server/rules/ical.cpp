@@ -50,14 +50,14 @@ std::string fold(const std::string& line) {
 std::string utcStamp(double ms) {
   LocalTime t = toLocal(static_cast<int64_t>(std::floor(ms)), "UTC");
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02dT%02d%02d%02dZ", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
+  std::snprintf(buf, sizeof buf, "%04d%02d%02dT%02d%02d%02dZ", t.year, t.month, t.day, t.hour, t.minute, t.second);
   return buf;
 }
 
 class Calendar {
  public:
-  Calendar(std::string eventId, int64_t now) : eventId_(std::move(eventId)), stamp_(utcStamp(static_cast<double>(now))) {
+  Calendar(std::string eventId, int64_t now)
+      : eventId_(std::move(eventId)), stamp_(utcStamp(static_cast<double>(now))) {
     line("BEGIN:VCALENDAR");
     line("VERSION:2.0");
     line("PRODID:-//Quorvel//Event Calendar//EN");
@@ -65,8 +65,8 @@ class Calendar {
     line("METHOD:PUBLISH");
   }
 
-  void event(const std::string& uid, const std::string& summary, double start,
-             std::optional<double> end, const std::string& location) {
+  void event(const std::string& uid, const std::string& summary, double start, std::optional<double> end,
+             const std::string& location) {
     line("BEGIN:VEVENT");
     line("UID:" + escapeText(uid + "@" + eventId_));
     line("DTSTAMP:" + stamp_);
@@ -96,8 +96,7 @@ std::string joinNonEmpty(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string eventCalendar(const json& state, const std::string& eventId, const std::string& userId,
-                          int64_t nowMs) {
+std::string eventCalendar(const json& state, const std::string& eventId, const std::string& userId, int64_t nowMs) {
   const json& meta = metaOf(state);
   Calendar cal(eventId, nowMs);
   if (auto start = num(meta, "start")) {
@@ -109,8 +108,8 @@ std::string eventCalendar(const json& state, const std::string& eventId, const s
     auto start = num(*item, "start");
     if (!start || status(*item) == "cancelled") continue;
     auto end = num(*item, "end");
-    cal.event(str(*item, "id"), str(*item, "title"), *start,
-              end && *end >= *start ? *end : *start + DEFAULT_ITEM_MS, str(*item, "location"));
+    cal.event(str(*item, "id"), str(*item, "title"), *start, end && *end >= *start ? *end : *start + DEFAULT_ITEM_MS,
+              str(*item, "location"));
   }
   auto tz = str(meta, "tz");
   for (const json* task : myDayBuckets(state, userId, nowMs, knownZone(tz) ? tz : "UTC").all) {

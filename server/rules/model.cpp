@@ -15,7 +15,9 @@ const std::map<std::string, std::pair<int, const char*>>& roles() {
   return table;
 }
 
-bool isDeleted(const json& rec) { return flag(rec, "del"); }
+bool isDeleted(const json& rec) {
+  return flag(rec, "del");
+}
 
 std::vector<std::string> splitColon(const std::string& s) {
   std::vector<std::string> parts;
@@ -28,7 +30,9 @@ std::vector<std::string> splitColon(const std::string& s) {
   }
 }
 
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& s, const char* prefix) {
+  return s.rfind(prefix, 0) == 0;
+}
 
 }  // namespace
 
@@ -68,8 +72,7 @@ bool isOpenTask(const json& task) {
 bool isInvolved(const json& task, const std::string& userId) {
   if (userId.empty()) return false;
   if (str(task, "ownerId") == userId || str(task, "approverId") == userId) return true;
-  if (listHas(list(task, "memberIds"), userId) || listHas(list(task, "followers"), userId))
-    return true;
+  if (listHas(list(task, "memberIds"), userId) || listHas(list(task, "followers"), userId)) return true;
   for (const auto& item : list(task, "checklist"))
     if (str(item, "assignee") == userId) return true;
   for (const auto& part : list(task, "assignments"))

@@ -21,7 +21,9 @@ inline constexpr double DAY_MS = 86'400'000;
 inline constexpr double LATE_GRACE_MS = 300'000;
 
 // Rounding "halves upward", as the client does.
-inline long long roundHalfUp(double x) { return static_cast<long long>(std::floor(x + 0.5)); }
+inline long long roundHalfUp(double x) {
+  return static_cast<long long>(std::floor(x + 0.5));
+}
 
 // A field, or null when the record lacks it (never inserts, never asserts).
 inline const json& field(const json& rec, const char* key) {
@@ -71,9 +73,15 @@ inline const json& metaOf(const json& state) {
   return it != state.end() && it->is_object() ? *it : empty;
 }
 
-inline std::string status(const json& rec) { return str(rec, "status"); }
-inline bool isLeadRole(const std::string& role) { return roleLevel(role) >= 40; }
-inline bool isTeamRole(const std::string& role) { return roleLevel(role) >= 20; }
+inline std::string status(const json& rec) {
+  return str(rec, "status");
+}
+inline bool isLeadRole(const std::string& role) {
+  return roleLevel(role) >= 40;
+}
+inline bool isTeamRole(const std::string& role) {
+  return roleLevel(role) >= 20;
+}
 
 // Whole-number JSON for instants and counts; other numbers as they are.
 inline json numberJson(double v) {
@@ -82,7 +90,9 @@ inline json numberJson(double v) {
 }
 
 // Quoted title as used in generated texts.
-inline std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+inline std::string quoted(const std::string& s) {
+  return "\"" + s + "\"";
+}
 
 // The top-level tasks that count for progress figures: live, no parent, not cancelled.
 std::vector<const json*> countedTasks(const json& state);
@@ -134,7 +144,6 @@ struct MyDay {
   const json* next = nullptr;
 };
 // `tz` decides the end of today.
-MyDay myDayBuckets(const json& state, const std::string& userId, int64_t nowMs,
-                   const std::string& tz);
+MyDay myDayBuckets(const json& state, const std::string& userId, int64_t nowMs, const std::string& tz);
 
 }  // namespace qv::rules

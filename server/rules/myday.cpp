@@ -54,11 +54,10 @@ MyDay myDayBuckets(const json& state, const std::string& u, int64_t nowMs, const
   for (const json* task : liveItems(state, "task")) {
     if (u.empty() || status(*task) != "awaiting_approval") continue;
     auto approver = str(*task, "approverId");
-    if (!approver.empty() ? approver == u
-                          : str(*task, "ownerId") != u && [&] {
-                              const json* act = liveRecord(state, "activity", str(*task, "activityId"));
-                              return act && str(*act, "ownerId") == u;
-                            }())
+    if (!approver.empty() ? approver == u : str(*task, "ownerId") != u && [&] {
+          const json* act = liveRecord(state, "activity", str(*task, "activityId"));
+          return act && str(*act, "ownerId") == u;
+        }())
       day.approvals.push_back(task);
   }
   return day;

@@ -2,10 +2,8 @@
 
 namespace qv::rules {
 
-std::vector<Notice> messageNotices(const json& msg, const json& state, const std::string& actorId,
-                                   int64_t nowMs);
-std::vector<Notice> announcementNotices(const json& ann, const json& state,
-                                        const std::string& actorId, int64_t nowMs);
+std::vector<Notice> messageNotices(const json& msg, const json& state, const std::string& actorId, int64_t nowMs);
+std::vector<Notice> announcementNotices(const json& ann, const json& state, const std::string& actorId, int64_t nowMs);
 
 namespace {
 
@@ -39,20 +37,17 @@ std::string ownerOfActivity(const json& state, const json& task) {
   return act ? str(*act, "ownerId") : std::string{};
 }
 
-void assignmentNotices(std::vector<Notice>& out, const json& before, const json& after,
-                       const json& state, const std::string& actor, const std::string& actorId,
-                       int64_t now) {
+void assignmentNotices(std::vector<Notice>& out, const json& before, const json& after, const json& state,
+                       const std::string& actor, const std::string& actorId, int64_t now) {
   const auto id = str(after, "id");
   std::vector<std::string> users;
   auto owner = str(after, "ownerId");
   if (!owner.empty() && owner != str(before, "ownerId")) users.push_back(owner);
-  for (const auto& u : added(idsIn(list(after, "memberIds")), idsIn(list(before, "memberIds"))))
-    users.push_back(u);
+  for (const auto& u : added(idsIn(list(after, "memberIds")), idsIn(list(before, "memberIds")))) users.push_back(u);
   for (const auto& u : added(assignmentUsers(after), assignmentUsers(before))) users.push_back(u);
   addNotices(out, state, gated(state, users, "assigned"), actorId,
-             noticeRecord("task", str(after, "title"), actor + " gave you this task.",
-                          taskContext(state, after), "task/" + id,
-                          flag(after, "critical") ? "high" : "normal", now));
+             noticeRecord("task", str(after, "title"), actor + " gave you this task.", taskContext(state, after),
+                          "task/" + id, flag(after, "critical") ? "high" : "normal", now));
 
   for (const auto& item : list(after, "checklist")) {
     auto assignee = str(item, "assignee");
@@ -62,13 +57,13 @@ void assignmentNotices(std::vector<Notice>& out, const json& before, const json&
       if (str(old, "id") == str(item, "id")) was = str(old, "assignee");
     if (was == assignee) continue;
     addNotices(out, state, gated(state, {assignee}, "checklist"), actorId,
-               noticeRecord("checklist", str(item, "text"), actor + " gave you a checklist item.",
-                            str(after, "title"), "task/" + id, "normal", now));
+               noticeRecord("checklist", str(item, "text"), actor + " gave you a checklist item.", str(after, "title"),
+                            "task/" + id, "normal", now));
   }
 }
 
-void completionNotices(std::vector<Notice>& out, const json& after, const json& state,
-                       const std::string& actor, const std::string& actorId, int64_t now) {
+void completionNotices(std::vector<Notice>& out, const json& after, const json& state, const std::string& actor,
+                       const std::string& actorId, int64_t now) {
   const auto id = str(after, "id");
   std::vector<std::string> users;
   const json policy = effectivePolicy(state);
@@ -84,21 +79,21 @@ void completionNotices(std::vector<Notice>& out, const json& after, const json& 
   if (flag(after, "critical"))
     for (const auto& lead : leadIds(state)) users.push_back(lead);
   addNotices(out, state, gated(state, users, "completed"), actorId,
-             noticeRecord("task", str(after, "title"), actor + " completed this task.",
-                          taskContext(state, after), "task/" + id, "normal", now));
+             noticeRecord("task", str(after, "title"), actor + " completed this task.", taskContext(state, after),
+                          "task/" + id, "normal", now));
 
   // People whose next task waited on this one.
   for (const json* task : liveItems(state, "task")) {
     if (!isOpenTask(*task) || !listHas(list(*task, "deps"), id)) continue;
-    addNotices(out, state, gated(state, {str(*task, "ownerId")}, "dependency"), actorId,
-               noticeRecord("task", str(*task, "title"),
-                            quoted(str(after, "title")) + " is done, so this task can go ahead.",
-                            taskContext(state, *task), "task/" + str(*task, "id"), "normal", now));
+    addNotices(
+        out, state, gated(state, {str(*task, "ownerId")}, "dependency"), actorId,
+        noticeRecord("task", str(*task, "title"), quoted(str(after, "title")) + " is done, so this task can go ahead.",
+                     taskContext(state, *task), "task/" + str(*task, "id"), "normal", now));
   }
 }
 
-std::vector<Notice> taskNotices(const json& op, const json& before, const json& after,
-                                const json& state, const std::string& actorId, int64_t now) {
+std::vector<Notice> taskNotices(const json& op, const json& before, const json& after, const json& state,
+                                const std::string& actorId, int64_t now) {
   std::vector<Notice> out;
   const std::string actor = memberName(state, actorId);
   const auto id = str(after, "id");
@@ -110,13 +105,16 @@ std::vector<Notice> taskNotices(const json& op, const json& before, const json& 
     std::vector<std::string> users;
     auto approver = str(after, "approverId");
     auto actOwner = ownerOfActivity(state, after);
-    if (!approver.empty()) users = {approver};
-    else if (!actOwner.empty() && actOwner != str(after, "ownerId")) users = {actOwner};
-    else users = leadIds(state);
-    addNotices(out, state, users, actorId,
-               noticeRecord("approval", str(after, "title"),
-                            actor + " marked this task completed. It needs your approval.",
-                            taskContext(state, after), "approvals/" + id, "high", now));
+    if (!approver.empty())
+      users = {approver};
+    else if (!actOwner.empty() && actOwner != str(after, "ownerId"))
+      users = {actOwner};
+    else
+      users = leadIds(state);
+    addNotices(
+        out, state, users, actorId,
+        noticeRecord("approval", str(after, "title"), actor + " marked this task completed. It needs your approval.",
+                     taskContext(state, after), "approvals/" + id, "high", now));
   }
   if (was == "awaiting_approval" && is == "in_progress") {
     auto note = str(field(op, "data"), "statusNote");
@@ -129,16 +127,16 @@ std::vector<Notice> taskNotices(const json& op, const json& before, const json& 
     std::vector<std::string> users{str(after, "ownerId")};
     for (const auto& m : idsIn(list(after, "memberIds"))) users.push_back(m);
     addNotices(out, state, gated(state, users, "changed"), actorId,
-               noticeRecord("task", str(after, "title"), actor + " changed the due date.",
-                            taskContext(state, after), "task/" + id, "normal", now));
+               noticeRecord("task", str(after, "title"), actor + " changed the due date.", taskContext(state, after),
+                            "task/" + id, "normal", now));
   }
   return out;
 }
 
 }  // namespace
 
-std::vector<Notice> notificationsFor(const json& op, const json& before, const json& after,
-                                     const json& state, const std::string& actorId, int64_t nowMs) {
+std::vector<Notice> notificationsFor(const json& op, const json& before, const json& after, const json& state,
+                                     const std::string& actorId, int64_t nowMs) {
   const auto verb = str(op, "op");
   const auto kind = str(op, "kind");
   if ((verb != "put" && verb != "patch") || !after.is_object()) return {};

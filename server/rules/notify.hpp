@@ -6,9 +6,8 @@
 namespace qv::rules {
 
 // A NotificationRecord without its id (the caller makes one).
-json noticeRecord(const std::string& type, const std::string& title, const std::string& body,
-                  const std::string& ctx, const std::string& link, const std::string& prio,
-                  int64_t nowMs);
+json noticeRecord(const std::string& type, const std::string& title, const std::string& body, const std::string& ctx,
+                  const std::string& link, const std::string& prio, int64_t nowMs);
 // Live member user ids of the leads, in map order.
 std::vector<std::string> leadIds(const json& state);
 // The task's activity title, else the event's title.

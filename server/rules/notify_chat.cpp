@@ -56,8 +56,7 @@ std::string chatLink(const std::string& room, const std::string& messageId) {
   return "chat/" + encodeComponent(room) + "?m=" + messageId;
 }
 
-std::vector<Notice> messageNotices(const json& msg, const json& state, const std::string& actorId,
-                                   int64_t nowMs) {
+std::vector<Notice> messageNotices(const json& msg, const json& state, const std::string& actorId, int64_t nowMs) {
   std::vector<Notice> out;
   const auto room = str(msg, "room");
   const std::string author = memberName(state, actorId);
@@ -66,15 +65,14 @@ std::vector<Notice> messageNotices(const json& msg, const json& state, const std
     if (user == actorId || !canAccessRoom(state, member, room)) continue;
     auto level = roomNotifyLevel(effectivePrefs(*member), room, static_cast<double>(nowMs));
     if (!admits(level, msg, str(*member, "name"))) continue;
-    out.push_back({user, noticeRecord("message", author, firstChars(str(msg, "text"), 140),
-                                      roomTitle(state, room, user), chatLink(room, str(msg, "id")),
-                                      flag(msg, "important") ? "high" : "normal", nowMs)});
+    out.push_back(
+        {user, noticeRecord("message", author, firstChars(str(msg, "text"), 140), roomTitle(state, room, user),
+                            chatLink(room, str(msg, "id")), flag(msg, "important") ? "high" : "normal", nowMs)});
   }
   return out;
 }
 
-std::vector<Notice> announcementNotices(const json& ann, const json& state,
-                                        const std::string& actorId, int64_t nowMs) {
+std::vector<Notice> announcementNotices(const json& ann, const json& state, const std::string& actorId, int64_t nowMs) {
   const json& audience = field(ann, "audience");
   auto type = str(audience, "type");
   if (type.empty()) type = "all";
@@ -82,8 +80,7 @@ std::vector<Notice> announcementNotices(const json& ann, const json& state,
   std::vector<std::string> users;
   for (const json* m : liveItems(state, "member")) {
     auto user = str(*m, "userId");
-    if ((type == "all" && str(*m, "role") != "guest") || type == "guests" ||
-        (type == "people" && listHas(ids, user)))
+    if ((type == "all" && str(*m, "role") != "guest") || type == "guests" || (type == "people" && listHas(ids, user)))
       users.push_back(user);
   }
   if (type == "activity")
@@ -97,14 +94,12 @@ std::vector<Notice> announcementNotices(const json& ann, const json& state,
 
   auto priority = str(ann, "priority");
   if (priority.empty()) priority = "normal";
-  std::erase_if(users, [&](const std::string& u) {
-    return !wants(state, u, "announcements", priority.c_str());
-  });
+  std::erase_if(users, [&](const std::string& u) { return !wants(state, u, "announcements", priority.c_str()); });
   const char* prio = priority == "critical" ? "critical" : priority == "urgent" ? "high" : "normal";
   std::vector<Notice> out;
   addNotices(out, state, users, actorId,
-             noticeRecord("announcement", str(ann, "title"), firstChars(str(ann, "body"), 140),
-                          "Announcement", "announcements/" + str(ann, "id"), prio, nowMs));
+             noticeRecord("announcement", str(ann, "title"), firstChars(str(ann, "body"), 140), "Announcement",
+                          "announcements/" + str(ann, "id"), prio, nowMs));
   return out;
 }
 

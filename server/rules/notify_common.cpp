@@ -2,9 +2,8 @@
 
 namespace qv::rules {
 
-json noticeRecord(const std::string& type, const std::string& title, const std::string& body,
-                  const std::string& ctx, const std::string& link, const std::string& prio,
-                  int64_t nowMs) {
+json noticeRecord(const std::string& type, const std::string& title, const std::string& body, const std::string& ctx,
+                  const std::string& link, const std::string& prio, int64_t nowMs) {
   return {{"id", ""},   {"type", type}, {"title", title}, {"body", body},
           {"ctx", ctx}, {"link", link}, {"prio", prio},   {"ts", nowMs}};
 }
@@ -44,8 +43,7 @@ void addNotices(std::vector<Notice>& out, const json& state, const std::vector<s
   for (const auto& user : users) {
     if (user.empty() || user == actorId || !liveRecord(state, "member", user)) continue;
     bool already = false;
-    for (const auto& n : out)
-      already = already || (n.userId == user && n.record == record);
+    for (const auto& n : out) already = already || (n.userId == user && n.record == record);
     if (!already) out.push_back({user, record});
   }
 }

@@ -40,8 +40,7 @@ std::string eventPhase(const json& state, int64_t nowMs) {
   return "wrap";
 }
 
-json overviewFigures(const json& state, const std::string& userId, int64_t nowMs,
-                     const std::string& accountTz) {
+json overviewFigures(const json& state, const std::string& userId, int64_t nowMs, const std::string& accountTz) {
   const json& meta = metaOf(state);
   json card = json::object();
   if (meta.contains("id")) card["id"] = meta["id"];
@@ -59,9 +58,7 @@ json overviewFigures(const json& state, const std::string& userId, int64_t nowMs
   card["counts"] = taskCounts(state, static_cast<double>(nowMs));
 
   MyDay day = myDayBuckets(state, userId, nowMs, todayZone(meta, accountTz));
-  json mine = {{"overdue", day.overdue.size()},
-               {"today", day.today.size()},
-               {"approvals", day.approvals.size()}};
+  json mine = {{"overdue", day.overdue.size()}, {"today", day.today.size()}, {"approvals", day.approvals.size()}};
   if (day.next) {
     json next = {{"title", str(*day.next, "title")}};
     if (auto due = num(*day.next, "due")) next["due"] = numberJson(*due);

@@ -12,10 +12,16 @@ namespace qv::rules {
 const std::vector<PlanKind>& planKinds() {
   static const std::vector<PlanKind> kinds = {
       {"activity", "activities", "ac", {}, {}, {"ownerId", "memberIds"}},
-      {"task", "tasks", "ta", {"due", "start"},
+      {"task",
+       "tasks",
+       "ta",
+       {"due", "start"},
        {{"activityId", "activity", false}, {"parentId", "task", false}, {"deps", "task", true}},
        {"ownerId", "memberIds", "followers", "approverId"}},
-      {"schedule", "schedule", "sc", {"start", "end"},
+      {"schedule",
+       "schedule",
+       "sc",
+       {"start", "end"},
        {{"after", "schedule", false}, {"taskId", "task", false}, {"activityId", "activity", false}},
        {"ownerId"}},
       {"budget", "budget", "bu", {"due"}, {}, {}},
@@ -46,15 +52,16 @@ void placeTimes(json& rec, const std::vector<const char*>& fields, int64_t start
   for (const char* field : fields) {
     if (!rec.contains(field)) continue;
     auto at = instantFrom(rec[field], start, tz);
-    if (at) rec[field] = numberJson(*at);
-    else rec.erase(field);
+    if (at)
+      rec[field] = numberJson(*at);
+    else
+      rec.erase(field);
   }
 }
 
 // Checklist items and responsibilities get new ids; checklist items may be
 // plain texts in template files.
-json expandNested(const json& items, const char* prefix, int64_t start, const std::string& tz,
-                  const IdMaker& makeId) {
+json expandNested(const json& items, const char* prefix, int64_t start, const std::string& tz, const IdMaker& makeId) {
   json out = json::array();
   for (const auto& item : items) {
     json entry = item.is_string() ? json{{"text", item}} : item;

@@ -19,9 +19,9 @@ struct PlanKind {
   const char* kind;
   const char* source;  // the list's name in a template
   const char* idPrefix;
-  std::vector<const char*> times;     // instants, relative to the start in templates
-  std::vector<RefField> refs;         // references to other plan records
-  std::vector<const char*> people;    // user ids (single values or lists)
+  std::vector<const char*> times;   // instants, relative to the start in templates
+  std::vector<RefField> refs;       // references to other plan records
+  std::vector<const char*> people;  // user ids (single values or lists)
 };
 
 // The collections a plan carries, in the order they are made.

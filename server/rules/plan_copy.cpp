@@ -26,8 +26,10 @@ void keepOnlyActor(json& rec, const char* field, const std::string& actorId) {
 void toOffsets(json& rec, const std::vector<const char*>& fields, double start) {
   for (const char* field : fields) {
     auto at = num(rec, field);
-    if (at) rec[field] = numberJson(*at - start);
-    else rec.erase(field);
+    if (at)
+      rec[field] = numberJson(*at - start);
+    else
+      rec.erase(field);
   }
 }
 
@@ -55,8 +57,8 @@ void resetTask(json& task, const std::string& actorId, double start) {
 
 void clearTaskProgress(json& task) {
   task["status"] = "not_started";
-  for (const char* f : {"history", "doneAt", "actualStart", "progress", "proofIds", "created",
-                        "createdBy", "statusNote", "proofNote", "blockedReason"})
+  for (const char* f : {"history", "doneAt", "actualStart", "progress", "proofIds", "created", "createdBy",
+                        "statusNote", "proofNote", "blockedReason"})
     task.erase(f);
   if (task.contains("checklist") && task["checklist"].is_array())
     for (auto& item : task["checklist"])
@@ -95,8 +97,8 @@ json templateFromEvent(const json& state, const std::string& name, const std::st
   return tpl;
 }
 
-json copyEventPlan(const json& state, int64_t newStartMs, const json& copy,
-                   const std::string& actorId, const IdMaker& makeId) {
+json copyEventPlan(const json& state, int64_t newStartMs, const json& copy, const std::string& actorId,
+                   const IdMaker& makeId) {
   json tpl = templateFromEvent(state, "", actorId);
   // Without choices the form's defaults apply: budget and risks are copied.
   auto wanted = [&](const char* key) { return !copy.is_object() || flag(copy, key); };

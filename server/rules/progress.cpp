@@ -37,8 +37,10 @@ double ProgressOf::operator()(const json& task) {
   if (auto kids = children_.find(str(task, "id")); kids != children_.end())
     for (const json* child : kids->second) {
       // A parentId cycle in stored data: a task already on the chain adds nothing.
-      if (active_.count(child)) cycleMet_ = true;
-      else values.push_back((*this)(*child));
+      if (active_.count(child))
+        cycleMet_ = true;
+      else
+        values.push_back((*this)(*child));
     }
   for (const auto& item : list(task, "checklist")) values.push_back(flag(item, "done") ? 100 : 0);
   for (const auto& part : list(task, "assignments")) {

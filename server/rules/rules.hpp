@@ -36,8 +36,7 @@ std::string roomTitle(const json& state, const std::string& room, const std::str
 // ---- overview (GET /api/overview card, all fields but `unread`) -----------
 
 // `accountTz` decides "end of today"; empty or unknown falls back to meta.tz, then UTC.
-json overviewFigures(const json& state, const std::string& userId, int64_t nowMs,
-                     const std::string& accountTz = "");
+json overviewFigures(const json& state, const std::string& userId, int64_t nowMs, const std::string& accountTz = "");
 json computeReadiness(const json& state, int64_t nowMs);  // ReadinessReport
 json criticalPath(const json& state, int64_t nowMs);      // CriticalPathReport
 std::string eventPhase(const json& state, int64_t nowMs);
@@ -50,8 +49,7 @@ json cascadeScheduleDelay(const json& state, const std::string& itemId, int dela
 // The moved schedule items as they stand after the delay (whole records, in
 // preview order): start/end shifted, delayMins added, `late` back to `planned`
 // when the new start is no longer late at nowMs.
-std::vector<json> rippleItems(const json& state, const std::string& itemId, int delayMins,
-                              int64_t nowMs);
+std::vector<json> rippleItems(const json& state, const std::string& itemId, int delayMins, int64_t nowMs);
 
 // ---- hand-over -------------------------------------------------------------
 
@@ -77,8 +75,8 @@ Handover handoverTasks(const json& state, const std::string& giverId, const std:
 //   handover: {op:"act", id: giver, data:{name:"handover", to}}
 //   checkin:  {op:"act", data:{name:"checkin"}}, after = the guest
 //   phase:    {op:"act", data:{name:"phase", phase}}
-json feedEntryFor(const json& op, const json& before, const json& after, const json& state,
-                  const std::string& actorId, int64_t nowMs);
+json feedEntryFor(const json& op, const json& before, const json& after, const json& state, const std::string& actorId,
+                  int64_t nowMs);
 
 // ---- notifications ---------------------------------------------------------
 
@@ -92,15 +90,13 @@ struct Notice {
 // Notifications caused by an accepted put/patch of a record (task assignment,
 // checklist assignee, completion, approval, changes requested, message,
 // announcement). `state` is the state after the change.
-std::vector<Notice> notificationsFor(const json& op, const json& before, const json& after,
-                                     const json& state, const std::string& actorId,
-                                     int64_t nowMs);
-std::vector<Notice> remindNotice(const json& state, const std::string& taskId,
-                                 const std::string& actorId, int64_t nowMs);
-std::vector<Notice> rippleNotices(const json& state, const json& preview, int mins,
-                                  const std::string& actorId, int64_t nowMs);
-std::vector<Notice> handoverNotice(const json& state, const std::string& giverId,
-                                   const std::string& toId, int moved,
+std::vector<Notice> notificationsFor(const json& op, const json& before, const json& after, const json& state,
+                                     const std::string& actorId, int64_t nowMs);
+std::vector<Notice> remindNotice(const json& state, const std::string& taskId, const std::string& actorId,
+                                 int64_t nowMs);
+std::vector<Notice> rippleNotices(const json& state, const json& preview, int mins, const std::string& actorId,
+                                  int64_t nowMs);
+std::vector<Notice> handoverNotice(const json& state, const std::string& giverId, const std::string& toId, int moved,
                                    const std::string& actorId, int64_t nowMs);
 // Message notifications aggregate per recipient and room: when `existing` is
 // the recipient's unread notification for the same room, returns it updated
@@ -130,16 +126,15 @@ json findTemplate(const std::string& key);
 // the local time of day of the start). `meta` holds the template's event
 // fields (`type`, and for saved plans venue, currency, policy...); the
 // request's own fields win over it.
-json expandTemplate(const json& tpl, int64_t eventStartMs, const std::string& tz,
-                    const IdMaker& makeId);
+json expandTemplate(const json& tpl, int64_t eventStartMs, const std::string& tz, const IdMaker& makeId);
 // "Save As My Template": the event's plan as a template (times relative to
 // its start). References to people other than `actorId` are dropped, and so
 // is everything done or spent (statuses, ticks, payments).
 json templateFromEvent(const json& state, const std::string& name, const std::string& actorId);
 // Duplicate: the plan moved to a new start; `copy` {budget, risks} chooses the
 // optional collections. Same shape as expandTemplate.
-json copyEventPlan(const json& state, int64_t newStartMs, const json& copy,
-                   const std::string& actorId, const IdMaker& makeId);
+json copyEventPlan(const json& state, int64_t newStartMs, const json& copy, const std::string& actorId,
+                   const IdMaker& makeId);
 
 // A completed task with `recur` {everyDays > 0}: its next occurrence as a new
 // record (new ids, due and start moved by that many days, work not started),
@@ -154,7 +149,6 @@ bool knownZone(const std::string& tz);
 // ---- calendar --------------------------------------------------------------
 
 // RFC 5545 calendar of the event, its schedule and the member's open deadlines.
-std::string eventCalendar(const json& state, const std::string& eventId,
-                          const std::string& userId, int64_t nowMs);
+std::string eventCalendar(const json& state, const std::string& eventId, const std::string& userId, int64_t nowMs);
 
 }  // namespace qv::rules

@@ -23,8 +23,8 @@ std::filesystem::path templateDir() {
 }
 
 bool wellFormed(const json& tpl) {
-  return tpl.is_object() && !str(tpl, "key").empty() && !str(tpl, "name").empty() &&
-         tpl.contains("tasks") && tpl["tasks"].is_array();
+  return tpl.is_object() && !str(tpl, "key").empty() && !str(tpl, "name").empty() && tpl.contains("tasks") &&
+         tpl["tasks"].is_array();
 }
 
 json loadTemplates() {

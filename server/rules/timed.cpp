@@ -15,25 +15,24 @@ std::vector<double> minutesList(const json& values) {
   return out;
 }
 
-void reminders(TimedWork& work, const json& state, const json& task, const json& policy,
-               double due, int64_t sinceMs, int64_t nowMs) {
-  auto mins = minutesList(field(task, "reminders").is_array() ? list(task, "reminders")
-                                                             : list(policy, "defaultReminders"));
+void reminders(TimedWork& work, const json& state, const json& task, const json& policy, double due, int64_t sinceMs,
+               int64_t nowMs) {
+  auto mins =
+      minutesList(field(task, "reminders").is_array() ? list(task, "reminders") : list(policy, "defaultReminders"));
   std::vector<std::string> users{str(task, "ownerId")};
   for (const auto& m : list(task, "memberIds"))
     if (m.is_string()) users.push_back(m.get<std::string>());
   for (double before : mins) {
     if (!inWindow(due - before * MINUTE_MS, sinceMs, nowMs)) continue;
     addNotices(work.notices, state, users, "",
-               noticeRecord("task", str(task, "title"),
-                            "Due in " + formatDuration(before * MINUTE_MS) + ".",
+               noticeRecord("task", str(task, "title"), "Due in " + formatDuration(before * MINUTE_MS) + ".",
                             taskContext(state, task), "task/" + str(task, "id"), "high", nowMs));
   }
 }
 
 // First step to the activity owner, second to the coordinators.
-void escalations(TimedWork& work, const json& state, const json& task, const json& policy,
-                 double due, int64_t sinceMs, int64_t nowMs) {
+void escalations(TimedWork& work, const json& state, const json& task, const json& policy, double due, int64_t sinceMs,
+                 int64_t nowMs) {
   auto steps = minutesList(list(policy, "escalateAfterMins"));
   for (size_t i = 0; i < steps.size() && i < 2; ++i) {
     if (!inWindow(due + steps[i] * MINUTE_MS, sinceMs, nowMs)) continue;
@@ -46,8 +45,7 @@ void escalations(TimedWork& work, const json& state, const json& task, const jso
     }
     std::erase_if(users, [&](const std::string& u) { return !wants(state, u, "tasks", "overdue"); });
     addNotices(work.notices, state, users, "",
-               noticeRecord("task", str(task, "title"),
-                            "Overdue by " + formatDuration(steps[i] * MINUTE_MS) + ".",
+               noticeRecord("task", str(task, "title"), "Overdue by " + formatDuration(steps[i] * MINUTE_MS) + ".",
                             taskContext(state, task), "task/" + str(task, "id"), "high", nowMs));
   }
 }

@@ -16,11 +16,9 @@ namespace {
 constexpr const char* ZONE_DIR = "/usr/share/zoneinfo/";
 
 bool safeZoneName(const std::string& tz) {
-  if (tz.empty() || tz.size() > 64 || tz.front() == '/' || tz.find("..") != std::string::npos)
-    return false;
+  if (tz.empty() || tz.size() > 64 || tz.front() == '/' || tz.find("..") != std::string::npos) return false;
   for (char c : tz)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_' || c == '-' || c == '+'))
-      return false;
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_' || c == '-' || c == '+')) return false;
   return true;
 }
 
@@ -40,8 +38,10 @@ class ZoneScope {
     tzset();
   }
   ~ZoneScope() {
-    if (previous_) setenv("TZ", previous_->c_str(), 1);
-    else unsetenv("TZ");
+    if (previous_)
+      setenv("TZ", previous_->c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
 
@@ -50,7 +50,9 @@ class ZoneScope {
   std::optional<std::string> previous_;
 };
 
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t floorDiv(int64_t a, int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 }  // namespace
 

@@ -7,7 +7,9 @@ Stmt::Stmt(sqlite3* db, std::string_view sql) : db_(db) {
     throw DbError(std::string("prepare: ") + sqlite3_errmsg(db));
 }
 
-Stmt::~Stmt() { sqlite3_finalize(st_); }
+Stmt::~Stmt() {
+  sqlite3_finalize(st_);
+}
 
 Stmt& Stmt::bind(int index, const DbValue& value) {
   int rc = SQLITE_OK;
@@ -35,7 +37,9 @@ void Stmt::run() {
   }
 }
 
-int64_t Stmt::integer(int col) const { return sqlite3_column_int64(st_, col); }
+int64_t Stmt::integer(int col) const {
+  return sqlite3_column_int64(st_, col);
+}
 
 std::string Stmt::text(int col) const {
   auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
@@ -56,7 +60,9 @@ Db::Db(const std::string& path) {
   exec("PRAGMA foreign_keys=ON");
 }
 
-Db::~Db() { sqlite3_close(db_); }
+Db::~Db() {
+  sqlite3_close(db_);
+}
 
 void Db::exec(std::string_view sql) {
   std::lock_guard lock(mutex_);
@@ -68,7 +74,9 @@ void Db::exec(std::string_view sql) {
   }
 }
 
-Transaction::Transaction(Db& db) : db_(db), lock_(db.mutex()) { db_.exec("BEGIN IMMEDIATE"); }
+Transaction::Transaction(Db& db) : db_(db), lock_(db.mutex()) {
+  db_.exec("BEGIN IMMEDIATE");
+}
 
 Transaction::~Transaction() {
   if (!done_) {

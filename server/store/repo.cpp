@@ -28,7 +28,9 @@ CREATE TABLE IF NOT EXISTS notifs(event_id TEXT NOT NULL, user_id TEXT NOT NULL,
   ts INTEGER NOT NULL, data TEXT NOT NULL, PRIMARY KEY(event_id, user_id, id));
 )SQL";
 
-Repo::Repo(const std::string& path) : db_(path) { db_.exec(kSchema); }
+Repo::Repo(const std::string& path) : db_(path) {
+  db_.exec(kSchema);
+}
 
 std::string Repo::serverSecret() {
   std::lock_guard lock(db_.mutex());
@@ -181,14 +183,13 @@ void Repo::createInvite(const InviteRow& i) {
 }
 
 static InviteRow readInvite(Stmt& q) {
-  return InviteRow{q.text(0), q.text(1), q.text(2), q.text(3), q.integer(4), q.integer(5), q.integer(6),
-                   q.integer(7) != 0};
+  return InviteRow{q.text(0),    q.text(1),    q.text(2),    q.text(3),
+                   q.integer(4), q.integer(5), q.integer(6), q.integer(7) != 0};
 }
 
 std::optional<InviteRow> Repo::invite(const std::string& code) {
   std::lock_guard lock(db_.mutex());
-  auto q = db_.prepare(
-      "SELECT code, event_id, role, label, uses, max_uses, exp, revoked FROM invites WHERE hash=?");
+  auto q = db_.prepare("SELECT code, event_id, role, label, uses, max_uses, exp, revoked FROM invites WHERE hash=?");
   q.bindAll(sha256Hex(code));
   if (!q.step()) return std::nullopt;
   return readInvite(q);

@@ -43,7 +43,7 @@ struct EventCommit {
   std::vector<json> feed;
   std::vector<std::pair<std::string, json>> cids;
   std::vector<std::pair<std::string, json>> notifs;  // owner → notification
-  int64_t feedDropBelow = 0;  // feed entries with a smaller seq fall out
+  int64_t feedDropBelow = 0;                         // feed entries with a smaller seq fall out
 };
 
 class Repo {

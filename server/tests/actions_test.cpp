@@ -35,8 +35,13 @@ TEST(Actions, CheckinFindsTheGuestByTokenOrIdAndReportsTheParty) {
   const std::string goneToken = doc.state["guest"]["gGone"]["token"];
 
   json first = act(doc, "usVend", "me1", {{"name", "checkin"}, {"token", token}}, 5000);
-  EXPECT_EQ(first, json({{"cid", first["cid"]}, {"ok", true}, {"id", "me1"}, {"already", false}, {"guest", "Ann"},
-                         {"party", 4}, {"table", "T1"}}));
+  EXPECT_EQ(first, json({{"cid", first["cid"]},
+                         {"ok", true},
+                         {"id", "me1"},
+                         {"already", false},
+                         {"guest", "Ann"},
+                         {"party", 4},
+                         {"table", "T1"}}));
   EXPECT_EQ(doc.state["guest"]["gA"]["checkedIn"], 5000);
   EXPECT_EQ(act(doc, "usVend", "me2", {{"name", "checkin"}, {"token", token}}, 6000)["already"], true);
   EXPECT_EQ(doc.state["guest"]["gA"]["checkedIn"], 5000);

@@ -54,7 +54,8 @@ TEST_F(AuthFixture, FiveWrongTriesOrTenMinutesKillTheCode) {
   std::string code = auth.requestCode({{"email", "a@b.c"}}, "x", 0).body["devCode"];
   const std::string wrong = code == "000000" ? "111111" : "000000";
   for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(auth.verify({{"email", "a@b.c"}, {"code", wrong}}, 1).body["error"], "That code is wrong or has expired.");
+    EXPECT_EQ(auth.verify({{"email", "a@b.c"}, {"code", wrong}}, 1).body["error"],
+              "That code is wrong or has expired.");
   EXPECT_EQ(auth.verify({{"email", "a@b.c"}, {"code", wrong}}, 1).body["error"], "Too many tries. Ask for a new code.");
   EXPECT_EQ(auth.verify({{"email", "a@b.c"}, {"code", code}}, 1).status, 400);
 

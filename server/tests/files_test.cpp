@@ -35,7 +35,8 @@ TEST(Files, OnlyWellFormedTypesAreKept) {
 }
 
 TEST(Files, OnlySafeImagesAreShownInline) {
-  for (const char* type : {"image/png", "image/jpeg", "image/gif", "image/webp"}) EXPECT_EQ(dispositionFor(type, "a"), "inline");
+  for (const char* type : {"image/png", "image/jpeg", "image/gif", "image/webp"})
+    EXPECT_EQ(dispositionFor(type, "a"), "inline");
   EXPECT_EQ(dispositionFor("image/svg+xml", "x.svg"), "attachment; filename*=UTF-8''x.svg");
   EXPECT_EQ(dispositionFor("text/html", "a \"b\";c.html"), "attachment; filename*=UTF-8''a%20%22b%22%3Bc.html");
 }

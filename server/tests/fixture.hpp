@@ -8,17 +8,21 @@
 namespace qv::test {
 
 inline json member(const std::string& id, const std::string& role, const std::string& name) {
-  return {{"id", id},       {"userId", id}, {"name", name}, {"role", role},
-          {"icsKey", "k-" + id}, {"ver", 1},  {"upd", 1}};
+  return {{"id", id}, {"userId", id}, {"name", name}, {"role", role}, {"icsKey", "k-" + id}, {"ver", 1}, {"upd", 1}};
 }
 
 // usAdmin (admin), usCoord (coordinator), usMem (member), usMem2 (member),
 // usVend (vendor), usGuest (guest), usView (viewer).
 inline EventDoc sampleEvent() {
-  EventDoc doc = EventDoc::fresh("evTest", json{{"title", "Gala"}, {"start", 2000}, {"end", 3000}, {"budgetTotal", 500}});
-  for (auto [id, role, name] : {std::tuple{"usAdmin", "admin", "Ada"}, {"usCoord", "coordinator", "Cole"},
-                                 {"usMem", "member", "Mia"}, {"usMem2", "member", "Max"}, {"usVend", "vendor", "Val"},
-                                 {"usGuest", "guest", "Gus"}, {"usView", "viewer", "Vi"}})
+  EventDoc doc =
+      EventDoc::fresh("evTest", json{{"title", "Gala"}, {"start", 2000}, {"end", 3000}, {"budgetTotal", 500}});
+  for (auto [id, role, name] : {std::tuple{"usAdmin", "admin", "Ada"},
+                                {"usCoord", "coordinator", "Cole"},
+                                {"usMem", "member", "Mia"},
+                                {"usMem2", "member", "Max"},
+                                {"usVend", "vendor", "Val"},
+                                {"usGuest", "guest", "Gus"},
+                                {"usView", "viewer", "Vi"}})
     doc.state["member"][id] = member(id, role, name);
   return doc;
 }

@@ -12,16 +12,21 @@ using test::op;
 TEST(GuestPage, CarriesNoSecretsAndOnlyWhatGuestsSee) {
   EventDoc doc = test::sampleEvent();
   doc.meta()["guestInfo"] = "Parking";
-  apply(doc, "usAdmin", op("put", "guest", "g1",
-                           {{"name", "Ann"}, {"rsvp", "maybe"}, {"email", "a@x"}, {"notes", "secret"}, {"table", "2"}}));
+  apply(doc, "usAdmin",
+        op("put", "guest", "g1",
+           {{"name", "Ann"}, {"rsvp", "maybe"}, {"email", "a@x"}, {"notes", "secret"}, {"table", "2"}}));
   apply(doc, "usAdmin", op("put", "schedule", "s2", {{"title", "Dinner"}, {"start", 20}, {"guestVisible", true}}));
   apply(doc, "usAdmin", op("put", "schedule", "s1", {{"title", "Ceremony"}, {"start", 10}, {"guestVisible", true}}));
   apply(doc, "usAdmin", op("put", "schedule", "s3", {{"title", "Crew"}, {"start", 5}}));
-  apply(doc, "usAdmin", op("put", "announcement", "old",
-                           {{"title", "Expired"}, {"audience", {{"type", "guests"}}}, {"expires", 500}, {"ts", 1}}));
-  apply(doc, "usAdmin", op("put", "announcement", "a1", {{"title", "First"}, {"audience", {{"type", "guests"}}}, {"ts", 1}}));
-  apply(doc, "usAdmin", op("put", "announcement", "a2", {{"title", "Second"}, {"audience", {{"type", "guests"}}}, {"ts", 2}}));
-  apply(doc, "usAdmin", op("put", "announcement", "a3", {{"title", "Team"}, {"audience", {{"type", "all"}}}, {"ts", 3}}));
+  apply(doc, "usAdmin",
+        op("put", "announcement", "old",
+           {{"title", "Expired"}, {"audience", {{"type", "guests"}}}, {"expires", 500}, {"ts", 1}}));
+  apply(doc, "usAdmin",
+        op("put", "announcement", "a1", {{"title", "First"}, {"audience", {{"type", "guests"}}}, {"ts", 1}}));
+  apply(doc, "usAdmin",
+        op("put", "announcement", "a2", {{"title", "Second"}, {"audience", {{"type", "guests"}}}, {"ts", 2}}));
+  apply(doc, "usAdmin",
+        op("put", "announcement", "a3", {{"title", "Team"}, {"audience", {{"type", "all"}}}, {"ts", 3}}));
 
   const std::string token = doc.state["guest"]["g1"]["token"];
   const json* guest = guestByToken(doc, token);

@@ -57,8 +57,10 @@ TEST_F(HubFixture, AckGoesToTheSenderBeforeTheDeltaThatEverySocketGets) {
   auto b = connect(bob);
   a->sent.clear();
   b->sent.clear();
-  hub->handleFrame(eventId, a,
-                   opsFrame(json::array({{{"cid", "c1"}, {"op", "put"}, {"kind", "risk"}, {"id", "riA"}, {"data", {{"title", "Rain"}}}}})));
+  hub->handleFrame(
+      eventId, a,
+      opsFrame(json::array(
+          {{{"cid", "c1"}, {"op", "put"}, {"kind", "risk"}, {"id", "riA"}, {"data", {{"title", "Rain"}}}}})));
   EXPECT_EQ(a->types(), (std::vector<std::string>{"ack", "delta"}));
   EXPECT_EQ(b->types(), (std::vector<std::string>{"delta"}));
   EXPECT_EQ(b->sent[0]["changes"][0]["data"]["title"], "Rain");
@@ -69,8 +71,10 @@ TEST_F(HubFixture, AFailedWriteKeepsNothingAcknowledgesNothingAndClosesWith1011)
   auto a = connect(ann);
   a->sent.clear();
   repo->db().exec("CREATE TRIGGER refuse BEFORE INSERT ON cids BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-  hub->handleFrame(eventId, a,
-                   opsFrame(json::array({{{"cid", "c1"}, {"op", "put"}, {"kind", "risk"}, {"id", "riA"}, {"data", {{"title", "Rain"}}}}})));
+  hub->handleFrame(
+      eventId, a,
+      opsFrame(json::array(
+          {{{"cid", "c1"}, {"op", "put"}, {"kind", "risk"}, {"id", "riA"}, {"data", {{"title", "Rain"}}}}})));
   EXPECT_TRUE(a->types().empty());
   EXPECT_EQ(a->closedWith, 1011);
   repo->db().exec("DROP TRIGGER refuse");
@@ -103,9 +107,10 @@ struct GroupCommit : HubFixture {
   void sendThreeWhileTheFirstCommits() {
     a->onSend = [&] {
       hub->handleFrame(eventId, b, opsFrame(json::array({put("cB", "riB", "Wind")})));
-      hub->handleFrame(eventId, c,
-                       opsFrame(json::array({{{"cid", "cC"}, {"op", "patch"}, {"kind", "risk"}, {"id", "riB"},
-                                              {"data", {{"title", "Storm"}}}}})));
+      hub->handleFrame(
+          eventId, c,
+          opsFrame(json::array(
+              {{{"cid", "cC"}, {"op", "patch"}, {"kind", "risk"}, {"id", "riB"}, {"data", {{"title", "Storm"}}}}})));
     };
     hub->handleFrame(eventId, a, opsFrame(json::array({put("cA", "riA", "Rain")})));
   }
@@ -137,7 +142,8 @@ TEST_F(GroupCommit, QueuedMessagesShareOneCommitEachSenderGetsItsOwnAckThenOneDe
 }
 
 TEST_F(GroupCommit, AFailedGroupWriteAcknowledgesNoneOfItsMessagesAndKeepsNoneOfThem) {
-  repo->db().exec("CREATE TRIGGER refuse BEFORE INSERT ON cids WHEN new.cid = 'cC' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  repo->db().exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON cids WHEN new.cid = 'cC' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   sendThreeWhileTheFirstCommits();
   EXPECT_EQ(b->types(), std::vector<std::string>{"delta"});
   EXPECT_EQ(c->types(), std::vector<std::string>{"delta"});
@@ -157,7 +163,8 @@ TEST_F(HubFixture, PresenceTypingAndRemoval) {
   hub->handleFrame(eventId, b, R"({"t":"typing","room":"event"})");
   hub->handleFrame(eventId, b, R"({"t":"typing","room":"event"})");  // within a second: dropped
   EXPECT_EQ(a->types(), std::vector<std::string>{"typing"});
-  hub->handleFrame(eventId, a, opsFrame(json::array({{{"cid", "c9"}, {"op", "del"}, {"kind", "member"}, {"id", bob.id}}})));
+  hub->handleFrame(eventId, a,
+                   opsFrame(json::array({{{"cid", "c9"}, {"op", "del"}, {"kind", "member"}, {"id", bob.id}}})));
   EXPECT_EQ(b->sent.back()["t"], "removed");
   EXPECT_EQ(b->closedWith, kCloseNoAccess);
   EXPECT_EQ(a->sent.back(), (json{{"t", "presence"}, {"online", {ann.id}}}));

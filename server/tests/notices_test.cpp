@@ -37,8 +37,9 @@ TEST(Notices, MessagesFoldIntoTheUnreadNotificationOfTheirRoomUntilItIsRead) {
 
 TEST(Notices, AssignmentAndCompletionReachThePeopleConcerned) {
   EventDoc doc = test::sampleEvent();
-  apply(doc, "usAdmin", op("put", "task", "t1",
-                           {{"title", "Cake"}, {"status", "not_started"}, {"ownerId", "usMem"}, {"followers", {"usCoord"}}}));
+  apply(doc, "usAdmin",
+        op("put", "task", "t1",
+           {{"title", "Cake"}, {"status", "not_started"}, {"ownerId", "usMem"}, {"followers", {"usCoord"}}}));
   ASSERT_EQ(doc.notifs["usMem"].size(), 1u);
   EXPECT_EQ(doc.notifs["usMem"][0]["body"], "Ada gave you this task.");
   EXPECT_EQ(doc.notifs["usMem"][0]["link"], "task/t1");
@@ -72,12 +73,18 @@ TEST(Notices, CompletingARepeatingTaskMakesItsNextOccurrence) {
 TEST(Sweep, LateItemsOnceAndRemindersOnlyInTheirWindow) {
   EventDoc doc = test::sampleEvent();
   const int64_t now = 10'000'000;
-  apply(doc, "usAdmin", op("put", "schedule", "late", {{"title", "Speeches"}, {"start", now - 400'000}, {"status", "planned"}}));
-  apply(doc, "usAdmin", op("put", "schedule", "grace", {{"title", "Band"}, {"start", now - 200'000}, {"status", "planned"}}));
+  apply(doc, "usAdmin",
+        op("put", "schedule", "late", {{"title", "Speeches"}, {"start", now - 400'000}, {"status", "planned"}}));
+  apply(doc, "usAdmin",
+        op("put", "schedule", "grace", {{"title", "Band"}, {"start", now - 200'000}, {"status", "planned"}}));
   apply(doc, "usAdmin", op("put", "schedule", "done", {{"title", "Toast"}, {"start", 0}, {"status", "done"}}));
-  apply(doc, "usAdmin", op("put", "task", "t1",
-                           {{"title", "Pay band"}, {"status", "not_started"}, {"ownerId", "usMem"},
-                            {"due", now + 3'600'000 - 10'000}, {"reminders", {60}}}));
+  apply(doc, "usAdmin",
+        op("put", "task", "t1",
+           {{"title", "Pay band"},
+            {"status", "not_started"},
+            {"ownerId", "usMem"},
+            {"due", now + 3'600'000 - 10'000},
+            {"reminders", {60}}}));
   const size_t before = doc.notifs["usMem"].size();
 
   OpsOutcome out;

@@ -14,8 +14,14 @@ TEST(Ops, PutCreatesWithServiceFieldsAndDropsClientCopiesOfThem) {
   const int64_t seq = doc.seq;
   json r = apply(doc, "usMem",
                  op("put", "task", "taA",
-                    {{"title", "Book venue"}, {"status", "in_progress"}, {"progress", 80}, {"by", "usAdmin"},
-                     {"ver", 9}, {"pending", true}, {"history", json::array({1})}, {"doneAt", 5}}),
+                    {{"title", "Book venue"},
+                     {"status", "in_progress"},
+                     {"progress", 80},
+                     {"by", "usAdmin"},
+                     {"ver", 9},
+                     {"pending", true},
+                     {"history", json::array({1})},
+                     {"doneAt", 5}}),
                  1234);
   ASSERT_TRUE(r["ok"]) << r.dump();
   EXPECT_EQ(r["status"], "in_progress");
@@ -34,7 +40,8 @@ TEST(Ops, PutCreatesWithServiceFieldsAndDropsClientCopiesOfThem) {
 
 TEST(Ops, PatchMergesShallowlyClearsWithNullAndSkipsEqualValues) {
   EventDoc doc = test::sampleEvent();
-  apply(doc, "usAdmin", op("put", "risk", "riA", {{"title", "Rain"}, {"owner", "x"}, {"nested", {{"a", 1}, {"b", 2}}}}));
+  apply(doc, "usAdmin",
+        op("put", "risk", "riA", {{"title", "Rain"}, {"owner", "x"}, {"nested", {{"a", 1}, {"b", 2}}}}));
   const int64_t seq = doc.seq;
   json r = apply(doc, "usAdmin", op("patch", "risk", "riA", {{"owner", nullptr}, {"nested", {{"a", 3}}}}));
   ASSERT_TRUE(r["ok"]);
@@ -57,7 +64,8 @@ TEST(Ops, DeleteLeavesATombstoneThatRefusesPutAndPatch) {
   EXPECT_TRUE(doc.state["risk"]["riA"]["del"]);
   EXPECT_EQ(changeFor(doc, {"risk", "riA"})["data"], (json{{"id", "riA"}, {"del", true}, {"ver", 2}, {"upd", 1000}}));
   EXPECT_EQ(apply(doc, "usAdmin", op("put", "risk", "riA", {{"title", "x"}}))["error"], "This item was deleted.");
-  EXPECT_EQ(apply(doc, "usAdmin", op("patch", "risk", "riA", {{"title", "x"}}))["error"], "This item no longer exists.");
+  EXPECT_EQ(apply(doc, "usAdmin", op("patch", "risk", "riA", {{"title", "x"}}))["error"],
+            "This item no longer exists.");
   EXPECT_TRUE(apply(doc, "usAdmin", op("del", "risk", "riA"))["ok"]) << "deleting twice is fine";
 }
 
@@ -66,7 +74,8 @@ TEST(Ops, RememberedCidIsAnsweredAgainAndNotApplied) {
   json first = apply(doc, "usAdmin", op("put", "risk", "riA", {{"title", "One"}}, "cSame"));
   const int64_t seq = doc.seq;
   OpsOutcome again = applyOps(
-      doc, json::array({op("patch", "risk", "riA", {{"title", "Two"}}, "cSame"), op("put", "risk", "riA", {}, "cSame")}),
+      doc,
+      json::array({op("patch", "risk", "riA", {{"title", "Two"}}, "cSame"), op("put", "risk", "riA", {}, "cSame")}),
       "usAdmin", 5);
   EXPECT_EQ(again.results, json::array({first, first}));
   EXPECT_EQ(doc.state["risk"]["riA"]["title"], "One");
@@ -85,10 +94,10 @@ TEST(Ops, ConflictsOnlyWithSomeoneElsesNewerChange) {
     json data;
     bool conflict;
   } cases[] = {
-      {"usAdmin", since, {{"title", "C"}}, true},          // someone else changed it after since
-      {"usMem", since, {{"title", "D"}}, false},           // my own earlier change
-      {"usAdmin", since + 5, {{"title", "E"}}, false},     // I had seen that change
-      {"usAdmin", since, {{"description", "x"}}, false},   // another field
+      {"usAdmin", since, {{"title", "C"}}, true},         // someone else changed it after since
+      {"usMem", since, {{"title", "D"}}, false},          // my own earlier change
+      {"usAdmin", since + 5, {{"title", "E"}}, false},    // I had seen that change
+      {"usAdmin", since, {{"description", "x"}}, false},  // another field
   };
   for (const auto& c : cases) {
     json o = op("patch", "task", "taA", c.data);
@@ -105,7 +114,8 @@ TEST(Ops, ConflictsOnlyWithSomeoneElsesNewerChange) {
 TEST(Ops, CompletingATaskThatNeedsApprovalWaitsForTheApprover) {
   EventDoc doc = test::sampleEvent();
   apply(doc, "usAdmin",
-        op("put", "task", "taA", {{"title", "A"}, {"ownerId", "usMem"}, {"needsApproval", true}, {"approverId", "usMem2"}}));
+        op("put", "task", "taA",
+           {{"title", "A"}, {"ownerId", "usMem"}, {"needsApproval", true}, {"approverId", "usMem2"}}));
   json done = apply(doc, "usMem", op("patch", "task", "taA", {{"status", "completed"}, {"statusNote", "Done"}}), 50);
   EXPECT_EQ(done["status"], "awaiting_approval");
   const json& t = doc.state["task"]["taA"];
@@ -123,9 +133,10 @@ TEST(Ops, CompletingATaskThatNeedsApprovalWaitsForTheApprover) {
 
 TEST(Ops, ChecklistTicksAreStampedByTheService) {
   EventDoc doc = test::sampleEvent();
-  apply(doc, "usAdmin",
-        op("put", "task", "taA",
-           {{"title", "A"}, {"memberIds", {"usMem"}}, {"checklist", {{{"id", "c1"}, {"text", "x"}, {"done", false}}}}}));
+  apply(
+      doc, "usAdmin",
+      op("put", "task", "taA",
+         {{"title", "A"}, {"memberIds", {"usMem"}}, {"checklist", {{{"id", "c1"}, {"text", "x"}, {"done", false}}}}}));
   json tick = {{"checklist", {{{"id", "c1"}, {"text", "x"}, {"done", true}, {"doneAt", 1}, {"doneBy", "usGuest"}}}}};
   ASSERT_TRUE(apply(doc, "usMem", op("patch", "task", "taA", tick), 77)["ok"]) << "a team member may tick";
   EXPECT_EQ(doc.state["task"]["taA"]["checklist"][0]["doneAt"], 77);
@@ -157,13 +168,15 @@ TEST(Ops, RightsFollowTheRoleTable) {
       {"usAdmin", op("patch", "member", "usAdmin", {{"role", "member"}}), "You cannot change your own role."},
       {"usAdmin", op("del", "member", "usAdmin"), "An event needs at least one administrator."},
       {"usCoord", op("del", "member", "usAdmin"), "Only administrators can grant or change the administrator role."},
-      {"usGuest", op("put", "message", "meA", {{"room", "event"}, {"text", "hi"}}), "You cannot post in this conversation."},
+      {"usGuest", op("put", "message", "meA", {{"room", "event"}, {"text", "hi"}}),
+       "You cannot post in this conversation."},
       {"usGuest", op("put", "message", "meB", {{"room", "guests"}, {"text", "hi"}}), nullptr},
       {"usAdmin", op("put", "message", "meC", {{"room", "dm:usMem:usMem2"}, {"text", "hi"}}),
        "You cannot post in this conversation."},
       {"usView", op("put", "feedback", "feA", {{"rating", 5}}), "You are not allowed to do this."},
       {"usMem", op("patch", "meta", "main", {{"title", "x"}}), "Only coordinators can do this."},
-      {"usAdmin", op("patch", "meta", "main", {{"tz", "Mars/Olympus"}}), "Enter a time-zone name such as Europe/Paris."},
+      {"usAdmin", op("patch", "meta", "main", {{"tz", "Mars/Olympus"}}),
+       "Enter a time-zone name such as Europe/Paris."},
       {"usAdmin", op("del", "meta", "main"), "Use Delete Event."},
       {"usAdmin", op("act", "meta", "main", {{"name", "explode"}}), "Unknown action."},
       {"usStranger", op("put", "risk", "riA", {{"title", "x"}}), "You are not allowed to do this."},
@@ -182,7 +195,7 @@ TEST(Ops, MalformedOperationsAreAnsweredOrSkipped) {
   EventDoc doc = test::sampleEvent();
   json ops = json::array({
       "not a record",
-      {{"op", "put"}, {"kind", "task"}, {"id", "taA"}},               // no cid: skipped
+      {{"op", "put"}, {"kind", "task"}, {"id", "taA"}},                  // no cid: skipped
       {{"op", "put"}, {"kind", "task"}, {"id", "taA"}, {"cid", "a b"}},  // bad cid: skipped
       op("put", "task", "ta/..", {{"title", "x"}}),
       op("put", "task", "constructor", {{"title", "x"}}),
@@ -194,9 +207,9 @@ TEST(Ops, MalformedOperationsAreAnsweredOrSkipped) {
   OpsOutcome out = applyOps(doc, ops, "usAdmin", 1);
   std::vector<std::string> errors;
   for (auto& r : out.results) errors.push_back(r.value("error", "ok"));
-  EXPECT_EQ(errors, (std::vector<std::string>{"Malformed operation.", "Malformed operation.", "ok",
-                                              "Malformed operation.", "Unknown collection.",
-                                              "Invalid value for title."}));
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{"Malformed operation.", "Malformed operation.", "ok", "Malformed operation.",
+                                      "Unknown collection.", "Invalid value for title."}));
   EXPECT_TRUE(doc.state["task"].contains("007")) << "a zero-led id is not a canonical integer";
 }
 

@@ -27,8 +27,8 @@ TEST(Store, AnEventComesBackInCreationOrderWithMarksFeedAndRememberedResults) {
                                 "usAdmin", 10);
       repo.commit(doc, out.commit);
     }
-    OpsOutcome out = applyOps(doc, json::array({test::op("patch", "risk", "riZ", {{"title", "Z2"}}, "cPatch")}),
-                              "usCoord", 20);
+    OpsOutcome out =
+        applyOps(doc, json::array({test::op("patch", "risk", "riZ", {{"title", "Z2"}}, "cPatch")}), "usCoord", 20);
     repo.commit(doc, out.commit);
   }
   Repo repo(tmp.path());

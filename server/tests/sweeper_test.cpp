@@ -37,9 +37,16 @@ struct Restart {
   // An open task of Ann's due in an hour whose reminder fell due `ago` ms before now.
   void taskRemindedAgo(const std::string& id, int64_t ago) {
     const int64_t minutesBefore = (kHour + ago) / 60'000;
-    json op = {{"cid", "c" + id}, {"op", "put"}, {"kind", "task"}, {"id", id},
-               {"data", {{"title", id}, {"status", "not_started"}, {"ownerId", ann.id}, {"due", now + kHour},
-                         {"reminders", {minutesBefore}}}}};
+    json op = {{"cid", "c" + id},
+               {"op", "put"},
+               {"kind", "task"},
+               {"id", id},
+               {"data",
+                {{"title", id},
+                 {"status", "not_started"},
+                 {"ownerId", ann.id},
+                 {"due", now + kHour},
+                 {"reminders", {minutesBefore}}}}};
     hub->change(eventId, [&](EventDoc& doc, OpsOutcome& out) { applyOps(doc, json::array({op}), ann.id, now, out); });
   }
   // Starts the service's sweep and waits until its first pass has stored a new mark.

@@ -56,8 +56,9 @@ TEST(Visibility, GuestsAndViewersGetTheReducedCopy) {
   EXPECT_FALSE(g["schedule"].contains("scCrew"));
   EXPECT_TRUE(g["task"].contains("taGuest"));
   EXPECT_FALSE(g["task"].contains("taOther"));
-  EXPECT_EQ(g["member"]["usAdmin"], (json{{"id", "usAdmin"}, {"userId", "usAdmin"}, {"name", "Ada"},
-                                           {"role", "admin"}, {"ver", 1}, {"upd", 1}}));
+  EXPECT_EQ(
+      g["member"]["usAdmin"],
+      (json{{"id", "usAdmin"}, {"userId", "usAdmin"}, {"name", "Ada"}, {"role", "admin"}, {"ver", 1}, {"upd", 1}}));
   EXPECT_FALSE(g["message"].contains("meAll")) << "a guest reads the guests room only";
   EXPECT_TRUE(stateFor(doc, doc.member("usView"))["message"].contains("meAll"));
 }

@@ -1,8 +1,8 @@
-#include "app_context.h"
+#include "core/app_context.hpp"
 
-#include "../platform/platform.h"
+#include "platform/platform.hpp"
 
-namespace quorvel {
+namespace qv {
 
 std::optional<RgbaImage> loadDefaultWindowIcon(std::span<const IconPng> icons) {
   if (icons.empty()) return std::nullopt;
@@ -23,4 +23,4 @@ AppContext buildAppContext(const AssetTable& assets) {
   return AppContext{std::move(config), &assets, std::move(icon), std::move(allowList), std::move(scope)};
 }
 
-}  // namespace quorvel
+}  // namespace qv

@@ -1,4 +1,4 @@
-#include "asset_serving.h"
+#include "core/asset_serving.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace quorvel {
+namespace qv {
 
 namespace {
 
@@ -23,14 +23,22 @@ struct SuffixType {
 };
 
 constexpr std::array kMimeBySuffix{
-    SuffixType{"css", "text/css", true},          SuffixType{"less", "text/css", true},
-    SuffixType{"sass", "text/css", true},         SuffixType{"styl", "text/css", true},
-    SuffixType{"csv", "text/csv", true},          SuffixType{"html", "text/html", true},
-    SuffixType{"js", "text/javascript", true},    SuffixType{"mjs", "text/javascript", true},
-    SuffixType{"json", "application/json", true}, SuffixType{"jsonld", "application/ld+json", true},
-    SuffixType{"svg", "image/svg+xml", true},     SuffixType{"txt", "text/plain", true},
-    SuffixType{"ico", "image/vnd.microsoft.icon", false}, SuffixType{"mp4", "video/mp4", false},
-    SuffixType{"rtf", "application/rtf", false},  SuffixType{"bin", "application/octet-stream", false},
+    SuffixType{"css", "text/css", true},
+    SuffixType{"less", "text/css", true},
+    SuffixType{"sass", "text/css", true},
+    SuffixType{"styl", "text/css", true},
+    SuffixType{"csv", "text/csv", true},
+    SuffixType{"html", "text/html", true},
+    SuffixType{"js", "text/javascript", true},
+    SuffixType{"mjs", "text/javascript", true},
+    SuffixType{"json", "application/json", true},
+    SuffixType{"jsonld", "application/ld+json", true},
+    SuffixType{"svg", "image/svg+xml", true},
+    SuffixType{"txt", "text/plain", true},
+    SuffixType{"ico", "image/vnd.microsoft.icon", false},
+    SuffixType{"mp4", "video/mp4", false},
+    SuffixType{"rtf", "application/rtf", false},
+    SuffixType{"bin", "application/octet-stream", false},
 };
 
 const SuffixType* suffixEntry(std::string_view suffix) {
@@ -53,10 +61,23 @@ struct Signature {
 bool isHtml(std::string_view body) {
   std::size_t i = 0;
   while (i < body.size() && std::isspace(static_cast<unsigned char>(body[i]))) ++i;
-  static constexpr std::array kOpenings{"<!DOCTYPE HTML"sv, "<HTML"sv,  "<HEAD"sv, "<SCRIPT"sv, "<IFRAME"sv,
-                                        "<H1"sv,            "<DIV"sv,   "<FONT"sv, "<TABLE"sv,  "<A"sv,
-                                        "<STYLE"sv,         "<TITLE"sv, "<B"sv,    "<BODY"sv,   "<BR"sv,
-                                        "<P"sv,             "<!--"sv};
+  static constexpr std::array kOpenings{"<!DOCTYPE HTML"sv,
+                                        "<HTML"sv,
+                                        "<HEAD"sv,
+                                        "<SCRIPT"sv,
+                                        "<IFRAME"sv,
+                                        "<H1"sv,
+                                        "<DIV"sv,
+                                        "<FONT"sv,
+                                        "<TABLE"sv,
+                                        "<A"sv,
+                                        "<STYLE"sv,
+                                        "<TITLE"sv,
+                                        "<B"sv,
+                                        "<BODY"sv,
+                                        "<BR"sv,
+                                        "<P"sv,
+                                        "<!--"sv};
   const std::string head = lowerAscii(body.substr(i, 16));
   for (std::string_view opening : kOpenings) {
     if (head.size() <= opening.size() || head.compare(0, opening.size(), lowerAscii(opening)) != 0) continue;
@@ -76,7 +97,12 @@ bool isIsoMedia(std::string_view body, std::initializer_list<std::string_view> b
 // Common file signatures, most specific first; the last three recognise text.
 const std::array kSignatures{
     Signature{"application/vnd.microsoft.portable-executable", [](std::string_view b) { return startsWith(b, "MZ"); }},
-    Signature{"application/x-executable", [](std::string_view b) { return startsWith(b, "\x7f" "ELF"); }},
+    Signature{"application/x-executable",
+              [](std::string_view b) {
+                return startsWith(b,
+                                  "\x7f"
+                                  "ELF");
+              }},
     Signature{"application/wasm", [](std::string_view b) { return startsWith(b, "\0asm"sv); }},
     Signature{"image/jpeg", [](std::string_view b) { return startsWith(b, "\xFF\xD8\xFF"); }},
     Signature{"image/png", [](std::string_view b) { return startsWith(b, "\x89PNG\r\n\x1a\n"); }},
@@ -85,9 +111,18 @@ const std::array kSignatures{
     Signature{"image/tiff", [](std::string_view b) { return startsWith(b, "II*\0"sv) || startsWith(b, "MM\0*"sv); }},
     Signature{"image/bmp", [](std::string_view b) { return startsWith(b, "BM"); }},
     Signature{"image/vnd.microsoft.icon", [](std::string_view b) { return startsWith(b, "\0\0\x01\0"sv); }},
-    Signature{"image/heif", [](std::string_view b) { return isIsoMedia(b, {"heic", "heix", "mif1"}); }},
-    Signature{"image/avif", [](std::string_view b) { return isIsoMedia(b, {"avif", "avis"}); }},
-    Signature{"video/mp4", [](std::string_view b) { return isIsoMedia(b, {"isom", "iso2", "mp41", "mp42", "avc1"}); }},
+    Signature{"image/heif",
+              [](std::string_view b) {
+                return isIsoMedia(b, {"heic", "heix", "mif1"});
+              }},
+    Signature{"image/avif",
+              [](std::string_view b) {
+                return isIsoMedia(b, {"avif", "avis"});
+              }},
+    Signature{"video/mp4",
+              [](std::string_view b) {
+                return isIsoMedia(b, {"isom", "iso2", "mp41", "mp42", "avc1"});
+              }},
     Signature{"video/webm", [](std::string_view b) { return startsWith(b, "\x1A\x45\xDF\xA3"); }},
     Signature{"audio/mpeg", [](std::string_view b) { return startsWith(b, "ID3"); }},
     Signature{"audio/ogg", [](std::string_view b) { return startsWith(b, "OggS"); }},
@@ -101,7 +136,12 @@ const std::array kSignatures{
     Signature{"application/gzip", [](std::string_view b) { return startsWith(b, "\x1F\x8B\x08"); }},
     Signature{"application/x-bzip2", [](std::string_view b) { return startsWith(b, "BZh"); }},
     Signature{"application/x-7z-compressed", [](std::string_view b) { return startsWith(b, "7z\xBC\xAF\x27\x1C"); }},
-    Signature{"application/x-xz", [](std::string_view b) { return startsWith(b, "\xFD" "7zXZ\0"sv); }},
+    Signature{"application/x-xz",
+              [](std::string_view b) {
+                return startsWith(b,
+                                  "\xFD"
+                                  "7zXZ\0"sv);
+              }},
     Signature{"application/zstd", [](std::string_view b) { return startsWith(b, "\x28\xB5\x2F\xFD"); }},
     Signature{"application/pdf", [](std::string_view b) { return startsWith(b, "%PDF"); }},
     Signature{"application/vnd.sqlite3", [](std::string_view b) { return startsWith(b, "SQLite format 3\0"sv); }},
@@ -130,10 +170,14 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t i) {
   if (lead < 0x80) return 1;
   std::size_t length;
   std::uint32_t min;
-  if ((lead & 0xE0) == 0xC0) length = 2, min = 0x80;
-  else if ((lead & 0xF0) == 0xE0) length = 3, min = 0x800;
-  else if ((lead & 0xF8) == 0xF0) length = 4, min = 0x10000;
-  else return 0;
+  if ((lead & 0xE0) == 0xC0)
+    length = 2, min = 0x80;
+  else if ((lead & 0xF0) == 0xE0)
+    length = 3, min = 0x800;
+  else if ((lead & 0xF8) == 0xF0)
+    length = 4, min = 0x10000;
+  else
+    return 0;
   if (i + length > text.size()) return 0;
   std::uint32_t code = lead & (0x7F >> length);
   for (std::size_t k = 1; k < length; ++k) {
@@ -214,7 +258,8 @@ HttpAnswer serveEmbeddedFile(const AssetTable& table, std::string_view address, 
   requested = requested.empty() ? "index.html" : requested.substr(1);
 
   const AssetEntry* entry = nullptr;
-  for (const std::string& candidate : {requested, requested + ".html", requested + "/index.html", std::string("index.html")}) {
+  for (const std::string& candidate :
+       {requested, requested + ".html", requested + "/index.html", std::string("index.html")}) {
     if ((entry = table.find(normaliseLookupKey(candidate)))) break;
   }
 
@@ -231,4 +276,4 @@ HttpAnswer serveEmbeddedFile(const AssetTable& table, std::string_view address, 
   return answer;
 }
 
-}  // namespace quorvel
+}  // namespace qv

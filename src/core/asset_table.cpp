@@ -1,10 +1,10 @@
-#include "asset_table.h"
+#include "core/asset_table.hpp"
 
 #include <brotli/decode.h>
 
 #include <stdexcept>
 
-namespace quorvel {
+namespace qv {
 
 const AssetEntry* AssetTable::find(std::string_view path) const {
   if (entries.empty() || displacements.empty()) return nullptr;
@@ -24,4 +24,4 @@ std::string decodeEntry(const AssetEntry& entry) {
   return out;
 }
 
-}  // namespace quorvel
+}  // namespace qv

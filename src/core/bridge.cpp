@@ -1,6 +1,6 @@
-#include "bridge.h"
+#include "core/bridge.hpp"
 
-namespace quorvel {
+namespace qv {
 
 namespace {
 
@@ -24,7 +24,9 @@ nlohmann::json parseArguments(const BridgeCall& call) {
 
 CommandBridge::CommandBridge(std::string key, std::string ownOrigin, CommandAllowList allowList,
                              std::map<std::string, CommandHandler, std::less<>> handlers)
-    : key_(std::move(key)), ownOrigin_(std::move(ownOrigin)), allowList_(std::move(allowList)),
+    : key_(std::move(key)),
+      ownOrigin_(std::move(ownOrigin)),
+      allowList_(std::move(allowList)),
       handlers_(std::move(handlers)) {}
 
 bool CommandBridge::fromOwnPage(std::string_view pageAddress) const {
@@ -48,4 +50,4 @@ BridgeReply CommandBridge::handle(const BridgeCall& call) const {
   }
 }
 
-}  // namespace quorvel
+}  // namespace qv

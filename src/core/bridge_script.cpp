@@ -1,8 +1,8 @@
-#include "bridge_script.h"
+#include "core/bridge_script.hpp"
 
 #include <nlohmann/json.hpp>
 
-namespace quorvel {
+namespace qv {
 
 namespace {
 
@@ -113,4 +113,4 @@ std::string renderBridgeScript(std::string_view bridgeKey, std::string_view osNa
   return script;
 }
 
-}  // namespace quorvel
+}  // namespace qv

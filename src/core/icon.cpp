@@ -1,9 +1,9 @@
-#include "icon.h"
+#include "core/icon.hpp"
 
 #include <cstdlib>
 #include <stdexcept>
 
-namespace quorvel {
+namespace qv {
 
 std::size_t nearestIcon(std::span<const IconPng> icons, int wantedSize) {
   if (icons.empty()) throw std::invalid_argument("no icons");
@@ -36,4 +36,4 @@ RgbaImage packRgba(int width, int height, int rowStride, int channels, std::span
   return image;
 }
 
-}  // namespace quorvel
+}  // namespace qv

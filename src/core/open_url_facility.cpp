@@ -1,6 +1,6 @@
-#include "open_url_facility.h"
+#include "core/open_url_facility.hpp"
 
-namespace quorvel {
+namespace qv {
 
 namespace {
 
@@ -27,18 +27,19 @@ constexpr std::string_view kClickScript = R"JS((function () {
 
 ShellPlugin openUrlFacility(std::function<void(const std::string& url)> openWithSystem) {
   ShellPlugin plugin{"url", std::string(kClickScript), {}};
-  plugin.commands.emplace(kOpenUrlCommand, [open = std::move(openWithSystem)](const nlohmann::json& args,
-                                                                               const AppContext& context) {
-    if (!args.is_object() || !args.contains("url") || !args["url"].is_string())
-      throw CommandError("url|open needs a url text");
-    if (args.contains("with") && !args["with"].is_null())
-      throw CommandError("opening with a chosen program is not allowed");
-    const std::string url = args["url"].get<std::string>();
-    if (!context.openUrlScope.permits(url)) throw CommandError("not allowed to open url " + url);
-    open(url);
-    return nlohmann::json();
-  });
+  plugin.commands.emplace(kOpenUrlCommand,
+                          [open = std::move(openWithSystem)](const nlohmann::json& args, const AppContext& context) {
+                            if (!args.is_object() || !args.contains("url") || !args["url"].is_string())
+                              throw CommandError("url|open needs a url text");
+                            if (args.contains("with") && !args["with"].is_null())
+                              throw CommandError("opening with a chosen program is not allowed");
+                            const std::string url = args["url"].get<std::string>();
+                            if (!context.openUrlScope.permits(url))
+                              throw CommandError("not allowed to open url " + url);
+                            open(url);
+                            return nlohmann::json();
+                          });
   return plugin;
 }
 
-}  // namespace quorvel
+}  // namespace qv

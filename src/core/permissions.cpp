@@ -1,6 +1,6 @@
-#include "permissions.h"
+#include "core/permissions.hpp"
 
-namespace quorvel {
+namespace qv {
 
 bool globMatch(std::string_view pattern, std::string_view text) {
   const std::size_t star = pattern.find('*');
@@ -16,8 +16,7 @@ bool globMatch(std::string_view pattern, std::string_view text) {
 CommandAllowList CommandAllowList::resolve(const Capability& capability) {
   CommandAllowList list;
   for (const auto& command : capability.commands)
-    for (const auto& window : capability.windows)
-      list.allowed_[command].push_back({capability.localPagesOnly, window});
+    for (const auto& window : capability.windows) list.allowed_[command].push_back({capability.localPagesOnly, window});
   return list;
 }
 
@@ -35,4 +34,4 @@ bool UrlScope::permits(std::string_view url) const {
   return false;
 }
 
-}  // namespace quorvel
+}  // namespace qv

@@ -1,4 +1,4 @@
-#include "run_shell.h"
+#include "core/run_shell.hpp"
 
 #include <array>
 #include <cstdio>
@@ -6,12 +6,12 @@
 #include <optional>
 #include <system_error>
 
-#include "../platform/platform.h"
-#include "bridge_script.h"
-#include "open_url_facility.h"
-#include "z85.h"
+#include "core/bridge_script.hpp"
+#include "core/open_url_facility.hpp"
+#include "core/z85.hpp"
+#include "platform/platform.hpp"
 
-namespace quorvel {
+namespace qv {
 
 namespace {
 
@@ -55,4 +55,4 @@ void runShell() {
   }
 }
 
-}  // namespace quorvel
+}  // namespace qv

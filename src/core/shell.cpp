@@ -1,8 +1,8 @@
-#include "shell.h"
+#include "core/shell.hpp"
 
 #include <memory>
 
-namespace quorvel {
+namespace qv {
 
 ShellBuilder& ShellBuilder::plugin(ShellPlugin plugin) {
   plugins_.push_back(std::move(plugin));
@@ -19,9 +19,8 @@ std::unique_ptr<ShellApp> ShellBuilder::build(AppContext context, std::string br
   for (auto& plugin : plugins_) {
     scripts.push_back(std::move(plugin.pageScript));
     for (auto& [name, command] : plugin.commands)
-      handlers.emplace(name, [shared, command = std::move(command)](const nlohmann::json& args) {
-        return command(args, **shared);
-      });
+      handlers.emplace(
+          name, [shared, command = std::move(command)](const nlohmann::json& args) { return command(args, **shared); });
   }
   CommandAllowList allowList = context.allowList;
   auto app = std::make_unique<ShellApp>(ShellApp{
@@ -31,4 +30,4 @@ std::unique_ptr<ShellApp> ShellBuilder::build(AppContext context, std::string br
   return app;
 }
 
-}  // namespace quorvel
+}  // namespace qv

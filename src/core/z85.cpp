@@ -1,12 +1,11 @@
-#include "z85.h"
+#include "core/z85.hpp"
 
 #include <stdexcept>
 
-namespace quorvel {
+namespace qv {
 
 namespace {
-constexpr char kAlphabet[] =
-    "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#";
+constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#";
 }
 
 std::string z85Encode(std::span<const std::uint8_t> bytes) {
@@ -26,4 +25,4 @@ std::string z85Encode(std::span<const std::uint8_t> bytes) {
   return text;
 }
 
-}  // namespace quorvel
+}  // namespace qv

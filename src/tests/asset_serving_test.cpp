@@ -2,10 +2,10 @@
 
 #include <random>
 
-#include "asset_pack.h"
-#include "core/asset_serving.h"
+#include "asset_pack.hpp"
+#include "core/asset_serving.hpp"
 
-namespace quorvel {
+namespace qv {
 namespace {
 
 const std::string kPage = "<!DOCTYPE html>\n<html><head><script type=\"module\" src=\"./assets/index-a1.js\"></script>";
@@ -126,7 +126,11 @@ TEST(MimeTypeFor, TakesSuffixThenSignatureThenSuffixAgain) {
       {"blob.bin", "nothing known", "application/octet-stream"},
       {"old.ico", "nothing known", "image/vnd.microsoft.icon"},
       {"old.ico", html, "text/html"},
-      {"clip.mp4", std::string("\0\0\0\x18" "ftypisom", 12), "video/mp4"},
+      {"clip.mp4",
+       std::string("\0\0\0\x18"
+                   "ftypisom",
+                   12),
+       "video/mp4"},
       {"doc.rtf", "{\\rtf1", "application/rtf"},
       {"run.rtf", "#!/bin/sh", "text/x-shellscript"},
       {"feed.xml", "<?xml version", "text/xml"},
@@ -160,4 +164,4 @@ TEST(ScriptHash, IsTheContentPolicySourceForm) {
 }
 
 }  // namespace
-}  // namespace quorvel
+}  // namespace qv

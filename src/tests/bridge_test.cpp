@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/open_url_facility.h"
+#include "core/open_url_facility.hpp"
 
-namespace quorvel {
+namespace qv {
 namespace {
 
 constexpr const char* kKey = "0123456789abcdefghij";
@@ -69,7 +69,7 @@ TEST_F(BridgeFixture, OpensAddressesInsideTheScopeOnly) {
     EXPECT_NE(reply.value.get<std::string>().find(url), std::string::npos);
   }
   EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/x", "http://example.org/", "mailto:ann@example.org",
-                                               "tel:+15550100"}));
+                                              "tel:+15550100"}));
 }
 
 TEST_F(BridgeFixture, RefusesAChosenProgramAndMalformedArguments) {
@@ -97,4 +97,4 @@ TEST_F(BridgeFixture, ReportsAFailingSystemHandlerAsAnError) {
 }
 
 }  // namespace
-}  // namespace quorvel
+}  // namespace qv

@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "core/icon.h"
+#include "core/icon.hpp"
 
-namespace quorvel {
+namespace qv {
 namespace {
 
 TEST(WindowIcon, TakesTheSizeNearestTheSystemIconSize) {
   const std::uint8_t none[1] = {};
   const std::vector<IconPng> icons{{16, none}, {24, none}, {32, none}, {48, none}, {64, none}, {256, none}};
-  const std::vector<std::pair<int, int>> cases{{48, 48}, {32, 32}, {40, 48}, {1, 16}, {20, 24}, {1000, 256}, {160, 256}};
+  const std::vector<std::pair<int, int>> cases{{48, 48}, {32, 32},    {40, 48},  {1, 16},
+                                               {20, 24}, {1000, 256}, {160, 256}};
   for (const auto& [wanted, expected] : cases)
     EXPECT_EQ(icons[nearestIcon(icons, wanted)].size, expected) << "wanted " << wanted;
 }
@@ -31,4 +32,4 @@ TEST(WindowIcon, RefusesRowsShorterThanTheImage) {
 }
 
 }  // namespace
-}  // namespace quorvel
+}  // namespace qv

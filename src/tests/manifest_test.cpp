@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/app_context.h"
+#include "core/app_context.hpp"
 
-namespace quorvel {
+namespace qv {
 namespace {
 
 TEST(Manifest, HoldsTheIdentityWindowAndPackage) {
@@ -41,8 +41,8 @@ TEST(Permissions, GrantOnlyTheTwoCommandsToMainFromLocalPages) {
 
 TEST(Permissions, OpenUrlScopeAllowsWebMailAndPhoneOnly) {
   const UrlScope scope(generatedManifest().openUrlScope);
-  for (const char* url : {"https://example.org/a?b#c", "http://localhost:8787/", "mailto:ann@example.org", "tel:+15550100",
-                          "https://", "mailto:"})
+  for (const char* url : {"https://example.org/a?b#c", "http://localhost:8787/", "mailto:ann@example.org",
+                          "tel:+15550100", "https://", "mailto:"})
     EXPECT_TRUE(scope.permits(url)) << url;
   for (const char* url : {"file:///etc/passwd", "ftp://example.org/", "javascript:alert(1)", "webcal://example.org/c",
                           "sms:+1555", " https://example.org", "xhttps://example.org", "", "data:text/html,hi"})
@@ -58,4 +58,4 @@ TEST(Permissions, GlobStarMatchesAnyTextOnlyWhereItStands) {
 }
 
 }  // namespace
-}  // namespace quorvel
+}  // namespace qv

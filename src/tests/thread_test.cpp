@@ -4,9 +4,9 @@
 
 #include <system_error>
 
-#include "platform/platform.h"
+#include "platform/platform.hpp"
 
-namespace quorvel {
+namespace qv {
 namespace {
 
 TEST(ContextThread, RunsTheWorkOnANamedThreadWithTheGivenStackAndWaits) {
@@ -30,4 +30,4 @@ TEST(ContextThread, ReportsAThreadThatCannotBeCreated) {
 }
 
 }  // namespace
-}  // namespace quorvel
+}  // namespace qv

@@ -3,11 +3,11 @@
 #include <array>
 #include <set>
 
-#include "core/bridge_script.h"
-#include "core/z85.h"
-#include "platform/platform.h"
+#include "core/bridge_script.hpp"
+#include "core/z85.hpp"
+#include "platform/platform.hpp"
 
-namespace quorvel {
+namespace qv {
 namespace {
 
 std::string encode(std::initializer_list<std::uint8_t> bytes) {
@@ -54,4 +54,4 @@ TEST(BridgeScript, CarriesKeyAndSystemNameWithNoPlaceholderLeft) {
 }
 
 }  // namespace
-}  // namespace quorvel
+}  // namespace qv

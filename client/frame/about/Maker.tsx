@@ -16,8 +16,7 @@ export function ValuesStrip() {
 export function MakerButton() {
   return (
     <button type="button" class="maker" onClick={() => void showAboutDialog('Quorvel', APP_VERSION)}>
-      <img src="/hv-mark.svg" alt="" width={64} height={64} />
-      A Halvenor Product
+      <img src="/hv-mark.svg" alt="" width={64} height={64} />A Halvenor Product
     </button>
   );
 }

@@ -75,7 +75,7 @@ describe('the about dialog', () => {
     expect(document.querySelector('.hv-ab-ver')).toBeNull();
   });
 
-  test('the values strip lists the nine statements under the maker\'s name', () => {
+  test("the values strip lists the nine statements under the maker's name", () => {
     const { getByRole } = render(<ValuesStrip />);
     const strip = getByRole('group', { name: 'What Halvenor Stands For' });
     expect(strip.children).toHaveLength(9);

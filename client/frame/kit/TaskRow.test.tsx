@@ -20,11 +20,16 @@ afterEach(cleanup);
 
 const past = Date.now() - 3 * 3_600_000;
 const row = (t: Partial<TaskRecord>, extra?: string) =>
-  render(<TaskRow t={{ id: 't1', title: 'Book band', ...t } as TaskRecord} extra={extra} />).container.querySelector('a')!;
+  render(<TaskRow t={{ id: 't1', title: 'Book band', ...t } as TaskRecord} extra={extra} />).container.querySelector(
+    'a',
+  )!;
 
 describe('task row', () => {
   test('an open task past its due time is late: red edge and "Overdue ·"', () => {
-    const a = row({ status: 'in_progress', due: past, ownerId: 'u1', activityId: 'ac1', critical: true, priority: 'urgent' }, '40%');
+    const a = row(
+      { status: 'in_progress', due: past, ownerId: 'u1', activityId: 'ac1', critical: true, priority: 'urgent' },
+      '40%',
+    );
     expect(a.className).toBe('item late crit');
     expect(a.getAttribute('href')).toBe('#/e/ev1/task/t1');
     expect(a.querySelector('.m')!.textContent).toMatch(/^🏛 Venue👤 AdaOverdue · .+ \(3 h ago\)‼ UrgentCritical40%$/);

@@ -42,7 +42,13 @@ function sameRow(a: TaskRowProps, b: TaskRowProps): boolean {
   if (a.t !== b.t || a.extra !== b.extra) return false;
   const before = shownBy.get(a.t);
   const now = shownWith(openState(), a.t);
-  return !!before && before.tz === now.tz && before.activity === now.activity && before.owner === now.owner && before.when === now.when;
+  return (
+    !!before &&
+    before.tz === now.tz &&
+    before.activity === now.activity &&
+    before.owner === now.owner &&
+    before.when === now.when
+  );
 }
 
 export const TaskRow = memo(function TaskRow(props: TaskRowProps) {

@@ -19,7 +19,11 @@ export function fromDateTimeInputValue(text: string): number | undefined {
   return Number.isNaN(when) ? undefined : when;
 }
 
-export function DateTimeField(props: { label: string; value?: number | null; onChange: (when: number | undefined) => void }) {
+export function DateTimeField(props: {
+  label: string;
+  value?: number | null;
+  onChange: (when: number | undefined) => void;
+}) {
   return (
     <label class="f">
       {props.label}

@@ -3,7 +3,8 @@
 export const ICON_PATHS: Readonly<Record<string, string>> = Object.freeze({
   home: 'M4 11l8-7 8 7v9H4z M10 20v-5h4v5',
   dashboard: 'M4 16a8 8 0 0 1 16 0 M12 16l4-5 M3 20h18',
-  myday: 'M12 8a4 4 0 1 1 0 8a4 4 0 1 1 0-8z M12 2v2 M12 20v2 M2 12h2 M20 12h2 M4.9 4.9l1.4 1.4 M17.7 17.7l1.4 1.4 M4.9 19.1l1.4-1.4 M17.7 6.3l1.4-1.4',
+  myday:
+    'M12 8a4 4 0 1 1 0 8a4 4 0 1 1 0-8z M12 2v2 M12 20v2 M2 12h2 M20 12h2 M4.9 4.9l1.4 1.4 M17.7 17.7l1.4 1.4 M4.9 19.1l1.4-1.4 M17.7 6.3l1.4-1.4',
   tasks: 'M7 4h10a3 3 0 0 1 3 3v10a3 3 0 0 1-3 3H7a3 3 0 0 1-3-3V7a3 3 0 0 1 3-3z M8.5 12l2.5 2.5 4.5-5',
   schedule: 'M12 4a8 8 0 1 1 0 16a8 8 0 1 1 0-16z M12 8v4l3 2',
   chat: 'M5 5h14a2 2 0 0 1 2 2v8a2 2 0 0 1-2 2h-8l-4 3v-3H5a2 2 0 0 1-2-2V7a2 2 0 0 1 2-2z',

@@ -63,9 +63,11 @@ describe('dialog frames', () => {
   });
 
   test('a frame without fields puts focus on its first control', () => {
-    render(<Modal title="Note" onClose={() => undefined}>
-      <p>Read me</p>
-    </Modal>);
+    render(
+      <Modal title="Note" onClose={() => undefined}>
+        <p>Read me</p>
+      </Modal>,
+    );
     expect(document.activeElement?.getAttribute('aria-label')).toBe('Close');
   });
 
@@ -107,7 +109,15 @@ describe('people', () => {
 
   test('without the empty option and without a value, the first person by name shows and nothing is reported', () => {
     const onChange = vi.fn();
-    const { container } = render(<PersonSelect s={people} allowNone={false} label="Owner" onChange={onChange} filter={(m) => m.role !== 'vendor'} />);
+    const { container } = render(
+      <PersonSelect
+        s={people}
+        allowNone={false}
+        label="Owner"
+        onChange={onChange}
+        filter={(m) => m.role !== 'vendor'}
+      />,
+    );
     const select = container.querySelector('select')!;
     expect([...select.options].map((o) => o.value)).toEqual(['u1', 'u3']);
     expect(select.value).toBe('u1');
@@ -118,7 +128,9 @@ describe('people', () => {
     const onChange = vi.fn();
     const value = ['u1', 'u3', 'u1'];
     const { container } = render(<PeopleChecklist s={people} value={value} label="Team" onChange={onChange} />);
-    const boxes = [...container.querySelectorAll('label.chip')].map((l) => `${l.textContent}:${(l.querySelector('input') as HTMLInputElement).checked}`);
+    const boxes = [...container.querySelectorAll('label.chip')].map(
+      (l) => `${l.textContent}:${(l.querySelector('input') as HTMLInputElement).checked}`,
+    );
     expect(boxes).toEqual(['Zed:true', 'Ann:true', 'Ann:false']);
     const inputs = container.querySelectorAll('input');
     fireEvent.click(inputs[1]); // untick Ann (u1): every occurrence goes
@@ -129,7 +141,9 @@ describe('people', () => {
   });
 
   test('an empty member collection leaves only the legend', () => {
-    const { container } = render(<PeopleChecklist s={stateWith([])} value={[]} label="Team" onChange={() => undefined} />);
+    const { container } = render(
+      <PeopleChecklist s={stateWith([])} value={[]} label="Team" onChange={() => undefined} />,
+    );
     expect(container.textContent).toBe('Team');
   });
 });
@@ -185,7 +199,9 @@ describe('status visuals', () => {
 describe('date-and-time field', () => {
   test('clearing the field reports no instant', () => {
     const onChange = vi.fn();
-    const { container } = render(<DateTimeField label="Due" value={Date.UTC(2026, 0, 5, 9, 15, 30)} onChange={onChange} />);
+    const { container } = render(
+      <DateTimeField label="Due" value={Date.UTC(2026, 0, 5, 9, 15, 30)} onChange={onChange} />,
+    );
     const input = container.querySelector('input')!;
     expect(input.value).toBe('2026-01-05T09:15');
     input.value = '';

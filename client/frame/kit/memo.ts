@@ -4,7 +4,10 @@
 import { Component } from 'preact';
 import type { ComponentChildren, FunctionComponent } from 'preact';
 
-export function memo<P extends object>(view: FunctionComponent<P>, same: (a: P, b: P) => boolean = shallowSame): FunctionComponent<P> {
+export function memo<P extends object>(
+  view: FunctionComponent<P>,
+  same: (a: P, b: P) => boolean = shallowSame,
+): FunctionComponent<P> {
   class Memo extends Component<P> {
     shouldComponentUpdate(next: P): boolean {
       return !same(this.props as P, next);

@@ -34,7 +34,7 @@ export function PersonSelect(props: {
       {props.label ?? 'Person'}
       <select
         class="in"
-        value={listed ? (props.value as string) : allowNone ? '' : people[0]?.userId ?? ''}
+        value={listed ? (props.value as string) : allowNone ? '' : (people[0]?.userId ?? '')}
         onChange={(e) => props.onChange((e.currentTarget as HTMLSelectElement).value || undefined)}
       >
         {allowNone && <option value="">— Unassigned —</option>}
@@ -56,8 +56,7 @@ export function PeopleChecklist(props: {
   label: string;
 }) {
   const { value } = props;
-  const toggle = (id: string, on: boolean) =>
-    props.onChange(on ? [...value, id] : value.filter((v) => v !== id));
+  const toggle = (id: string, on: boolean) => props.onChange(on ? [...value, id] : value.filter((v) => v !== id));
   return (
     <fieldset class="f">
       <legend>{props.label}</legend>
@@ -65,8 +64,16 @@ export function PeopleChecklist(props: {
         {pickable(props.s).map((m) => {
           const on = value.includes(m.userId);
           return (
-            <label key={m.userId} class="chip" style={{ cursor: 'pointer', borderColor: on ? 'var(--gold)' : undefined }}>
-              <input type="checkbox" checked={on} onChange={(e) => toggle(m.userId, (e.currentTarget as HTMLInputElement).checked)} />
+            <label
+              key={m.userId}
+              class="chip"
+              style={{ cursor: 'pointer', borderColor: on ? 'var(--gold)' : undefined }}
+            >
+              <input
+                type="checkbox"
+                checked={on}
+                onChange={(e) => toggle(m.userId, (e.currentTarget as HTMLInputElement).checked)}
+              />
               {m.name}
             </label>
           );

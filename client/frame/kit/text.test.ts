@@ -32,6 +32,8 @@ describe('toCsv', () => {
   });
 
   test('cells that a spreadsheet would run as formulas get an apostrophe; plain numbers do not', () => {
-    expect(toCsv([['=SUM(A1)', '+1 555', '-x', '@cmd', '-5', '+2.5', -3]])).toBe("'=SUM(A1),'+1 555,'-x,'@cmd,-5,+2.5,-3");
+    expect(toCsv([['=SUM(A1)', '+1 555', '-x', '@cmd', '-5', '+2.5', -3]])).toBe(
+      "'=SUM(A1),'+1 555,'-x,'@cmd,-5,+2.5,-3",
+    );
   });
 });

@@ -6,7 +6,8 @@ import { deviceTimeZone } from './types';
 import { PageHead } from './PageHead';
 import type { UserAccount } from './types';
 
-export const DELETE_PROMPT = 'Type DELETE to delete your account. Events you run stay for the other administrators; your name is removed.';
+export const DELETE_PROMPT =
+  'Type DELETE to delete your account. Events you run stay for the other administrators; your name is removed.';
 
 async function signOut(everywhere: boolean) {
   await apiRequest('/api/auth/signout', { body: everywhere ? { everywhere: true } : {} }).catch(() => undefined);
@@ -22,7 +23,10 @@ export function AccountPage(props: { me: UserAccount; setMe: (user: UserAccount)
   const tz = deviceTimeZone();
 
   const save = () =>
-    apiRequest<UserAccount>('/api/me', { method: 'PATCH', body: { name, phone, tz } }).then(props.setMe, () => undefined);
+    apiRequest<UserAccount>('/api/me', { method: 'PATCH', body: { name, phone, tz } }).then(
+      props.setMe,
+      () => undefined,
+    );
 
   const deleteAccount = async () => {
     if (prompt(DELETE_PROMPT) !== 'DELETE') return;
@@ -46,7 +50,13 @@ export function AccountPage(props: { me: UserAccount; setMe: (user: UserAccount)
         </label>
         <label class="f">
           Mobile
-          <input class="in" type="tel" autocomplete="tel" value={phone} onInput={(e) => setPhone(e.currentTarget.value)} />
+          <input
+            class="in"
+            type="tel"
+            autocomplete="tel"
+            value={phone}
+            onInput={(e) => setPhone(e.currentTarget.value)}
+          />
         </label>
         <p class="small muted">{`E-mail: ${props.me.email} · Time zone: ${tz}`}</p>
         <div class="row">

@@ -118,7 +118,9 @@ function EventCard(props: { e: EventOverview }) {
         <h3 class="grow">{e.title}</h3>
         <span class="chip">{e.role}</span>
       </div>
-      <div class="small muted">{[e.type, formatDateTime(e.start, e.tz), PHASE_LABELS[e.phase] ?? e.phase].join(' · ')}</div>
+      <div class="small muted">
+        {[e.type, formatDateTime(e.start, e.tz), PHASE_LABELS[e.phase] ?? e.phase].join(' · ')}
+      </div>
       <div class="gold" style={{ fontWeight: 700 }}>
         {countdownLabel(e.start)}
       </div>
@@ -140,7 +142,11 @@ function EventCard(props: { e: EventOverview }) {
             <span class="muted">Nothing assigned to you</span>
           )}
         </span>
-        {e.unread ? <span class="badge" aria-label={`${e.unread} unread`}>{e.unread}</span> : null}
+        {e.unread ? (
+          <span class="badge" aria-label={`${e.unread} unread`}>
+            {e.unread}
+          </span>
+        ) : null}
       </div>
     </a>
   );

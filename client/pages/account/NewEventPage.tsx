@@ -17,15 +17,23 @@ export function NewEventPage() {
   const set = (change: Partial<NewEventForm>) => setForm((f) => ({ ...f, ...change }));
 
   useEffect(() => {
-    apiRequest<EventTemplate[]>('/api/templates').then((l) => setBuiltIn(Array.isArray(l) ? l : []), () => undefined);
-    apiRequest<SavedTemplate[]>('/api/templates/mine').then((l) => setSaved(Array.isArray(l) ? l : []), () => undefined);
+    apiRequest<EventTemplate[]>('/api/templates').then(
+      (l) => setBuiltIn(Array.isArray(l) ? l : []),
+      () => undefined,
+    );
+    apiRequest<SavedTemplate[]>('/api/templates/mine').then(
+      (l) => setSaved(Array.isArray(l) ? l : []),
+      () => undefined,
+    );
   }, []);
 
   async function create() {
     if (form.start === undefined) return;
     setCreating(true);
     try {
-      const answer = await apiRequest<{ id: string }>('/api/events', { body: createBody({ ...form, start: form.start }, builtIn) });
+      const answer = await apiRequest<{ id: string }>('/api/events', {
+        body: createBody({ ...form, start: form.start }, builtIn),
+      });
       location.hash = `#/e/${encodeURIComponent(answer.id)}/`;
     } catch (e) {
       alert((e as Error).message);
@@ -74,7 +82,12 @@ export function NewEventPage() {
           </label>
           <label class="f">
             Total budget (optional)
-            <input class="in" type="number" value={form.budgetTotal} onInput={(e) => set({ budgetTotal: e.currentTarget.value })} />
+            <input
+              class="in"
+              type="number"
+              value={form.budgetTotal}
+              onInput={(e) => set({ budgetTotal: e.currentTarget.value })}
+            />
           </label>
           <label class="f">
             Currency
@@ -91,7 +104,12 @@ export function NewEventPage() {
         <h2 style={{ marginTop: '8px' }}>Start From</h2>
         <div class="grid g3">
           {[SCRATCH_TEMPLATE, ...builtIn].map((t) => (
-            <TemplateTile key={`b:${t.key}`} t={t} on={form.template === t.key} onPick={() => set({ template: t.key })} />
+            <TemplateTile
+              key={`b:${t.key}`}
+              t={t}
+              on={form.template === t.key}
+              onPick={() => set({ template: t.key })}
+            />
           ))}
           {saved.map((t) => (
             <button
@@ -107,11 +125,16 @@ export function NewEventPage() {
           ))}
         </div>
         <p class="small muted">
-          Templates plan backwards from your date: each task gets a due date (e.g. "Book venue" about 9 months before), with
-          checklists, dependencies, a run sheet and budget categories. Change anything afterwards.
+          Templates plan backwards from your date: each task gets a due date (e.g. "Book venue" about 9 months before),
+          with checklists, dependencies, a run sheet and budget categories. Change anything afterwards.
         </p>
         <div>
-          <button type="button" class="btn pri" disabled={!form.title || creating || form.start === undefined} onClick={() => void create()}>
+          <button
+            type="button"
+            class="btn pri"
+            disabled={!form.title || creating || form.start === undefined}
+            onClick={() => void create()}
+          >
             {creating ? 'Creating…' : 'Create Event'}
           </button>
         </div>

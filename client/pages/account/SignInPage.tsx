@@ -49,7 +49,9 @@ export function SignInPage(props: { onIn: (user: UserAccount) => void }) {
     setBusy(true);
     setError('');
     try {
-      const answer = await apiRequest<{ token: string; user: UserAccount }>('/api/auth/verify', { body: { email, code, name } });
+      const answer = await apiRequest<{ token: string; user: UserAccount }>('/api/auth/verify', {
+        body: { email, code, name },
+      });
       setSessionToken(answer.token);
       props.onIn(answer.user);
     } catch (e) {
@@ -70,8 +72,9 @@ export function SignInPage(props: { onIn: (user: UserAccount) => void }) {
           </div>
           <h1>Everyone Knows What Needs To Happen, Who Owns It, When — And Whether The Event Is Ready.</h1>
           <p>
-            Weddings, birthdays, office parties, conferences and family functions: tasks, checklists, people, schedule, chat,
-            announcements, guests, vendors and budget in one place — with a live Readiness score and an Event Day command center.
+            Weddings, birthdays, office parties, conferences and family functions: tasks, checklists, people, schedule,
+            chat, announcements, guests, vendors and budget in one place — with a live Readiness score and an Event Day
+            command center.
           </p>
           <ValuesStrip />
         </div>
@@ -88,7 +91,9 @@ export function SignInPage(props: { onIn: (user: UserAccount) => void }) {
                   autocomplete="email"
                   value={email}
                   onInput={(e) => setEmail(e.currentTarget.value)}
-                  onKeyDown={(e) => e.key === 'Enter' && e.currentTarget.value && !busy && void sendCode(e.currentTarget.value)}
+                  onKeyDown={(e) =>
+                    e.key === 'Enter' && e.currentTarget.value && !busy && void sendCode(e.currentTarget.value)
+                  }
                 />
               </label>
               <button type="button" class="btn pri" disabled={!email || busy} onClick={() => void sendCode(email)}>

@@ -46,7 +46,13 @@ describe('new event', () => {
   test('starts at 16:00 device time sixty days on, whatever the time of day', () => {
     expect(defaultStart(Date.UTC(2026, 0, 1, 23, 59))).toBe(Date.UTC(2026, 2, 2, 16));
     expect(defaultStart(Date.UTC(2026, 0, 1, 0, 1))).toBe(Date.UTC(2026, 2, 2, 16));
-    expect(initialForm(now)).toMatchObject({ template: 'wedding', hours: 6, currency: 'USD', budgetTotal: '', tz: 'UTC' });
+    expect(initialForm(now)).toMatchObject({
+      template: 'wedding',
+      hours: 6,
+      currency: 'USD',
+      budgetTotal: '',
+      tz: 'UTC',
+    });
   });
 
   test.each([

@@ -45,7 +45,7 @@ describe('sign-in', () => {
     expect(page.queryByText(/Test server/)).toBeNull();
   });
 
-  test('a test server\'s code shows; letters vanish; Sign In waits for six digits; a failure keeps the code', async () => {
+  test("a test server's code shows; letters vanish; Sign In waits for six digits; a failure keeps the code", async () => {
     const page = await toCodeStep({ mailed: true, devCode: '482913' });
     await page.findByText('Enter Your Code');
     expect(page.getByText(/Test server: your code is/).textContent).toBe('Test server: your code is 482913');
@@ -101,7 +101,13 @@ describe('account', () => {
 
 describe('events home', () => {
   const me = { id: 'u1', name: 'Ada', email: 'ada@x.org', phone: '' };
-  const base = { type: 'Wedding', tz: 'UTC', phase: 'plan', counts: { overdue: 2, blocked: 0 }, mine: { overdue: 0, today: 0, approvals: 0 } };
+  const base = {
+    type: 'Wedding',
+    tz: 'UTC',
+    phase: 'plan',
+    counts: { overdue: 2, blocked: 0 },
+    mine: { overdue: 0, today: 0, approvals: 0 },
+  };
 
   test('a card without readiness shows no readiness row or chips; no badge at 0 unread; one event has no totals', async () => {
     const start = Date.now() + 10 * 86_400_000;
@@ -121,13 +127,24 @@ describe('events home', () => {
     await page.findByText('No events yet. Create one, or join with an invitation code.');
     const join = page.getByText('Join');
     expect(join.getAttribute('href')).toBeNull();
-    fireEvent.input(page.getByPlaceholderText('Invitation code or link'), { target: { value: 'https://x/#/join/abc' } });
+    fireEvent.input(page.getByPlaceholderText('Invitation code or link'), {
+      target: { value: 'https://x/#/join/abc' },
+    });
     expect(join.getAttribute('href')).toBe('#/join/abc');
   });
 });
 
 describe('new event', () => {
-  const wedding = { key: 'wedding', name: 'Wedding', blurb: 'The big day', type: 'Wedding', activities: [{ icon: '💍', n: 3 }, { icon: '🎵', n: 2 }] };
+  const wedding = {
+    key: 'wedding',
+    name: 'Wedding',
+    blurb: 'The big day',
+    type: 'Wedding',
+    activities: [
+      { icon: '💍', n: 3 },
+      { icon: '🎵', n: 2 },
+    ],
+  };
 
   test('the wedding tile is chosen at first; a failure shows in an alert and keeps the form; saved plans go as myTemplate', async () => {
     let fail: (e: Error) => void = () => undefined;
@@ -146,7 +163,9 @@ describe('new event', () => {
     fireEvent.input(page.getByLabelText('Event name'), { target: { value: 'Gala' } });
     fireEvent.click(page.getByText('Create Event'));
     await page.findByText('Creating…');
-    expect(api).toHaveBeenLastCalledWith('/api/events', { body: expect.objectContaining({ title: 'Gala', template: 'wedding', type: 'Wedding' }) });
+    expect(api).toHaveBeenLastCalledWith('/api/events', {
+      body: expect.objectContaining({ title: 'Gala', template: 'wedding', type: 'Wedding' }),
+    });
     fail(new Error('Give the event a name.'));
     await page.findByText('Create Event');
     expect(alert).toHaveBeenCalledWith('Give the event a name.');
@@ -155,6 +174,10 @@ describe('new event', () => {
     fireEvent.click(page.getByText('⭐ Last Year'));
     expect(page.getByText('⭐ Last Year').closest('button')!.getAttribute('aria-pressed')).toBe('true');
     fireEvent.click(page.getByText('Create Event'));
-    await waitFor(() => expect(api).toHaveBeenLastCalledWith('/api/events', { body: expect.objectContaining({ myTemplate: 'tp1', type: 'Custom' }) }));
+    await waitFor(() =>
+      expect(api).toHaveBeenLastCalledWith('/api/events', {
+        body: expect.objectContaining({ myTemplate: 'tp1', type: 'Custom' }),
+      }),
+    );
   });
 });

@@ -1,5 +1,12 @@
 // The command centre: the dashboard's face for the team while the event runs.
-import { computeReadiness, countdownLabel, criticalPath, formatTime, guestSummary, type ScheduleItem } from '../../model';
+import {
+  computeReadiness,
+  countdownLabel,
+  criticalPath,
+  formatTime,
+  guestSummary,
+  type ScheduleItem,
+} from '../../model';
 import { EmptyState, eventHref, TaskRow, useEvent } from '../../frame';
 import { AckCard } from './AckCard';
 import { asksMyAck, dayAnnouncements } from './announcements';
@@ -105,7 +112,11 @@ export function EventDayView() {
                 </div>
                 <span class={vendorChipClass(v, now)}>{v.status}</span>
                 {!vendorArrived(v) && (
-                  <button type="button" class="btn sm" onClick={() => void st.patch('vendor', v.id, { status: 'arrived' })}>
+                  <button
+                    type="button"
+                    class="btn sm"
+                    onClick={() => void st.patch('vendor', v.id, { status: 'arrived' })}
+                  >
                     Arrived
                   </button>
                 )}
@@ -116,7 +127,10 @@ export function EventDayView() {
           <div class="hr" />
           <div class="small">{`Online now: ${onlineNames(s, st.online)}`}</div>
           <div class="row" style={{ marginTop: 10 }}>
-            <a class="btn" href={eventHref('guests?checkin=1')}>{`Guest Check-In (${guests.checkedIn}/${guests.accepted})`}</a>
+            <a
+              class="btn"
+              href={eventHref('guests?checkin=1')}
+            >{`Guest Check-In (${guests.checkedIn}/${guests.accepted})`}</a>
             <a class="btn" href={eventHref('contacts')}>
               Contacts
             </a>

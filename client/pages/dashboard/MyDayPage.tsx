@@ -45,9 +45,7 @@ export function MyDayPage() {
     <div class="col" style={{ gap: 14 }}>
       <div class="top row">
         <h1 class="grow">{greetingLine(new Date(now).getHours(), m?.name)}</h1>
-        <span class="muted">
-          {longDate(now)}
-        </span>
+        <span class="muted">{longDate(now)}</span>
       </div>
       <div class="card" style={{ borderColor: 'var(--gold)' }}>
         <h3>Next</h3>
@@ -79,7 +77,12 @@ export function MyDayPage() {
         </div>
       )}
       <div class="grid g2" style={fillColumns(300)}>
-        <TaskListCard title="Overdue" list={lists.overdue} tone={lists.overdue.length ? 'bad' : undefined} empty="Nothing overdue." />
+        <TaskListCard
+          title="Overdue"
+          list={lists.overdue}
+          tone={lists.overdue.length ? 'bad' : undefined}
+          empty="Nothing overdue."
+        />
         <TaskListCard title="Due Today" list={lists.today} empty="Nothing due today." />
       </div>
       {lists.approvals.length > 0 && <TaskListCard title="Approvals Waiting For You" list={lists.approvals} />}
@@ -91,7 +94,12 @@ export function MyDayPage() {
           <div class="list">
             {lists.checks.map(({ task, item }) => (
               <label key={`${task.id}:${item.id}`} class="row" style={{ alignItems: 'flex-start' }}>
-                <input type="checkbox" checked={false} style={{ width: 20, height: 20 }} onChange={() => tick(task, item)} />
+                <input
+                  type="checkbox"
+                  checked={false}
+                  style={{ width: 20, height: 20 }}
+                  onChange={() => tick(task, item)}
+                />
                 <div class="grow">
                   <div>{item.text}</div>
                   <div class="small">

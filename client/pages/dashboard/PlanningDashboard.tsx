@@ -28,7 +28,9 @@ export function PlanningDashboard() {
         <div class="col" style={{ gap: 14 }}>
           <div class="grid g4">
             {DASHBOARD_STAT_TILES.map((tile) => (
-              <a key={tile.key} class={`stat ${tile.tone(tally[tile.key])}`.trim()}
+              <a
+                key={tile.key}
+                class={`stat ${tile.tone(tally[tile.key])}`.trim()}
                 href={eventHref(`tasks?f=${tile.key}`)}
                 style={{ textDecoration: 'none', color: 'inherit' }}
               >
@@ -65,7 +67,11 @@ export function PlanningDashboard() {
             {activities.map((a) => {
               const p = stats.get(a.id)!;
               return (
-                <a key={a.id} href={eventHref(`tasks?a=${encodeURIComponent(a.id)}`)} style={{ textDecoration: 'none', color: 'inherit' }}>
+                <a
+                  key={a.id}
+                  href={eventHref(`tasks?a=${encodeURIComponent(a.id)}`)}
+                  style={{ textDecoration: 'none', color: 'inherit' }}
+                >
                   <div class="row">
                     <span class="grow">
                       {`${a.icon ?? ''} ${a.title}`}

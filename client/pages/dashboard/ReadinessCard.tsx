@@ -15,7 +15,10 @@ export function ReadinessCard(props: { report: ReadinessReport }) {
       <div class="row" style={{ alignItems: 'flex-start', flexWrap: 'nowrap' }}>
         <ReadinessRing score={report.score} state={report.state} />
         <div class="col grow">
-          <span class={`state ${report.state}`} style={{ alignSelf: 'flex-start' }}>{`${STATE_GLYPHS[report.state] ?? '●'} ${report.label}`}</span>
+          <span
+            class={`state ${report.state}`}
+            style={{ alignSelf: 'flex-start' }}
+          >{`${STATE_GLYPHS[report.state] ?? '●'} ${report.label}`}</span>
           <EventWhen meta={s.meta} />
           <span class="small">
             {PHASE_LABELS[eventPhase(s, Date.now())]}

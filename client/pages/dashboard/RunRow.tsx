@@ -26,7 +26,11 @@ export function RunRow(props: { item: ScheduleItem }) {
       </div>
       <div class="col no-print" style={{ gap: 4, alignItems: 'flex-end' }}>
         {action && (
-          <button type="button" class="btn sm" onClick={() => void st.patch('schedule', item.id, { status: action.status })}>
+          <button
+            type="button"
+            class="btn sm"
+            onClick={() => void st.patch('schedule', item.id, { status: action.status })}
+          >
             {action.label}
           </button>
         )}

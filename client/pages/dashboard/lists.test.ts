@@ -41,7 +41,13 @@ describe('needs attention', () => {
 
 describe('announcements asking for acknowledgement', () => {
   const ann = (id: string, ts: number, more: Partial<AnnouncementRecord> = {}): Partial<AnnouncementRecord> => ({
-    id, title: id, body: '', ts, priority: 'urgent', ackRequired: true, ...more,
+    id,
+    title: id,
+    body: '',
+    ts,
+    priority: 'urgent',
+    ackRequired: true,
+    ...more,
   });
 
   test('an urgent one older than three newer non-normal ones gets no dashboard card; normal ones never do', () => {
@@ -70,7 +76,13 @@ describe('announcements asking for acknowledgement', () => {
 });
 
 describe('command centre lists', () => {
-  const item = (id: string, start: number, more = {}) => ({ id, title: id, start, status: 'planned' as const, ...more });
+  const item = (id: string, start: number, more = {}) => ({
+    id,
+    title: id,
+    start,
+    status: 'planned' as const,
+    ...more,
+  });
 
   test('an item without an end is on now for 30 minutes, late after 5 minutes, gone once done', () => {
     const s = (status = 'planned') => eventState({ schedule: [item('a', NOW - 6 * MIN, { status })] });
@@ -117,7 +129,12 @@ describe('command centre lists', () => {
   });
 
   test('online names leave out people without a member record', () => {
-    const s = eventState({ member: [{ userId: 'u1', name: 'Ana' }, { userId: 'u2', name: 'Ben' }] });
+    const s = eventState({
+      member: [
+        { userId: 'u1', name: 'Ana' },
+        { userId: 'u2', name: 'Ben' },
+      ],
+    });
     expect(onlineNames(s, [])).toBe('only you');
     expect(onlineNames(s, ['stranger'])).toBe('only you');
     expect(onlineNames(s, ['u2', 'stranger', 'u1'])).toBe('Ben, Ana');
@@ -153,9 +170,17 @@ describe('My Day', () => {
 
   test('ticking one of two items sends the whole checklist with only that item done', () => {
     const task: TaskRecord = {
-      id: 't1', title: 'T', checklist: [{ id: 'c1', text: 'a', assignee: 'u1' }, { id: 'c2', text: 'b', assignee: 'u1' }],
+      id: 't1',
+      title: 'T',
+      checklist: [
+        { id: 'c1', text: 'a', assignee: 'u1' },
+        { id: 'c2', text: 'b', assignee: 'u1' },
+      ],
     };
-    expect(tickedChecklist(task, 'c2')).toEqual([{ id: 'c1', text: 'a', assignee: 'u1' }, { id: 'c2', text: 'b', assignee: 'u1', done: true }]);
+    expect(tickedChecklist(task, 'c2')).toEqual([
+      { id: 'c1', text: 'a', assignee: 'u1' },
+      { id: 'c2', text: 'b', assignee: 'u1', done: true },
+    ]);
     expect(task.checklist![1].done).toBeUndefined();
   });
 

@@ -1,5 +1,12 @@
 // My Day's own lists; the task lists come from myDayBuckets.
-import { liveItems, DAY_MS, type ChecklistItem, type EventState, type ScheduleItem, type TaskRecord } from '../../model';
+import {
+  liveItems,
+  DAY_MS,
+  type ChecklistItem,
+  type EventState,
+  type ScheduleItem,
+  type TaskRecord,
+} from '../../model';
 import type { NotificationRecord } from '../../service';
 import { byStart } from '../schedule/runRules';
 

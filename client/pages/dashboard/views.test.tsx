@@ -22,7 +22,11 @@ const people = [
   { userId: 'ven', name: 'Vic Vendor', role: 'vendor' as const },
   { userId: 'anon', role: 'member' as const },
 ];
-const inTwoWeeks: Partial<EventMeta> = { title: 'Garden Wedding', start: NOW + 14 * DAY, end: NOW + 14 * DAY + 6 * HOUR };
+const inTwoWeeks: Partial<EventMeta> = {
+  title: 'Garden Wedding',
+  start: NOW + 14 * DAY,
+  end: NOW + 14 * DAY + 6 * HOUR,
+};
 
 beforeEach(() => vi.useFakeTimers({ now: NOW, toFake: ['Date'] }));
 afterEach(() => {
@@ -39,7 +43,12 @@ describe('the dashboard face', () => {
     ['a member in planning', 'mem', inTwoWeeks, 'Needs Attention'],
     ['a member on the event day', 'mem', { ...inTwoWeeks, start: NOW + HOUR }, '🟢 Now'],
     ['a member months ahead with day mode on', 'mem', { ...inTwoWeeks, phaseOverride: 'day' as const }, '🟢 Now'],
-    ['a member after the event', 'mem', { ...inTwoWeeks, start: NOW - 2 * DAY, end: NOW - 2 * DAY }, 'Close And Review'],
+    [
+      'a member after the event',
+      'mem',
+      { ...inTwoWeeks, start: NOW - 2 * DAY, end: NOW - 2 * DAY },
+      'Close And Review',
+    ],
   ])('%s', (_name, me, meta, heading) => {
     fakeStore(eventState({ member: people }, meta), me);
     render(<DashboardPage />);
@@ -62,7 +71,15 @@ describe('the dashboard face', () => {
 
   test('acknowledging sends the action and the card stays until the service answers', () => {
     const st = fakeStore(
-      eventState({ member: people, announcement: [{ id: 'an1', title: 'Rain plan', body: 'Tent goes up', priority: 'urgent', ackRequired: true, ts: 1 }] }, inTwoWeeks),
+      eventState(
+        {
+          member: people,
+          announcement: [
+            { id: 'an1', title: 'Rain plan', body: 'Tent goes up', priority: 'urgent', ackRequired: true, ts: 1 },
+          ],
+        },
+        inTwoWeeks,
+      ),
       'mem',
     );
     render(<DashboardPage />);
@@ -73,7 +90,13 @@ describe('the dashboard face', () => {
 
   test('command centre: back to planning only for leads while day mode is on; vendors get Arrived', () => {
     const meta = { ...inTwoWeeks, phaseOverride: 'day' as const };
-    const vendor = { id: 've1', name: 'Bloom Florals', category: 'Flowers', status: 'booked' as const, arrival: NOW - HOUR };
+    const vendor = {
+      id: 've1',
+      name: 'Bloom Florals',
+      category: 'Flowers',
+      status: 'booked' as const,
+      arrival: NOW - HOUR,
+    };
     const st = fakeStore(eventState({ member: people, vendor: [vendor] }, meta), 'lead');
     render(<DashboardPage />);
     expect(screen.getByText('EVENT DAY MODE · COMMAND CENTER')).toBeTruthy();
@@ -95,10 +118,22 @@ describe('the dashboard face', () => {
 describe('My Day', () => {
   test('greets without a name, ticks one checklist item, lists six of seven unread messages', () => {
     const task = {
-      id: 'ta1', title: 'Order flowers', ownerId: 'lead',
-      checklist: [{ id: 'c1', text: 'Pick colours', assignee: 'anon' }, { id: 'c2', text: 'Pay deposit', assignee: 'anon' }],
+      id: 'ta1',
+      title: 'Order flowers',
+      ownerId: 'lead',
+      checklist: [
+        { id: 'c1', text: 'Pick colours', assignee: 'anon' },
+        { id: 'c2', text: 'Pay deposit', assignee: 'anon' },
+      ],
     };
-    const notifs = Array.from({ length: 7 }, (_, i) => ({ id: `n${i}`, type: 'message' as const, title: `Room ${i}`, body: 'hi', link: '#/chat/event', count: i === 0 ? 3 : 1 }));
+    const notifs = Array.from({ length: 7 }, (_, i) => ({
+      id: `n${i}`,
+      type: 'message' as const,
+      title: `Room ${i}`,
+      body: 'hi',
+      link: '#/chat/event',
+      count: i === 0 ? 3 : 1,
+    }));
     const st = fakeStore(eventState({ member: people, task: [task] }, inTwoWeeks), 'anon', { notifs });
     render(<MyDayPage />);
     expect(headings()[0]).toBe('Good Morning,');

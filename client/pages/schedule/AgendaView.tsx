@@ -42,13 +42,19 @@ export function AgendaView(props: { onEdit: (item: ScheduleItem) => void }) {
               </div>
             )}
             {e.type === 'task' && (
-              <a class="item row" href={eventHref(`task/${encodeURIComponent(e.task.id)}`)} style={{ textDecoration: 'none' }}>
+              <a
+                class="item row"
+                href={eventHref(`task/${encodeURIComponent(e.task.id)}`)}
+                style={{ textDecoration: 'none' }}
+              >
                 <b style={{ width: 70 }}>{formatTime(e.at)}</b>
                 <div class="grow">
                   <div class="t">Due: {e.task.title}</div>
                   <div class="m">
                     <PersonName id={e.task.ownerId} s={s} />
-                    {e.task.activityId && s.activity[e.task.activityId] ? ` · ${s.activity[e.task.activityId].title}` : ''}
+                    {e.task.activityId && s.activity[e.task.activityId]
+                      ? ` · ${s.activity[e.task.activityId].title}`
+                      : ''}
                   </div>
                 </div>
               </a>

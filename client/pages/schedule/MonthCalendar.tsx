@@ -17,7 +17,12 @@ export function MonthCalendar() {
   return (
     <div>
       <div class="row" style={{ marginBottom: 10 }}>
-        <button type="button" class="btn sm" aria-label="Previous month" onClick={() => setMonth(shiftMonth(month, -1))}>
+        <button
+          type="button"
+          class="btn sm"
+          aria-label="Previous month"
+          onClick={() => setMonth(shiftMonth(month, -1))}
+        >
           ‹
         </button>
         <h3 style={{ minWidth: 180, textAlign: 'center', margin: 0 }}>{monthTitle(month)}</h3>
@@ -43,11 +48,19 @@ export function MonthCalendar() {
                   {key === eventDay && ' ★'}
                 </div>
                 {entries.slice(0, ENTRIES_PER_DAY).map((e) => (
-                  <a key={e.key} class="e" title={e.text} href={eventHref(e.link)} style={{ display: 'block', color: 'inherit' }}>
+                  <a
+                    key={e.key}
+                    class="e"
+                    title={e.text}
+                    href={eventHref(e.link)}
+                    style={{ display: 'block', color: 'inherit' }}
+                  >
                     {e.text}
                   </a>
                 ))}
-                {entries.length > ENTRIES_PER_DAY && <div class="small muted">+{entries.length - ENTRIES_PER_DAY} more</div>}
+                {entries.length > ENTRIES_PER_DAY && (
+                  <div class="small muted">+{entries.length - ENTRIES_PER_DAY} more</div>
+                )}
               </div>
             );
           })}

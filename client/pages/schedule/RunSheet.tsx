@@ -21,13 +21,24 @@ interface SheetContext extends Handlers {
 export function RunSheet(props: { list: ScheduleItem[] } & Handlers) {
   const { s, st, m, lead } = useEvent();
   if (props.list.length === 0) {
-    return <EmptyState>No run sheet yet. Add the event-day timeline: venue access, setup, arrivals, ceremony…</EmptyState>;
+    return (
+      <EmptyState>No run sheet yet. Add the event-day timeline: venue access, setup, arrivals, ceremony…</EmptyState>
+    );
   }
-  const context: SheetContext = { s, st, m, lead, time: timeFormatter(s.meta.tz), onEdit: props.onEdit, onDelay: props.onDelay };
+  const context: SheetContext = {
+    s,
+    st,
+    m,
+    lead,
+    time: timeFormatter(s.meta.tz),
+    onEdit: props.onEdit,
+    onDelay: props.onDelay,
+  };
   return (
     <div class="col" style={{ gap: 8 }}>
       {runSheetEntries(props.list, Date.now()).map((entry, i) => {
-        if (entry.type === 'now') return <div key={`now${i}`} class="now-line" aria-label={entry.labelled ? 'Now' : undefined} />;
+        if (entry.type === 'now')
+          return <div key={`now${i}`} class="now-line" aria-label={entry.labelled ? 'Now' : undefined} />;
         if (entry.type === 'day') {
           return (
             <h3 key={`day${i}`} class="gold" style={{ margin: '12px 0 6px' }}>
@@ -54,7 +65,11 @@ function RunSheetRow(props: { item: ScheduleItem; late: boolean; ctx: SheetConte
       <div class="time">
         <span>{time(item.start)}</span>
         {typeof item.end === 'number' && <div class="small muted">to {time(item.end)}</div>}
-        {delay && <div class="small" style={{ color: 'var(--bad)' }}>{delay}</div>}
+        {delay && (
+          <div class="small" style={{ color: 'var(--bad)' }}>
+            {delay}
+          </div>
+        )}
       </div>
       <div>
         <b>{item.title}</b> {item.guestVisible && <span class="chip">Guests See This</span>}{' '}
@@ -70,7 +85,11 @@ function RunSheetRow(props: { item: ScheduleItem; late: boolean; ctx: SheetConte
       <div class="row no-print">
         <span class={chip.cls}>{chip.text}</span>
         {action && (
-          <button type="button" class="btn sm" onClick={() => void st.patch('schedule', item.id, { status: action.status })}>
+          <button
+            type="button"
+            class="btn sm"
+            onClick={() => void st.patch('schedule', item.id, { status: action.status })}
+          >
             {action.label === 'Done' ? 'Mark Done' : 'Start'}
           </button>
         )}

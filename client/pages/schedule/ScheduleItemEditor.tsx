@@ -40,7 +40,12 @@ export function ScheduleItemEditor(props: { item: ScheduleDraft; onClose: () => 
       <div class="col">
         <label class="f">
           Title
-          <input class="in" autoFocus value={form.title ?? ''} onInput={(e) => set({ title: (e.currentTarget as HTMLInputElement).value })} />
+          <input
+            class="in"
+            autoFocus
+            value={form.title ?? ''}
+            onInput={(e) => set({ title: (e.currentTarget as HTMLInputElement).value })}
+          />
         </label>
         <div class="grid g2">
           <DateTimeField label="Start" value={form.start} onChange={(t) => t !== undefined && set({ start: t })} />
@@ -68,7 +73,11 @@ export function ScheduleItemEditor(props: { item: ScheduleDraft; onClose: () => 
           />
           <label class="f">
             Location
-            <input class="in" value={form.location ?? ''} onInput={(e) => set({ location: (e.currentTarget as HTMLInputElement).value })} />
+            <input
+              class="in"
+              value={form.location ?? ''}
+              onInput={(e) => set({ location: (e.currentTarget as HTMLInputElement).value })}
+            />
           </label>
           <Choice
             label="Linked Task"
@@ -80,10 +89,18 @@ export function ScheduleItemEditor(props: { item: ScheduleDraft; onClose: () => 
         </div>
         <label class="f">
           Notes
-          <textarea class="in" value={form.notes ?? ''} onInput={(e) => set({ notes: (e.currentTarget as HTMLTextAreaElement).value })} />
+          <textarea
+            class="in"
+            value={form.notes ?? ''}
+            onInput={(e) => set({ notes: (e.currentTarget as HTMLTextAreaElement).value })}
+          />
         </label>
         <label class="chip" style={{ alignSelf: 'flex-start', cursor: 'pointer' }}>
-          <input type="checkbox" checked={!!form.guestVisible} onChange={(e) => set({ guestVisible: (e.currentTarget as HTMLInputElement).checked })} />
+          <input
+            type="checkbox"
+            checked={!!form.guestVisible}
+            onChange={(e) => set({ guestVisible: (e.currentTarget as HTMLInputElement).checked })}
+          />
           {' Show on the guest page'}
         </label>
         <div class="row">
@@ -117,7 +134,11 @@ function Choice(props: {
   return (
     <label class="f">
       {props.label}
-      <select class="in" value={props.value ?? ''} onChange={(e) => props.onChange((e.currentTarget as HTMLSelectElement).value || null)}>
+      <select
+        class="in"
+        value={props.value ?? ''}
+        onChange={(e) => props.onChange((e.currentTarget as HTMLSelectElement).value || null)}
+      >
         {props.none !== undefined && <option value="">{props.none}</option>}
         {props.options.map(([value, text]) => (
           <option key={value} value={value}>

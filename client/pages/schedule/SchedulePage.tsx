@@ -70,7 +70,11 @@ export function SchedulePage() {
         </button>
       </div>
       {view === 'run' && (
-        <RunSheet list={runViewItems(items, s.meta.start)} onEdit={(i: ScheduleItem) => setEditing(i)} onDelay={setDelayId} />
+        <RunSheet
+          list={runViewItems(items, s.meta.start)}
+          onEdit={(i: ScheduleItem) => setEditing(i)}
+          onDelay={setDelayId}
+        />
       )}
       {view === 'agenda' && <AgendaView onEdit={(i) => setEditing(i)} />}
       {view === 'month' && <MonthCalendar />}

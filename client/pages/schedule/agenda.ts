@@ -1,5 +1,13 @@
 // The agenda: schedule items, open task deadlines and the event's start in time order.
-import { isNumber, isOpenTask, liveItems, HOUR_MS, type EventState, type ScheduleItem, type TaskRecord } from '../../model';
+import {
+  isNumber,
+  isOpenTask,
+  liveItems,
+  HOUR_MS,
+  type EventState,
+  type ScheduleItem,
+  type TaskRecord,
+} from '../../model';
 
 /** Entries older than this are left out. */
 const AGENDA_PAST_MS = 48 * HOUR_MS;
@@ -18,9 +26,7 @@ export function agendaEntries(s: EventState, now: number): AgendaEntry[] {
     if (isOpenTask(task) && isNumber(task.due)) entries.push({ type: 'task', at: task.due, task });
   }
   if (isNumber(s.meta.start)) entries.push({ type: 'start', at: s.meta.start });
-  return entries
-    .filter((e) => e.at > now - AGENDA_PAST_MS)
-    .sort((a, b) => a.at - b.at || RANK[a.type] - RANK[b.type]);
+  return entries.filter((e) => e.at > now - AGENDA_PAST_MS).sort((a, b) => a.at - b.at || RANK[a.type] - RANK[b.type]);
 }
 
 /** Nothing but (at most) the event's start: the agenda shows its empty state. */

@@ -48,8 +48,18 @@ describe('agenda', () => {
 
 describe('editor save', () => {
   const opened: ScheduleItem = {
-    id: 'sc1', title: 'Ceremony', start: NOW, end: NOW + HOUR, kind: 'run', status: 'planned',
-    ownerId: 'u1', after: 'sc0', delayMins: 0, ver: 3, upd: NOW, by: 'u1',
+    id: 'sc1',
+    title: 'Ceremony',
+    start: NOW,
+    end: NOW + HOUR,
+    kind: 'run',
+    status: 'planned',
+    ownerId: 'u1',
+    after: 'sc0',
+    delayMins: 0,
+    ver: 3,
+    upd: NOW,
+    by: 'u1',
   };
 
   test('sends only what changed, never the status or delay read when it opened', () => {
@@ -67,16 +77,32 @@ describe('editor save', () => {
   });
 
   test('a new item carries no empty fields', () => {
-    expect(newRecord({ title: 'Setup', start: NOW, status: 'planned', kind: 'run', end: null, location: '' }))
-      .toEqual({ title: 'Setup', start: NOW, status: 'planned', kind: 'run' });
+    expect(newRecord({ title: 'Setup', start: NOW, status: 'planned', kind: 'run', end: null, location: '' })).toEqual({
+      title: 'Setup',
+      start: NOW,
+      status: 'planned',
+      kind: 'run',
+    });
   });
 });
 
 describe('delay dialog texts', () => {
-  test.each([[-15, '-15 min'], [10, '+10 min'], [0, '0 min']])('choice %s', (m, text) => expect(choiceLabel(m)).toBe(text));
-  test.each([['', 0], ['-20', -20], ['abc', 0], ['90', 90]])('input %j', (text, mins) => expect(minutesFromInput(text)).toBe(mins));
-  test.each([[1, '1 item will move'], [0, '0 items will move'], [4, '4 items will move']])('%s', (n, text) =>
-    expect(willMoveText(n)).toBe(text));
+  test.each([
+    [-15, '-15 min'],
+    [10, '+10 min'],
+    [0, '0 min'],
+  ])('choice %s', (m, text) => expect(choiceLabel(m)).toBe(text));
+  test.each([
+    ['', 0],
+    ['-20', -20],
+    ['abc', 0],
+    ['90', 90],
+  ])('input %j', (text, mins) => expect(minutesFromInput(text)).toBe(mins));
+  test.each([
+    [1, '1 item will move'],
+    [0, '0 items will move'],
+    [4, '4 items will move'],
+  ])('%s', (n, text) => expect(willMoveText(n)).toBe(text));
 
   const preview = { moved: [1, 2, 3].map((n) => ({ id: `s${n}`, title: '', from: 0, to: 0 })), people: [] };
   test.each([

@@ -86,8 +86,18 @@ describe('what a day lists and where the calendar opens', () => {
   });
 
   test.each([
-    ['an event next year opens at the current month', Date.UTC(2028, 3, 9), Date.UTC(2027, 5, 12, 10), Date.UTC(2027, 5, 1)],
-    ['an event last year opens at its own month', Date.UTC(2026, 3, 9), Date.UTC(2027, 5, 12, 10), Date.UTC(2026, 3, 1)],
+    [
+      'an event next year opens at the current month',
+      Date.UTC(2028, 3, 9),
+      Date.UTC(2027, 5, 12, 10),
+      Date.UTC(2027, 5, 1),
+    ],
+    [
+      'an event last year opens at its own month',
+      Date.UTC(2026, 3, 9),
+      Date.UTC(2027, 5, 12, 10),
+      Date.UTC(2026, 3, 1),
+    ],
     ['no start: the current month', null, Date.UTC(2027, 5, 12, 10), Date.UTC(2027, 5, 1)],
   ])('%s', (_name, start, now, expected) => expect(initialMonth(start, now)).toBe(expected));
 });

@@ -43,7 +43,12 @@ export function monthDays(monthStart: number): MonthDay[] {
     // Building each day from its calendar date (not by adding 24 h) keeps midnights right across DST.
     const start = new Date(year, month, 1 - lead + i);
     const end = new Date(year, month, 2 - lead + i);
-    days.push({ start: start.getTime(), end: end.getTime(), day: start.getDate(), inMonth: start.getMonth() === month });
+    days.push({
+      start: start.getTime(),
+      end: end.getTime(),
+      day: start.getDate(),
+      inMonth: start.getMonth() === month,
+    });
   }
   return days;
 }

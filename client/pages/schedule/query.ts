@@ -15,7 +15,7 @@ export function readScheduleQuery(hashOrLink: string): ScheduleQuery {
   const path = at < 0 ? hashOrLink : hashOrLink.slice(0, at);
   const params = new URLSearchParams(at < 0 ? '' : hashOrLink.slice(at + 1));
   const segments = path.replace(/^#?\/?/, '').split('/');
-  const key = segments[0] === 'e' ? segments[2] ?? '' : segments[0];
+  const key = segments[0] === 'e' ? (segments[2] ?? '') : segments[0];
   const v = params.get('v');
   return {
     isSchedule: key === 'schedule',

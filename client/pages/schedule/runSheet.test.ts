@@ -6,7 +6,12 @@ import { rowClass, runSheetEntries, runViewItems, statusChip } from './runSheet'
 const MIN = 60_000;
 const T0 = Date.UTC(2027, 5, 12, 10, 0); // a Saturday, 10:00 UTC
 const item = (id: string, start: number, more: Partial<ScheduleItem> = {}): ScheduleItem => ({
-  id, title: id, start, status: 'planned', kind: 'run', ...more,
+  id,
+  title: id,
+  start,
+  status: 'planned',
+  kind: 'run',
+  ...more,
 });
 
 describe('late test', () => {
@@ -35,11 +40,17 @@ describe('run view and the now line', () => {
   });
 
   const kinds = (list: ScheduleItem[], now: number) =>
-    runSheetEntries(list, now).map((e) => (e.type === 'item' ? e.item.id : e.type === 'now' ? `now${e.labelled ? '' : '-'}` : 'day'));
+    runSheetEntries(list, now).map((e) =>
+      e.type === 'item' ? e.item.id : e.type === 'now' ? `now${e.labelled ? '' : '-'}` : 'day',
+    );
 
   test.each([
     ['every item in the future: the now line first', [item('a', T0 + MIN), item('b', T0 + 2 * MIN)], ['now', 'a', 'b']],
-    ['every item in the past: a closing line without label', [item('a', T0 - 2 * MIN), item('b', T0 - MIN)], ['a', 'b', 'now-']],
+    [
+      'every item in the past: a closing line without label',
+      [item('a', T0 - 2 * MIN), item('b', T0 - MIN)],
+      ['a', 'b', 'now-'],
+    ],
     ['between items', [item('a', T0 - MIN), item('b', T0 + MIN), item('c', T0 + 2 * MIN)], ['a', 'now', 'b', 'c']],
     ['an item starting exactly now is not later than now', [item('a', T0), item('b', T0 + MIN)], ['a', 'now', 'b']],
     ['empty', [], []],

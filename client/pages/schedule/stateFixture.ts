@@ -4,8 +4,21 @@ import type { CollectionRecords, EventMeta, EventState } from '../../model';
 type Lists = { [K in keyof CollectionRecords]?: Partial<CollectionRecords[K]>[] };
 
 const NAMES: (keyof CollectionRecords)[] = [
-  'task', 'activity', 'member', 'schedule', 'vendor', 'budget', 'risk', 'decision',
-  'guest', 'contact', 'file', 'message', 'comment', 'announcement', 'feedback',
+  'task',
+  'activity',
+  'member',
+  'schedule',
+  'vendor',
+  'budget',
+  'risk',
+  'decision',
+  'guest',
+  'contact',
+  'file',
+  'message',
+  'comment',
+  'announcement',
+  'feedback',
 ];
 
 export function eventState(lists: Lists = {}, meta: Partial<EventMeta> = {}): EventState {

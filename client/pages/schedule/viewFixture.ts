@@ -34,13 +34,26 @@ export function currentFake(): FakeStore | null {
 
 export function fakeStore(s: EventState, me: string, more: Partial<FakeStore> = {}): FakeStore {
   const calls: RecordedOp[] = [];
-  const record = (op: RecordedOp['op']) => (...args: unknown[]) => {
-    calls.push({ op, args });
-    return Promise.resolve(op === 'act' ? store.actAnswer : { ok: true });
-  };
+  const record =
+    (op: RecordedOp['op']) =>
+    (...args: unknown[]) => {
+      calls.push({ op, args });
+      return Promise.resolve(op === 'act' ? store.actAnswer : { ok: true });
+    };
   const store: FakeStore = {
-    eid: 'ev1', me, s, feed: [], notifs: [], online: [], conn: 'online', calls, actAnswer: { ok: true },
-    put: record('put'), patch: record('patch'), del: record('del'), act: record('act'),
+    eid: 'ev1',
+    me,
+    s,
+    feed: [],
+    notifs: [],
+    online: [],
+    conn: 'online',
+    calls,
+    actAnswer: { ok: true },
+    put: record('put'),
+    patch: record('patch'),
+    del: record('del'),
+    act: record('act'),
     read: (...args: unknown[]) => void calls.push({ op: 'read', args }),
     ...more,
   };

@@ -24,7 +24,15 @@ const people = [
   { userId: 'owner', name: 'Olu Owner', role: 'member' as const },
   { userId: 'other', name: 'Oda Other', role: 'member' as const },
 ];
-const item = { id: 'sc1', title: 'Ceremony', start: NOW + HOUR, end: NOW + 2 * HOUR, kind: 'run' as const, status: 'planned' as const, ownerId: 'owner' };
+const item = {
+  id: 'sc1',
+  title: 'Ceremony',
+  start: NOW + HOUR,
+  end: NOW + 2 * HOUR,
+  kind: 'run' as const,
+  status: 'planned' as const,
+  ownerId: 'owner',
+};
 
 beforeEach(() => {
   vi.useFakeTimers({ now: NOW, toFake: ['Date'] });
@@ -53,7 +61,10 @@ describe('who starts and finishes an item, on the run sheet and in the command c
   });
 
   test('Start makes the item live; a live item offers Mark Done', () => {
-    const st = fakeStore(eventState({ member: people, schedule: [item, { ...item, id: 'sc2', status: 'live' }] }), 'owner');
+    const st = fakeStore(
+      eventState({ member: people, schedule: [item, { ...item, id: 'sc2', status: 'live' }] }),
+      'owner',
+    );
     render(<RunSheet list={Object.values(st.s.schedule)} onEdit={() => {}} onDelay={() => {}} />);
     fireEvent.click(screen.getByRole('button', { name: 'Start' }));
     fireEvent.click(screen.getByRole('button', { name: 'Mark Done' }));
@@ -73,7 +84,9 @@ describe('item editor', () => {
     fireEvent.change(screen.getByLabelText('End'), { target: { value: '' } });
     fireEvent.change(screen.getByLabelText('Runs After (moves with it)'), { target: { value: '' } });
     fireEvent.click(screen.getByRole('button', { name: 'Save' }));
-    expect(st.calls).toEqual([{ op: 'patch', args: ['schedule', 'sc1', { title: 'Ceremony and vows', end: null, after: null }] }]);
+    expect(st.calls).toEqual([
+      { op: 'patch', args: ['schedule', 'sc1', { title: 'Ceremony and vows', end: null, after: null }] },
+    ]);
   });
 
   test('an emptied start keeps the earlier start; a new item is put with the event start', () => {
@@ -83,7 +96,9 @@ describe('item editor', () => {
     fireEvent.input(screen.getByLabelText('Title'), { target: { value: 'Doors open' } });
     fireEvent.change(screen.getByLabelText('Start'), { target: { value: '' } });
     fireEvent.click(screen.getByRole('button', { name: 'Save' }));
-    expect(st.calls).toEqual([{ op: 'put', args: ['schedule', { title: 'Doors open', start: NOW, status: 'planned', kind: 'run' }] }]);
+    expect(st.calls).toEqual([
+      { op: 'put', args: ['schedule', { title: 'Doors open', start: NOW, status: 'planned', kind: 'run' }] },
+    ]);
   });
 });
 
@@ -126,7 +141,10 @@ describe('delay dialog', () => {
 describe('schedule page', () => {
   test('a month entry opens the agenda, also when the address already names the agenda', () => {
     location.hash = '#/e/ev1/schedule?v=month';
-    fakeStore(eventState({ member: people, schedule: [item, { ...item, id: 'sc2', title: 'Dinner' }] }, { start: NOW }), 'lead');
+    fakeStore(
+      eventState({ member: people, schedule: [item, { ...item, id: 'sc2', title: 'Dinner' }] }, { start: NOW }),
+      'lead',
+    );
     render(<SchedulePage />);
     const tab = (name: string) => screen.getByRole('button', { name }).className;
     expect(tab('Month')).toBe('tab on');

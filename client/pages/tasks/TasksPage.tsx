@@ -57,7 +57,10 @@ export function TasksPage(props: PageProps) {
   // is worked out again only for another state, filter or selection, or at least once a minute.
   const selectionKey = selection?.join(',');
   const minute = Math.floor(Date.now() / MINUTE_MS);
-  const tasks = useMemo(() => visibleTasks(s, filter, selection, me, Date.now()), [s, filter, selectionKey, me, minute]);
+  const tasks = useMemo(
+    () => visibleTasks(s, filter, selection, me, Date.now()),
+    [s, filter, selectionKey, me, minute],
+  );
   const shown: TaskViewId = selection ? 'list' : view;
 
   return (
@@ -140,7 +143,15 @@ function FilterBar(props: { s: EventState; filter: TaskFilter; onChange: (filter
   const activities = sortedActivities(s);
   return (
     <div class="row" style={{ marginBottom: '12px' }}>
-      <input class="in grow" type="search" placeholder="Search tasks" aria-label="Search tasks" value={filter.text} onInput={(e) => set('text')((e.currentTarget as HTMLInputElement).value)} style={{ width: 'auto', minWidth: '180px' }} />
+      <input
+        class="in grow"
+        type="search"
+        placeholder="Search tasks"
+        aria-label="Search tasks"
+        value={filter.text}
+        onInput={(e) => set('text')((e.currentTarget as HTMLInputElement).value)}
+        style={{ width: 'auto', minWidth: '180px' }}
+      />
       <LabeledSelect label="Person" value={filter.who} onChange={set('who')}>
         <option value="">Everyone</option>
         <option value="me">Assigned To Me</option>

@@ -34,7 +34,10 @@ function fakeObserver() {
     }
   }
   vi.stubGlobal('IntersectionObserver', FakeObserver);
-  return { near: () => act(() => watching.forEach((w) => w.report([{ isIntersecting: true }]))), watched: () => watching.length };
+  return {
+    near: () => act(() => watching.forEach((w) => w.report([{ isIntersecting: true }]))),
+    watched: () => watching.length,
+  };
 }
 
 const drawn = () => document.querySelectorAll('li').length;

@@ -31,5 +31,8 @@ export function useGrowingList<T>(items: readonly T[], step: number): { shown: r
   }, [hidden, count, step]);
 
   if (!hidden) return { shown: items, more: null };
-  return { shown: items.slice(0, count), more: <div ref={marker} class="more-below" aria-hidden="true" style={{ height: '1px' }} /> };
+  return {
+    shown: items.slice(0, count),
+    more: <div ref={marker} class="more-below" aria-hidden="true" style={{ height: '1px' }} />,
+  };
 }

@@ -3,11 +3,20 @@ import type { ComponentChildren } from 'preact';
 import { PRIORITY_LABELS } from '../../model';
 import type { ActivityRecord } from '../../model';
 
-export function LabeledSelect(props: { label: string; value: string; onChange: (value: string) => void; children: ComponentChildren }) {
+export function LabeledSelect(props: {
+  label: string;
+  value: string;
+  onChange: (value: string) => void;
+  children: ComponentChildren;
+}) {
   return (
     <label class="f">
       {props.label}
-      <select class="in" value={props.value} onChange={(e) => props.onChange((e.currentTarget as HTMLSelectElement).value)}>
+      <select
+        class="in"
+        value={props.value}
+        onChange={(e) => props.onChange((e.currentTarget as HTMLSelectElement).value)}
+      >
         {props.children}
       </select>
     </label>

@@ -24,7 +24,11 @@ const ids = (filter: Partial<TaskFilter>, selection: string[] | null = null) =>
 
 describe('visible tasks', () => {
   it.each([
-    ['no filter: top-level live tasks, completed last, undated after dated', {}, ['cancelledLate', 'own', 'other', 'team', 'item', 'follow', 'doneLate']],
+    [
+      'no filter: top-level live tasks, completed last, undated after dated',
+      {},
+      ['cancelledLate', 'own', 'other', 'team', 'item', 'follow', 'doneLate'],
+    ],
     ['me: owner, team member or checklist assignee only', { who: 'me' }, ['own', 'team', 'item', 'doneLate']],
     ['a user id: owner or team member, not checklist assignees', { who: 'u2' }, ['other']],
     ['open', { status: 'open' }, ['own', 'other', 'team', 'item', 'follow']],

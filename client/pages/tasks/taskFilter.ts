@@ -16,7 +16,7 @@ export const EMPTY_FILTER: TaskFilter = Object.freeze({ who: '', status: '', act
 /** The filter a link seeds when the page opens ("tasks?f=open&who=u1", "tasks?mine=1", "tasks?a=ac1"). */
 export function filterFromQuery(query: URLSearchParams): TaskFilter {
   return {
-    who: query.get('mine') ? 'me' : query.get('who') ?? '',
+    who: query.get('mine') ? 'me' : (query.get('who') ?? ''),
     status: query.get('f') ?? '',
     act: query.get('a') ?? '',
     pri: '',

@@ -17,6 +17,8 @@ export function openTestEvent(state: EventState, me: string) {
 }
 
 /** The operations the page sent so far. */
-export function sentOps(socket: FakeSocket): Array<{ op: string; kind: string; id: string; data?: Record<string, unknown>; cid: string }> {
+export function sentOps(
+  socket: FakeSocket,
+): Array<{ op: string; kind: string; id: string; data?: Record<string, unknown>; cid: string }> {
   return socket.sentOfType('ops').flatMap((message: { ops: never[] }) => message.ops);
 }

@@ -41,24 +41,30 @@ TEST(Feed, Summaries) {
   json promoted = member("u2", "Bo", "coordinator");
   const std::vector<Case> cases = {
       {"new task", op("put", "task", "t1", task), nullptr, task, "u1", "Ana added task \"Book venue\""},
-      {"status", op("patch", "task", "t1", {{"status", "completed"}}), task, done, "u2", "Bo marked \"Book venue\" Completed"},
-      {"approval", op("patch", "task", "t1", {{"status", "completed"}}), task, awaiting, "u2", "Bo sent \"Book venue\" for approval"},
-      {"fields", op("patch", "task", "t1", {{"priority", "high"}, {"due", 5}, {"title", "Book venue"}}), task, retitled, "u1",
-       "Ana changed priority, due of task \"Book venue\""},
-      {"meta", op("patch", "meta", "main", {{"venue", "Hall"}}), json{{"title", "Gala"}}, json{{"title", "Gala"}, {"venue", "Hall"}}, "u1",
-       "Ana changed venue of the event"},
-      {"delete", op("del", "vendor", "v1"), json{{"id", "v1"}, {"name", "Bloom"}}, nullptr, "u1", "Ana deleted vendor \"Bloom\""},
+      {"status", op("patch", "task", "t1", {{"status", "completed"}}), task, done, "u2",
+       "Bo marked \"Book venue\" Completed"},
+      {"approval", op("patch", "task", "t1", {{"status", "completed"}}), task, awaiting, "u2",
+       "Bo sent \"Book venue\" for approval"},
+      {"fields", op("patch", "task", "t1", {{"priority", "high"}, {"due", 5}, {"title", "Book venue"}}), task, retitled,
+       "u1", "Ana changed priority, due of task \"Book venue\""},
+      {"meta", op("patch", "meta", "main", {{"venue", "Hall"}}), json{{"title", "Gala"}},
+       json{{"title", "Gala"}, {"venue", "Hall"}}, "u1", "Ana changed venue of the event"},
+      {"delete", op("del", "vendor", "v1"), json{{"id", "v1"}, {"name", "Bloom"}}, nullptr, "u1",
+       "Ana deleted vendor \"Bloom\""},
       {"comment", op("put", "comment", "co1"), nullptr, json{{"id", "co1"}, {"taskId", "t1"}, {"text", "hi"}}, "u2",
        "Bo commented on \"Book venue\""},
       {"feedback", op("put", "feedback", "fe1"), nullptr, json{{"id", "fe1"}, {"rating", 5}}, "u2", "Bo gave feedback"},
-      {"budget", op("put", "budget", "bu1"), nullptr, json{{"id", "bu1"}, {"label", "Flowers"}}, "u1", "Ana added budget item \"Flowers\""},
+      {"budget", op("put", "budget", "bu1"), nullptr, json{{"id", "bu1"}, {"label", "Flowers"}}, "u1",
+       "Ana added budget item \"Flowers\""},
       {"join", op("put", "member", "u3"), nullptr, member("u3", "Cy", "vendor"), "u3", "Cy joined as Vendor"},
       {"leave", op("del", "member", "u2"), member("u2", "Bo", "member"), nullptr, "u2", "Bo left the event"},
       {"remove", op("del", "member", "u2"), member("u2", "Bo", "member"), nullptr, "u1", "Ana removed Bo"},
       {"role", op("patch", "member", "u2", {{"role", "coordinator"}}), member("u2", "Bo", "member"), promoted, "u1",
        "Ana made Bo Coordinator"},
-      {"upload", op("put", "file", "fi1"), nullptr, json{{"id", "fi1"}, {"name", "plan.pdf"}}, "u2", "Bo uploaded \"plan.pdf\""},
-      {"unknown actor", op("put", "risk", "ri1"), nullptr, json{{"id", "ri1"}, {"title", "Rain"}}, "zz", "Someone added risk \"Rain\""},
+      {"upload", op("put", "file", "fi1"), nullptr, json{{"id", "fi1"}, {"name", "plan.pdf"}}, "u2",
+       "Bo uploaded \"plan.pdf\""},
+      {"unknown actor", op("put", "risk", "ri1"), nullptr, json{{"id", "ri1"}, {"title", "Rain"}}, "zz",
+       "Someone added risk \"Rain\""},
       {"phase", op("act", "meta", "main", {{"name", "phase"}, {"phase", "day"}}), nullptr, nullptr, "u1",
        "Ana set the event mode to Coordinate And Execute"},
       {"phase auto", op("act", "meta", "main", {{"name", "phase"}, {"phase", nullptr}}), nullptr, nullptr, "u1",
@@ -67,8 +73,10 @@ TEST(Feed, Summaries) {
        json{{"id", "sc1"}, {"title", "Toasts"}}, "u1", "Ana moved \"Toasts\" by +15 min"},
       {"handover", op("act", "member", "u2", {{"name", "handover"}, {"to", "u1"}}), nullptr, nullptr, "u1",
        "Ana handed Bo's open work to Ana"},
-      {"checkin", op("act", "meta", "gu1", {{"name", "checkin"}}), nullptr, json{{"id", "gu1"}, {"name", "Dee"}}, "u2", "Dee checked in"},
-      {"rsvp", op("rsvp", "guest", "gu1"), nullptr, json{{"id", "gu1"}, {"name", "Dee"}, {"rsvp", "maybe"}}, "", "Dee replied: Maybe"},
+      {"checkin", op("act", "meta", "gu1", {{"name", "checkin"}}), nullptr, json{{"id", "gu1"}, {"name", "Dee"}}, "u2",
+       "Dee checked in"},
+      {"rsvp", op("rsvp", "guest", "gu1"), nullptr, json{{"id", "gu1"}, {"name", "Dee"}, {"rsvp", "maybe"}}, "",
+       "Dee replied: Maybe"},
       {"late", op("late", "schedule", "sc1"), nullptr, json{{"id", "sc1"}, {"title", "Toasts"}, {"status", "late"}}, "",
        "\"Toasts\" is running late"},
   };
@@ -81,10 +89,13 @@ TEST(Feed, Summaries) {
 }
 
 TEST(Feed, KindAndIdOfEntries) {
-  json e = feedEntryFor(op("patch", "meta", "main", {{"venue", "Hall"}}), json{{"a", 1}}, json{{"a", 1}, {"venue", "Hall"}},
-                        state(), "u1", NOW);
-  EXPECT_EQ(e, json::parse(R"({"seq":0,"ts":1804680000000,"kind":"meta","id":"main","summary":"Ana changed venue of the event"})"));
-  json h = feedEntryFor(op("act", "member", "u2", {{"name", "handover"}, {"to", "u1"}}), nullptr, nullptr, state(), "u1", NOW);
+  json e = feedEntryFor(op("patch", "meta", "main", {{"venue", "Hall"}}), json{{"a", 1}},
+                        json{{"a", 1}, {"venue", "Hall"}}, state(), "u1", NOW);
+  EXPECT_EQ(
+      e, json::parse(
+             R"({"seq":0,"ts":1804680000000,"kind":"meta","id":"main","summary":"Ana changed venue of the event"})"));
+  json h = feedEntryFor(op("act", "member", "u2", {{"name", "handover"}, {"to", "u1"}}), nullptr, nullptr, state(),
+                        "u1", NOW);
   EXPECT_EQ(h["kind"], "member");
   EXPECT_EQ(h["id"], "u2");
 }

@@ -13,9 +13,8 @@ inline constexpr int64_t NOW = 1'804'680'000'000;
 
 inline json emptyState(json meta = json::object()) {
   json s = {{"meta", meta}};
-  for (const char* kind : {"task", "activity", "member", "schedule", "vendor", "budget", "risk",
-                           "decision", "guest", "contact", "file", "message", "comment",
-                           "announcement", "feedback"})
+  for (const char* kind : {"task", "activity", "member", "schedule", "vendor", "budget", "risk", "decision", "guest",
+                           "contact", "file", "message", "comment", "announcement", "feedback"})
     s[kind] = json::object();
   return s;
 }

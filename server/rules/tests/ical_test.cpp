@@ -22,18 +22,28 @@ std::vector<std::string> physicalLines(const std::string& text) {
 std::vector<std::string> contentLines(const std::string& text) {
   std::vector<std::string> out;
   for (const auto& line : physicalLines(text)) {
-    if (!line.empty() && line[0] == ' ') out.back() += line.substr(1);
-    else out.push_back(line);
+    if (!line.empty() && line[0] == ' ')
+      out.back() += line.substr(1);
+    else
+      out.push_back(line);
   }
   return out;
 }
 
 json state() {
-  json s = emptyState({{"title", "Gala; \"big\", night"}, {"start", NOW}, {"end", NOW + 5 * HOUR},
-                       {"venue", "Hall"}, {"address", "1 Main St\nTown"}, {"tz", "Europe/Paris"}});
+  json s = emptyState({{"title", "Gala; \"big\", night"},
+                       {"start", NOW},
+                       {"end", NOW + 5 * HOUR},
+                       {"venue", "Hall"},
+                       {"address", "1 Main St\nTown"},
+                       {"tz", "Europe/Paris"}});
   add(s, "member", member("me", "Ana", "member"));
-  add(s, "schedule", {{"id", "sc1"}, {"title", std::string(66, 'x') + "\xC3\xA9" + std::string(60, 'y')},
-                      {"start", NOW + HOUR}, {"status", "planned"}, {"location", "a\\b"}});
+  add(s, "schedule",
+      {{"id", "sc1"},
+       {"title", std::string(66, 'x') + "\xC3\xA9" + std::string(60, 'y')},
+       {"start", NOW + HOUR},
+       {"status", "planned"},
+       {"location", "a\\b"}});
   add(s, "schedule", {{"id", "sc2"}, {"title", "Cancelled"}, {"start", NOW}, {"status", "cancelled"}});
   add(s, "task", {{"id", "t1"}, {"title", "Print menus"}, {"ownerId", "me"}, {"due", NOW - DAY}});
   add(s, "task", {{"id", "t2"}, {"title", "Not mine"}, {"due", NOW - DAY}});

@@ -18,8 +18,13 @@ json state() {
   add(s, "member", member("ven", "Vic", "vendor"));
   add(s, "member", member("gst", "Gus", "guest"));
   add(s, "activity", {{"id", "ac1"}, {"title", "Venue"}, {"ownerId", "co"}, {"memberIds", {"fol"}}});
-  add(s, "task", {{"id", "t1"}, {"title", "Book venue"}, {"activityId", "ac1"}, {"ownerId", "own"},
-                  {"followers", {"fol"}}, {"status", "in_progress"}});
+  add(s, "task",
+      {{"id", "t1"},
+       {"title", "Book venue"},
+       {"activityId", "ac1"},
+       {"ownerId", "own"},
+       {"followers", {"fol"}},
+       {"status", "in_progress"}});
   return s;
 }
 
@@ -80,8 +85,10 @@ TEST(Notify, DirectMessageLinkEncodesTheRoomAsOneSegment) {
 }
 
 TEST(Notify, MessageNoticesAggregatePerRoomUntilRead) {
-  json first = {{"id", "nt1"}, {"type", "message"}, {"title", "Ana"}, {"body", "one"}, {"link", "chat/event?m=me1"}, {"ts", 1}};
-  json next = {{"id", ""}, {"type", "message"}, {"title", "Bo"}, {"body", "two"}, {"link", "chat/event?m=me2"}, {"ts", 2}};
+  json first = {{"id", "nt1"},   {"type", "message"},          {"title", "Ana"},
+                {"body", "one"}, {"link", "chat/event?m=me1"}, {"ts", 1}};
+  json next = {{"id", ""},      {"type", "message"},          {"title", "Bo"},
+               {"body", "two"}, {"link", "chat/event?m=me2"}, {"ts", 2}};
   json merged = aggregateMessageNotice(first, next);
   EXPECT_EQ(merged["id"], "nt1");
   EXPECT_EQ(merged["count"], 2);
@@ -110,14 +117,17 @@ TEST(Notify, AnnouncementsByAudienceAndPriority) {
   for (const auto& c : cases) {
     json s = state();
     s["member"]["own"]["prefs"] = {{"announcements", {{"normal", false}, {"urgent", true}}}};
-    json ann = {{"id", "an1"}, {"title", "Doors"}, {"body", "Open at 6"}, {"priority", c.priority}, {"audience", c.audience}};
+    json ann = {
+        {"id", "an1"}, {"title", "Doors"}, {"body", "Open at 6"}, {"priority", c.priority}, {"audience", c.audience}};
     auto notices = notificationsFor(op("put", "announcement", "an1"), nullptr, ann, s, "lead", NOW);
     auto expected = c.expected;
     if (c.priority == "normal") std::erase(expected, "own");
     EXPECT_EQ(users(notices), expected) << c.audience.dump();
     if (!notices.empty()) {
       EXPECT_EQ(notices[0].record["link"], "announcements/an1");
-      EXPECT_EQ(notices[0].record["prio"], c.priority == "urgent" ? "high" : c.priority == "critical" ? "critical" : "normal");
+      EXPECT_EQ(notices[0].record["prio"], c.priority == "urgent"     ? "high"
+                                           : c.priority == "critical" ? "critical"
+                                                                      : "normal");
     }
   }
 }
@@ -125,8 +135,16 @@ TEST(Notify, AnnouncementsByAudienceAndPriority) {
 TEST(Notify, AssignmentsAndChecklist) {
   json s = state();
   json before = s["task"]["t1"];
-  json after = taskAfter(s, {{"ownerId", "fol"}, {"memberIds", {"ven", "co"}}, {"critical", true},
-                             {"checklist", {{{"id", "c1"}, {"text", "Call", }, {"assignee", "own"}}}}});
+  json after = taskAfter(s, {{"ownerId", "fol"},
+                             {"memberIds", {"ven", "co"}},
+                             {"critical", true},
+                             {"checklist",
+                              {{{"id", "c1"},
+                                {
+                                    "text",
+                                    "Call",
+                                },
+                                {"assignee", "own"}}}}});
   s["member"]["co"]["prefs"] = {{"tasks", {{"assigned", false}}}};
   auto notices = notificationsFor(op("patch", "task", "t1"), before, after, s, "lead", NOW);
   ASSERT_EQ(users(notices), (std::vector<std::string>{"fol", "ven", "own"}));
@@ -155,7 +173,8 @@ TEST(Notify, CompletionFollowsThePolicy) {
 TEST(Notify, ApprovalAndChangesRequested) {
   json s = state();
   json waiting = taskAfter(s, {{"status", "awaiting_approval"}});
-  auto notices = notificationsFor(op("patch", "task", "t1", {{"status", "completed"}}), s["task"]["t1"], waiting, s, "own", NOW);
+  auto notices =
+      notificationsFor(op("patch", "task", "t1", {{"status", "completed"}}), s["task"]["t1"], waiting, s, "own", NOW);
   ASSERT_EQ(users(notices), std::vector<std::string>{"co"}) << "activity owner approves";
   EXPECT_EQ(notices[0].record["type"], "approval");
   EXPECT_EQ(notices[0].record["link"], "approvals/t1");
@@ -167,7 +186,8 @@ TEST(Notify, ApprovalAndChangesRequested) {
             std::vector<std::string>{"fol"});
   s["activity"]["ac1"]["ownerId"] = "own";
   EXPECT_EQ(users(notificationsFor(op("patch", "task", "t1"), s["task"]["t1"], waiting, s, "own", NOW)),
-            (std::vector<std::string>{"lead", "co"})) << "owner owns the activity too: leads decide";
+            (std::vector<std::string>{"lead", "co"}))
+      << "owner owns the activity too: leads decide";
 
   json back = taskAfter(s, {{"status", "in_progress"}});
   auto changes = notificationsFor(op("patch", "task", "t1", {{"status", "in_progress"}, {"statusNote", "Add photos"}}),
@@ -182,7 +202,8 @@ TEST(Notify, Actions) {
   ASSERT_EQ(users(remind), std::vector<std::string>{"own"});
   EXPECT_EQ(remind[0].record["body"], "Ana Lima sent you a reminder about this task.");
 
-  json preview = {{"moved", {{{"id", "a"}, {"title", "Toasts"}}, {{"id", "b"}, {"title", "Cake"}}}}, {"people", {"own", "lead"}}};
+  json preview = {{"moved", {{{"id", "a"}, {"title", "Toasts"}}, {{"id", "b"}, {"title", "Cake"}}}},
+                  {"people", {"own", "lead"}}};
   auto ripple = rippleNotices(s, preview, -10, "lead", NOW);
   ASSERT_EQ(users(ripple), std::vector<std::string>{"own"});
   EXPECT_EQ(ripple[0].record["body"], "\"Toasts\" and 1 linked item(s) moved by -10 min.");

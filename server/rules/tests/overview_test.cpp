@@ -8,8 +8,13 @@ using namespace qv::rules::test;
 namespace {
 
 json planned() {
-  json s = emptyState({{"id", "ev1"}, {"title", "Gala"}, {"type", "Custom"}, {"start", NOW + 30 * DAY},
-                       {"end", NOW + 30 * DAY + 5 * HOUR}, {"tz", "America/New_York"}, {"color", "#E2C27C"}});
+  json s = emptyState({{"id", "ev1"},
+                       {"title", "Gala"},
+                       {"type", "Custom"},
+                       {"start", NOW + 30 * DAY},
+                       {"end", NOW + 30 * DAY + 5 * HOUR},
+                       {"tz", "America/New_York"},
+                       {"color", "#E2C27C"}});
   add(s, "member", member("me", "Ana Lima", "member"));
   add(s, "member", member("lead", "Bo", "coordinator"));
   add(s, "member", member("ven", "Vee", "vendor"));
@@ -19,9 +24,15 @@ json planned() {
   add(s, "task", {{"id", "tonight"}, {"title", "Tonight"}, {"memberIds", {"me"}}, {"due", NOW + 11 * HOUR}});
   add(s, "task", {{"id", "early"}, {"title", "Early"}, {"ownerId", "me"}, {"due", NOW + 8 * HOUR}});
   add(s, "task", {{"id", "tomorrow"}, {"title", "Tomorrow"}, {"ownerId", "me"}, {"due", NOW + 18 * HOUR}});
-  add(s, "task", {{"id", "ticked"}, {"title", "Ticked"}, {"checklist", {{{"id", "c"}, {"assignee", "me"}, {"done", true}}}}});
+  add(s, "task",
+      {{"id", "ticked"}, {"title", "Ticked"}, {"checklist", {{{"id", "c"}, {"assignee", "me"}, {"done", true}}}}});
   add(s, "task", {{"id", "blocked"}, {"title", "Blocked"}, {"status", "blocked"}, {"ownerId", "lead"}});
-  add(s, "task", {{"id", "appr"}, {"title", "Approve me"}, {"status", "awaiting_approval"}, {"ownerId", "lead"}, {"activityId", "ac1"}});
+  add(s, "task",
+      {{"id", "appr"},
+       {"title", "Approve me"},
+       {"status", "awaiting_approval"},
+       {"ownerId", "lead"},
+       {"activityId", "ac1"}});
   add(s, "task", {{"id", "sub"}, {"title", "Sub"}, {"parentId", "blocked"}, {"status", "blocked"}});
   return s;
 }

@@ -19,7 +19,9 @@ const json* factorNamed(const json& report, const std::string& label) {
   return nullptr;
 }
 
-json farEvent() { return emptyState({{"title", "Gala"}, {"start", NOW + 90 * DAY}, {"end", NOW + 91 * DAY}}); }
+json farEvent() {
+  return emptyState({{"title", "Gala"}, {"start", NOW + 90 * DAY}, {"end", NOW + 91 * DAY}});
+}
 
 }  // namespace
 
@@ -102,10 +104,19 @@ TEST(Readiness, RisksHaveNoCapAndScoreStopsAtZero) {
     json s = farEvent();
     add(s, "task", task("a", {{"status", "completed"}}));
     for (int i = 0; i < n; ++i)
-      add(s, "risk", {{"id", "r" + std::to_string(i)}, {"title", "R"}, {"status", "monitoring"},
-                      {"impact", "high"}, {"probability", "medium"}});
-    add(s, "risk", {{"id", "planned"}, {"title", "P"}, {"status", "monitoring"}, {"impact", "high"},
-                    {"probability", "high"}, {"mitigation", "Plan B"}});
+      add(s, "risk",
+          {{"id", "r" + std::to_string(i)},
+           {"title", "R"},
+           {"status", "monitoring"},
+           {"impact", "high"},
+           {"probability", "medium"}});
+    add(s, "risk",
+        {{"id", "planned"},
+         {"title", "P"},
+         {"status", "monitoring"},
+         {"impact", "high"},
+         {"probability", "high"},
+         {"mitigation", "Plan B"}});
     json r = computeReadiness(s, NOW);
     const json* f = factorNamed(r, std::to_string(n) + " high risk without a plan B");
     ASSERT_TRUE(f);
@@ -164,8 +175,10 @@ TEST(Readiness, AgainstPlanAndOneOverdueTask) {
 
 TEST(Readiness, ProgressBlendsSubtasksChecklistsAndWeights) {
   json s = farEvent();
-  add(s, "task", task("p", {{"priority", "urgent"}, {"critical", true},
-                            {"checklist", {{{"id", "c1"}, {"done", true}}, {{"id", "c2"}, {"done", true}}}}}));
+  add(s, "task",
+      task("p", {{"priority", "urgent"},
+                 {"critical", true},
+                 {"checklist", {{{"id", "c1"}, {"done", true}}, {{"id", "c2"}, {"done", true}}}}}));
   add(s, "task", task("q", {{"priority", "low"}}));
   // Subtasks that point at each other still give a finite figure.
   add(s, "task", task("s1", {{"parentId", "s2"}, {"status", "in_progress"}}));

@@ -74,7 +74,8 @@ TEST(Cascade, WalksAfterLinksAndTaskDependents) {
   add(s, "schedule", item("other", NOW));
   json p = cascadeScheduleDelay(s, "a", 15);
   EXPECT_EQ(movedIds(p), (std::vector<std::string>{"a", "b", "c", "e", "d", "diamond", "f"}));
-  EXPECT_EQ(p["moved"][0], json::parse(R"({"id":"a","title":"Item a","from":1804680000000,"to":1804680900000,"ownerId":"u1"})"));
+  EXPECT_EQ(p["moved"][0],
+            json::parse(R"({"id":"a","title":"Item a","from":1804680000000,"to":1804680900000,"ownerId":"u1"})"));
   EXPECT_EQ(p["people"], json::array({"u1", "u2"}));
   EXPECT_EQ(cascadeScheduleDelay(s, "missing", 5)["moved"], json::array());
 }
@@ -96,10 +97,14 @@ TEST(Cascade, RippleShiftsAndClearsLate) {
 
 TEST(Handover, MovesOpenWorkOfTheGiver) {
   json s = emptyState();
-  add(s, "task", {{"id", "t1"}, {"ownerId", "g"}, {"memberIds", {"g", "x", "to"}},
-                  {"checklist", {{{"id", "c1"}, {"assignee", "g"}}, {{"id", "c2"}, {"assignee", "g"}, {"done", true}}}},
-                  {"assignments", {{{"id", "a1"}, {"userId", "g"}, {"status", "in_progress"}},
-                                   {{"id", "a2"}, {"userId", "g"}, {"status", "completed"}}}}});
+  add(s, "task",
+      {{"id", "t1"},
+       {"ownerId", "g"},
+       {"memberIds", {"g", "x", "to"}},
+       {"checklist", {{{"id", "c1"}, {"assignee", "g"}}, {{"id", "c2"}, {"assignee", "g"}, {"done", true}}}},
+       {"assignments",
+        {{{"id", "a1"}, {"userId", "g"}, {"status", "in_progress"}},
+         {{"id", "a2"}, {"userId", "g"}, {"status", "completed"}}}}});
   add(s, "task", {{"id", "t2"}, {"ownerId", "g"}, {"status", "completed"}});
   add(s, "task", {{"id", "t3"}, {"ownerId", "x"}, {"memberIds", {"g"}}});
   add(s, "task", {{"id", "t4"}, {"ownerId", "x"}});

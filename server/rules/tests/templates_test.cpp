@@ -101,10 +101,13 @@ TEST(Templates, WeddingPlansBackwardsInTheEventsZone) {
 }
 
 TEST(Templates, UnknownZonePlansInUtc) {
-  json tpl = {{"key", "k"}, {"name", "K"}, {"activities", {{{"id", "a"}, {"title", "A"}}}},
-              {"tasks", {{{"id", "x"}, {"title", "X"}, {"activityId", "a"}, {"due", "-1d"}},
-                         {{"id", "y"}, {"title", "Y"}, {"activityId", "a"}, {"due", "+90m"}, {"deps", {"x", "missing"}}},
-                         {{"id", "z"}, {"title", "Z"}, {"activityId", "a"}, {"due", "soon"}}}}};
+  json tpl = {{"key", "k"},
+              {"name", "K"},
+              {"activities", {{{"id", "a"}, {"title", "A"}}}},
+              {"tasks",
+               {{{"id", "x"}, {"title", "X"}, {"activityId", "a"}, {"due", "-1d"}},
+                {{"id", "y"}, {"title", "Y"}, {"activityId", "a"}, {"due", "+90m"}, {"deps", {"x", "missing"}}},
+                {{"id", "z"}, {"title", "Z"}, {"activityId", "a"}, {"due", "soon"}}}}};
   json plan = expandTemplate(tpl, NOW, "Nowhere/Else", counter());
   ASSERT_EQ(plan["task"].size(), 3u);
   auto it = plan["task"].begin();
@@ -121,23 +124,69 @@ TEST(Templates, UnknownZonePlansInUtc) {
 namespace {
 
 json doneEvent() {
-  json s = emptyState({{"title", "Gala"}, {"type", "Gala"}, {"start", NOW}, {"end", NOW + 5 * HOUR}, {"tz", "UTC"},
-                       {"venue", "Hall"}, {"color", "#FF7A7A"}, {"phaseOverride", "day"}, {"currency", "EUR"}});
+  json s = emptyState({{"title", "Gala"},
+                       {"type", "Gala"},
+                       {"start", NOW},
+                       {"end", NOW + 5 * HOUR},
+                       {"tz", "UTC"},
+                       {"venue", "Hall"},
+                       {"color", "#FF7A7A"},
+                       {"phaseOverride", "day"},
+                       {"currency", "EUR"}});
   add(s, "member", member("me", "Ana", "admin"));
-  add(s, "activity", {{"id", "ac1"}, {"title", "Venue"}, {"icon", "\U0001F3DB"}, {"ownerId", "other"}, {"memberIds", {"me", "other"}}});
-  add(s, "task", {{"id", "t1"}, {"title", "Book"}, {"activityId", "ac1"}, {"ownerId", "other"}, {"status", "completed"},
-                  {"doneAt", NOW - DAY}, {"history", {{{"s", "completed"}}}}, {"due", NOW - 10 * DAY}, {"progress", 100},
-                  {"followers", {"other"}}, {"approverId", "me"}, {"proofIds", {"fi1"}}, {"by", "other"}, {"ver", 3},
-                  {"checklist", {{{"id", "c1"}, {"text", "Call"}, {"done", true}, {"doneAt", 1}, {"doneBy", "other"}, {"assignee", "other"}}}},
-                  {"assignments", {{{"id", "as1"}, {"userId", "me"}, {"status", "completed"}, {"due", NOW - DAY}},
-                                   {{"id", "as2"}, {"userId", "other"}, {"status", "in_progress"}}}}});
-  add(s, "task", {{"id", "t2"}, {"title", "Decorate"}, {"activityId", "ac1"}, {"deps", {"t1", "gone"}}, {"due", NOW - HOUR},
-                  {"parentId", "t1"}});
+  add(s, "activity",
+      {{"id", "ac1"},
+       {"title", "Venue"},
+       {"icon", "\U0001F3DB"},
+       {"ownerId", "other"},
+       {"memberIds", {"me", "other"}}});
+  add(s, "task",
+      {{"id", "t1"},
+       {"title", "Book"},
+       {"activityId", "ac1"},
+       {"ownerId", "other"},
+       {"status", "completed"},
+       {"doneAt", NOW - DAY},
+       {"history", {{{"s", "completed"}}}},
+       {"due", NOW - 10 * DAY},
+       {"progress", 100},
+       {"followers", {"other"}},
+       {"approverId", "me"},
+       {"proofIds", {"fi1"}},
+       {"by", "other"},
+       {"ver", 3},
+       {"checklist",
+        {{{"id", "c1"}, {"text", "Call"}, {"done", true}, {"doneAt", 1}, {"doneBy", "other"}, {"assignee", "other"}}}},
+       {"assignments",
+        {{{"id", "as1"}, {"userId", "me"}, {"status", "completed"}, {"due", NOW - DAY}},
+         {{"id", "as2"}, {"userId", "other"}, {"status", "in_progress"}}}}});
+  add(s, "task",
+      {{"id", "t2"},
+       {"title", "Decorate"},
+       {"activityId", "ac1"},
+       {"deps", {"t1", "gone"}},
+       {"due", NOW - HOUR},
+       {"parentId", "t1"}});
   add(s, "task", {{"id", "gone"}, {"title", "Gone"}, {"del", true}});
-  add(s, "schedule", {{"id", "s1"}, {"title", "Doors"}, {"start", NOW}, {"status", "late"}, {"delayMins", 15}, {"taskId", "t2"}});
-  add(s, "schedule", {{"id", "s2"}, {"title", "Toast"}, {"start", NOW + HOUR}, {"end", NOW + 2 * HOUR}, {"after", "s1"}, {"ownerId", "me"}});
-  add(s, "budget", {{"id", "b1"}, {"category", "Venue"}, {"label", "Hire"}, {"planned", 500}, {"actual", 480}, {"paid", 480},
-                    {"vendorId", "v1"}, {"files", {"fi2"}}, {"due", NOW - DAY}});
+  add(s, "schedule",
+      {{"id", "s1"}, {"title", "Doors"}, {"start", NOW}, {"status", "late"}, {"delayMins", 15}, {"taskId", "t2"}});
+  add(s, "schedule",
+      {{"id", "s2"},
+       {"title", "Toast"},
+       {"start", NOW + HOUR},
+       {"end", NOW + 2 * HOUR},
+       {"after", "s1"},
+       {"ownerId", "me"}});
+  add(s, "budget",
+      {{"id", "b1"},
+       {"category", "Venue"},
+       {"label", "Hire"},
+       {"planned", 500},
+       {"actual", 480},
+       {"paid", 480},
+       {"vendorId", "v1"},
+       {"files", {"fi2"}},
+       {"due", NOW - DAY}});
   add(s, "risk", {{"id", "r1"}, {"title", "Rain"}, {"ownerId", "other"}, {"impact", "high"}});
   add(s, "guest", {{"id", "g1"}, {"name", "Dee"}});
   return s;
@@ -181,8 +230,11 @@ TEST(PlanCopy, DuplicateMovesThePlanAndLeavesPeopleAndProgressBehind) {
   EXPECT_EQ(toast["end"], newStart + 2 * HOUR);
   EXPECT_EQ(toast["ownerId"], "me");
 
-  EXPECT_EQ(plan["budget"].begin().value(),
-            (json{{"id", plan["budget"].begin().key()}, {"category", "Venue"}, {"label", "Hire"}, {"planned", 500}, {"due", newStart - DAY}}));
+  EXPECT_EQ(plan["budget"].begin().value(), (json{{"id", plan["budget"].begin().key()},
+                                                  {"category", "Venue"},
+                                                  {"label", "Hire"},
+                                                  {"planned", 500},
+                                                  {"due", newStart - DAY}}));
   EXPECT_FALSE(plan["risk"].begin().value().contains("ownerId"));
 
   json lean = copyEventPlan(doneEvent(), newStart, {{"budget", false}, {"risks", false}}, "me", counter());
@@ -200,8 +252,15 @@ TEST(PlanCopy, SavedTemplateExpandsLikeADuplicate) {
 }
 
 TEST(Recur, NextOccurrenceStartsAgainLater) {
-  json done = {{"id", "t1"}, {"title", "Weekly check"}, {"ownerId", "me"}, {"status", "completed"}, {"doneAt", NOW},
-               {"due", NOW - HOUR}, {"recur", {{"everyDays", 7}}}, {"history", {{{"s", "completed"}}}}, {"ver", 4},
+  json done = {{"id", "t1"},
+               {"title", "Weekly check"},
+               {"ownerId", "me"},
+               {"status", "completed"},
+               {"doneAt", NOW},
+               {"due", NOW - HOUR},
+               {"recur", {{"everyDays", 7}}},
+               {"history", {{{"s", "completed"}}}},
+               {"ver", 4},
                {"checklist", {{{"id", "c1"}, {"text", "Call"}, {"done", true}, {"doneBy", "me"}, {"due", NOW}}}},
                {"assignments", {{{"id", "as1"}, {"userId", "me"}, {"status", "completed"}}}}};
   json next = nextOccurrence(done, NOW, counter());

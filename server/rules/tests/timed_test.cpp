@@ -27,8 +27,13 @@ std::vector<std::string> users(const TimedWork& w) {
 
 TEST(Timed, RemindersFireOnceInTheirWindow) {
   json s = state();
-  add(s, "task", {{"id", "t1"}, {"title", "Book venue"}, {"ownerId", "own"}, {"memberIds", {"tm"}},
-                  {"activityId", "ac1"}, {"due", NOW + 2 * HOUR}});
+  add(s, "task",
+      {{"id", "t1"},
+       {"title", "Book venue"},
+       {"ownerId", "own"},
+       {"memberIds", {"tm"}},
+       {"activityId", "ac1"},
+       {"due", NOW + 2 * HOUR}});
   // Default reminders: a day and two hours before due.
   EXPECT_EQ(users(timedWork(s, NOW - 30'000, NOW)), (std::vector<std::string>{"own:Due in 2 h.", "tm:Due in 2 h."}));
   EXPECT_TRUE(timedWork(s, NOW, NOW + 30'000).notices.empty()) << "not again in the next sweep";
@@ -47,7 +52,8 @@ TEST(Timed, OverdueEscalatesToActivityOwnerThenLeads) {
   ASSERT_EQ(users(first), std::vector<std::string>{"act:Overdue by 30 min."});
   EXPECT_EQ(first.notices[0].record["prio"], "high");
   EXPECT_EQ(first.notices[0].record["link"], "task/t1");
-  EXPECT_EQ(users(timedWork(s, NOW + 89 * MIN, NOW + 90 * MIN)), std::vector<std::string>{"lead:Overdue by 1 h 30 min."});
+  EXPECT_EQ(users(timedWork(s, NOW + 89 * MIN, NOW + 90 * MIN)),
+            std::vector<std::string>{"lead:Overdue by 1 h 30 min."});
   s["member"]["lead"]["prefs"] = {{"tasks", {{"overdue", false}}}};
   EXPECT_TRUE(timedWork(s, NOW + 89 * MIN, NOW + 90 * MIN).notices.empty());
 }

@@ -19,7 +19,9 @@ json readJson(const std::filesystem::path& path) {
   return in ? json::parse(in) : json();
 }
 
-json casesOf(const char* file) { return readJson(kFixtures / "vectors" / file)["cases"]; }
+json casesOf(const char* file) {
+  return readJson(kFixtures / "vectors" / file)["cases"];
+}
 
 json stateOf(const json& c) {
   if (c.contains("state")) return c["state"];

@@ -7,7 +7,8 @@ using namespace qv::rules;
 using namespace qv::rules::test;
 
 TEST(Zone, KnownZonesOnlyFromTheDatabase) {
-  for (const char* good : {"UTC", "Europe/Paris", "America/New_York", "Etc/GMT+5"}) EXPECT_TRUE(knownZone(good)) << good;
+  for (const char* good : {"UTC", "Europe/Paris", "America/New_York", "Etc/GMT+5"})
+    EXPECT_TRUE(knownZone(good)) << good;
   for (const char* bad : {"", "Mars/Olympus", "../../etc/passwd", "/etc/localtime", "Europe/../Europe/Paris",
                           "zone.tab", "Europe/Paris\n", "Europe"})
     EXPECT_FALSE(knownZone(bad)) << bad;
@@ -27,9 +28,18 @@ TEST(Zone, LocalDaysAcrossClockChanges) {
 }
 
 TEST(Robustness, MalformedRecordsNeverThrow) {
-  const std::vector<json> odd = {nullptr, json::array({1, 2}), "text", 5, json::object(),
-                                 json{{"id", 3}, {"title", nullptr}, {"deps", "x"}, {"checklist", {1, "a", nullptr}},
-                                      {"due", "soon"}, {"status", 7}, {"recur", {{"everyDays", "x"}}}}};
+  const std::vector<json> odd = {nullptr,
+                                 json::array({1, 2}),
+                                 "text",
+                                 5,
+                                 json::object(),
+                                 json{{"id", 3},
+                                      {"title", nullptr},
+                                      {"deps", "x"},
+                                      {"checklist", {1, "a", nullptr}},
+                                      {"due", "soon"},
+                                      {"status", 7},
+                                      {"recur", {{"everyDays", "x"}}}}};
   for (const auto& rec : odd) {
     json s = emptyState({{"start", "x"}, {"policy", "none"}});
     s["task"]["a"] = rec;
@@ -52,7 +62,8 @@ TEST(Robustness, MalformedRecordsNeverThrow) {
         templateFromEvent(s, "n", "a");
         nextOccurrence(rec, NOW, [](const std::string& p) { return p + "1"; });
         aggregateMessageNotice(rec, rec);
-      }) << rec.dump() << " " << op.dump();
+      }) << rec.dump()
+         << " " << op.dump();
     }
   }
 }

@@ -1,10 +1,10 @@
-#include "scheme.h"
+#include "platform/gtk/scheme.hpp"
 
 #include <memory>
 
-#include "../../core/asset_serving.h"
+#include "core/asset_serving.hpp"
 
-namespace quorvel::platform {
+namespace qv::platform {
 
 namespace {
 
@@ -107,12 +107,15 @@ void answerBridgeRequest(WebKitURISchemeRequest* request, const SchemeState& sta
   pending->call.contentType = headerOf(headers, "Content-Type");
   pending->call.body = readBody(request);
   g_object_ref(request);
-  runCall(std::move(pending), [](GObject*, GAsyncResult* result, gpointer data) {
-    auto* request = static_cast<WebKitURISchemeRequest*>(data);
-    const auto* pending = static_cast<PendingCall*>(g_task_get_task_data(G_TASK(result)));
-    finish(request, 200, bridgeAnswer(pending->reply));
-    g_object_unref(request);
-  }, request);
+  runCall(
+      std::move(pending),
+      [](GObject*, GAsyncResult* result, gpointer data) {
+        auto* request = static_cast<WebKitURISchemeRequest*>(data);
+        const auto* pending = static_cast<PendingCall*>(g_task_get_task_data(G_TASK(result)));
+        finish(request, 200, bridgeAnswer(pending->reply));
+        g_object_unref(request);
+      },
+      request);
 }
 
 void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
@@ -158,17 +161,20 @@ gboolean onChannelMessage(WebKitUserContentManager*, JSCValue* message, WebKitSc
   pending->call.pageAddress = page ? page : "";
   pending->call.windowLabel = state.windowLabel;
   webkit_script_message_reply_ref(reply);
-  runCall(std::move(pending), [](GObject*, GAsyncResult* result, gpointer data) {
-    auto* reply = static_cast<WebKitScriptMessageReply*>(data);
-    const auto* pending = static_cast<PendingCall*>(g_task_get_task_data(G_TASK(result)));
-    const nlohmann::json answer{{"ok", pending->reply.ok}, {"value", pending->reply.value}};
-    JSCContext* context = jsc_context_new();
-    JSCValue* value = jsc_value_new_from_json(context, answer.dump().c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
-    g_object_unref(context);
-    webkit_script_message_reply_unref(reply);
-  }, reply);
+  runCall(
+      std::move(pending),
+      [](GObject*, GAsyncResult* result, gpointer data) {
+        auto* reply = static_cast<WebKitScriptMessageReply*>(data);
+        const auto* pending = static_cast<PendingCall*>(g_task_get_task_data(G_TASK(result)));
+        const nlohmann::json answer{{"ok", pending->reply.ok}, {"value", pending->reply.value}};
+        JSCContext* context = jsc_context_new();
+        JSCValue* value = jsc_value_new_from_json(context, answer.dump().c_str());
+        webkit_script_message_reply_return_value(reply, value);
+        g_object_unref(value);
+        g_object_unref(context);
+        webkit_script_message_reply_unref(reply);
+      },
+      reply);
   return TRUE;
 }
 
@@ -188,9 +194,9 @@ void registerMessageChannel(WebKitUserContentManager* manager, WebKitWebView* vi
   const std::string name(kMessageChannelName);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, name.c_str(), nullptr);
   auto* state = new ChannelState{&app, view, windowLabel};
-  g_signal_connect_data(manager, ("script-message-with-reply-received::" + name).c_str(),
-                        G_CALLBACK(onChannelMessage), state,
-                        [](gpointer data, GClosure*) { delete static_cast<ChannelState*>(data); }, GConnectFlags{});
+  g_signal_connect_data(
+      manager, ("script-message-with-reply-received::" + name).c_str(), G_CALLBACK(onChannelMessage), state,
+      [](gpointer data, GClosure*) { delete static_cast<ChannelState*>(data); }, GConnectFlags{});
 }
 
-}  // namespace quorvel::platform
+}  // namespace qv::platform

@@ -9,12 +9,14 @@
 #include <cstring>
 #include <system_error>
 
-#include "../../core/bridge.h"
-#include "../platform.h"
+#include "core/bridge.hpp"
+#include "platform/platform.hpp"
 
-namespace quorvel::platform {
+namespace qv::platform {
 
-std::string osName() { return "linux"; }
+std::string osName() {
+  return "linux";
+}
 
 void fillRandom(std::span<std::uint8_t> bytes) {
   std::size_t filled = 0;
@@ -76,8 +78,8 @@ RgbaImage decodePng(std::span<const std::uint8_t> png) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
   if (!loader) throw std::runtime_error("no PNG loader");
   GError* error = nullptr;
-  const bool written = gdk_pixbuf_loader_write(loader, png.data(), png.size(), &error) &&
-                       gdk_pixbuf_loader_close(loader, &error);
+  const bool written =
+      gdk_pixbuf_loader_write(loader, png.data(), png.size(), &error) && gdk_pixbuf_loader_close(loader, &error);
   GdkPixbuf* pixbuf = written ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
   if (!pixbuf) {
     g_clear_error(&error);
@@ -85,11 +87,11 @@ RgbaImage decodePng(std::span<const std::uint8_t> png) {
     throw std::runtime_error("icon could not be decoded");
   }
   const auto* rows = gdk_pixbuf_read_pixels(pixbuf);
-  RgbaImage image = packRgba(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf),
-                             gdk_pixbuf_get_rowstride(pixbuf), gdk_pixbuf_get_n_channels(pixbuf),
-                             {rows, gdk_pixbuf_get_byte_length(pixbuf)});
+  RgbaImage image =
+      packRgba(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf), gdk_pixbuf_get_rowstride(pixbuf),
+               gdk_pixbuf_get_n_channels(pixbuf), {rows, gdk_pixbuf_get_byte_length(pixbuf)});
   g_object_unref(loader);
   return image;
 }
 
-}  // namespace quorvel::platform
+}  // namespace qv::platform

@@ -6,14 +6,16 @@
 #include <csignal>
 #include <string>
 
-#include "../platform.h"
-#include "scheme.h"
+#include "platform/gtk/scheme.hpp"
+#include "platform/platform.hpp"
 
-namespace quorvel::platform {
+namespace qv::platform {
 
 namespace {
 
-std::string pageAddress(const WindowConfig& window) { return std::string(kOwnOrigin) + "/" + window.page; }
+std::string pageAddress(const WindowConfig& window) {
+  return std::string(kOwnOrigin) + "/" + window.page;
+}
 
 bool isOwnPage(const char* uri) {
   const std::string_view address = uri ? uri : "";
@@ -41,8 +43,8 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 
 GdkPixbuf* pixbufOf(const RgbaImage& image) {
   GBytes* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height,
-                                                image.width * 4);
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height, image.width * 4);
   g_bytes_unref(bytes);
   return pixbuf;
 }
@@ -51,8 +53,8 @@ GdkPixbuf* pixbufOf(const RgbaImage& image) {
 WebKitWebContext* webContextWithStorage() {
   const std::string data = std::string(g_get_user_data_dir()) + "/quorvel";
   const std::string cache = std::string(g_get_user_cache_dir()) + "/quorvel";
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
+                                                                      "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   return context;
@@ -66,8 +68,8 @@ GtkWidget* makeWebView(WebKitWebContext* context, const ShellApp& app, const Win
     webkit_user_content_manager_add_script(content, user);
     webkit_user_script_unref(user);
   }
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            content, nullptr));
+  GtkWidget* view =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
   registerMessageChannel(content, WEBKIT_WEB_VIEW(view), app, window.label.c_str());
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
@@ -134,4 +136,4 @@ int runApplication(const ShellApp& app) {
   return 0;
 }
 
-}  // namespace quorvel::platform
+}  // namespace qv::platform

@@ -160,7 +160,12 @@ function RoomPane(props: { room: string; encoded: string }) {
       <div class="row small muted">
         Quick:{' '}
         {QUICK_REPLIES.map((reply) => (
-          <button key={reply} type="button" class="chip" onClick={() => void st.put('message', { room, text: reply, ts: Date.now() })}>
+          <button
+            key={reply}
+            type="button"
+            class="chip"
+            onClick={() => void st.put('message', { room, text: reply, ts: Date.now() })}
+          >
             {reply}
           </button>
         ))}
@@ -216,7 +221,12 @@ function Bubble(props: {
         if (!file) return null;
         const url = eventFileUrl(props.eid, id);
         return file.type?.startsWith('image/') ? (
-          <img key={id} src={url} alt={file.name} style={{ maxWidth: '240px', borderRadius: '8px', display: 'block' }} />
+          <img
+            key={id}
+            src={url}
+            alt={file.name}
+            style={{ maxWidth: '240px', borderRadius: '8px', display: 'block' }}
+          />
         ) : (
           <a key={id} href={url} target="_blank" rel="noopener noreferrer">
             📎 {file.name}

@@ -1,15 +1,33 @@
 import { describe, expect, it } from 'vitest';
 import { linkify } from './linkify';
-import { decodeRoomId, encodedRoom, roomMessages, startsNewDay, typingLine, unreadRoomNotifications } from './roomModel';
+import {
+  decodeRoomId,
+  encodedRoom,
+  roomMessages,
+  startsNewDay,
+  typingLine,
+  unreadRoomNotifications,
+} from './roomModel';
 import { eventWith } from '../../tasks/testState';
 
 describe('linkify', () => {
   it.each([
-    ['see https://x.io/a, then', [{ text: 'see ' }, { text: 'https://x.io/a,', href: 'https://x.io/a,' }, { text: ' then' }]],
+    [
+      'see https://x.io/a, then',
+      [{ text: 'see ' }, { text: 'https://x.io/a,', href: 'https://x.io/a,' }, { text: ' then' }],
+    ],
     ['end http://a.b.', [{ text: 'end ' }, { text: 'http://a.b.', href: 'http://a.b.' }]],
     ['HTTPS://LOUD.IO stays', [{ text: 'HTTPS://LOUD.IO stays' }]],
     ['javascript:alert(1)', [{ text: 'javascript:alert(1)' }]],
-    ['x https://a https://b', [{ text: 'x ' }, { text: 'https://a', href: 'https://a' }, { text: ' ' }, { text: 'https://b', href: 'https://b' }]],
+    [
+      'x https://a https://b',
+      [
+        { text: 'x ' },
+        { text: 'https://a', href: 'https://a' },
+        { text: ' ' },
+        { text: 'https://b', href: 'https://b' },
+      ],
+    ],
     ['line\nhttps://a\nnext', [{ text: 'line\n' }, { text: 'https://a', href: 'https://a' }, { text: '\nnext' }]],
   ])('%j', (text, runs) => {
     expect(linkify(text)).toEqual(runs);
@@ -37,7 +55,11 @@ describe('room model', () => {
 
   it('shows typing marks younger than 4 s that are not mine', () => {
     const now = 10_000;
-    const marks = [{ uid: 'u1', at: now - 100 }, { uid: 'u2', at: now - 3999 }, { uid: 'u3', at: now - 4000 }];
+    const marks = [
+      { uid: 'u1', at: now - 100 },
+      { uid: 'u2', at: now - 3999 },
+      { uid: 'u3', at: now - 4000 },
+    ];
     expect(typingLine(s, marks, 'u1', now)).toBe('Bo typing…');
     expect(typingLine(s, [], 'u1', now)).toBe('');
   });

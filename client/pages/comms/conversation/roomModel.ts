@@ -63,4 +63,3 @@ interface NotificationLike {
 export function unreadRoomNotifications(notifs: NotificationLike[], encoded: string): string[] {
   return notifs.filter((n) => !n.read && !!n.link && n.link.includes(encoded)).map((n) => n.id);
 }
-

@@ -15,7 +15,8 @@ export function ActivityEditor(props: { activity: ActivityDraft; onDone: () => v
     return () => clearTimeout(timer);
   }, []);
   const set = (fields: Partial<ActivityDraft>) => setDraft({ ...draft, ...fields });
-  const text = (field: 'icon' | 'title' | 'description') => (e: Event) => set({ [field]: (e.currentTarget as HTMLInputElement).value });
+  const text = (field: 'icon' | 'title' | 'description') => (e: Event) =>
+    set({ [field]: (e.currentTarget as HTMLInputElement).value });
 
   const save = () => {
     const change = activitySave(draft, lead, liveItems(s.activity).length);
@@ -45,8 +46,15 @@ export function ActivityEditor(props: { activity: ActivityDraft; onDone: () => v
         Description
         <textarea class="in" value={draft.description ?? ''} onInput={text('description')} />
       </label>
-      {lead && <PersonSelect s={s} label="Activity Owner" value={draft.ownerId} onChange={(ownerId) => set({ ownerId })} />}
-      <PeopleChecklist s={s} label="Activity Team" value={draft.memberIds ?? []} onChange={(memberIds) => set({ memberIds })} />
+      {lead && (
+        <PersonSelect s={s} label="Activity Owner" value={draft.ownerId} onChange={(ownerId) => set({ ownerId })} />
+      )}
+      <PeopleChecklist
+        s={s}
+        label="Activity Team"
+        value={draft.memberIds ?? []}
+        onChange={(memberIds) => set({ memberIds })}
+      />
       <div class="row">
         <button type="button" class="btn pri" disabled={!draft.title.trim()} onClick={save}>
           Save

@@ -4,8 +4,7 @@ import type { ActivityRecord } from '../../../model';
 export type ActivityDraft = Partial<ActivityRecord> & { title: string; icon?: string };
 
 export type ActivitySave =
-  | { op: 'patch'; id: string; data: Partial<ActivityRecord> }
-  | { op: 'put'; data: Omit<ActivityRecord, 'id'> };
+  { op: 'patch'; id: string; data: Partial<ActivityRecord> } | { op: 'put'; data: Omit<ActivityRecord, 'id'> };
 
 /**
  * An existing activity is patched with its editable fields, and its owner only

@@ -1,6 +1,13 @@
 // The board: one column per workflow status; cards move by dragging or by their select.
 import { useCallback, useState } from 'preact/hooks';
-import { dateTimeFormatter, dependenciesMet, isOverdue, progressOf, TASK_STATUS_FLOW, TASK_STATUS_LABELS } from '../../../model';
+import {
+  dateTimeFormatter,
+  dependenciesMet,
+  isOverdue,
+  progressOf,
+  TASK_STATUS_FLOW,
+  TASK_STATUS_LABELS,
+} from '../../../model';
 import type { EventState, TaskRecord, TaskStatus } from '../../../model';
 import { goTo, memo, personName, PriorityChip, ProgressBar, StatusChip, useEvent } from '../../../frame';
 import { useGrowingList } from '../growingList';
@@ -115,7 +122,9 @@ interface CardFacts {
 // Cards out of view skip layout and paint: a board may hold thousands.
 const CARD_STYLE = { contentVisibility: 'auto', containIntrinsicSize: 'auto 170px' };
 
-const TaskCard = memo(function TaskCard(props: CardFacts & { t: TaskRecord; onMove: (id: string, status: TaskStatus) => void }) {
+const TaskCard = memo(function TaskCard(
+  props: CardFacts & { t: TaskRecord; onMove: (id: string, status: TaskStatus) => void },
+) {
   const { t, late } = props;
   const checklist = t.checklist ?? [];
   const team = t.memberIds?.length ?? 0;

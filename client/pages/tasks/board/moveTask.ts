@@ -4,7 +4,12 @@ import type { EventState, TaskStatus } from '../../../model';
 import { toast } from '../../../service';
 import type { EventStore } from '../../../service';
 
-export async function moveTask(st: Pick<EventStore, 'patch'>, s: EventState, id: string, status: TaskStatus): Promise<void> {
+export async function moveTask(
+  st: Pick<EventStore, 'patch'>,
+  s: EventState,
+  id: string,
+  status: TaskStatus,
+): Promise<void> {
   const task = s.task[id];
   if (!task || task.status === status) return;
   const result = await st.patch('task', id, { status });

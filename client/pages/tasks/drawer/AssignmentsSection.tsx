@@ -29,13 +29,24 @@ export function AssignmentsSection(props: { ctx: DrawerContext }) {
                 <button
                   type="button"
                   class="btn sm"
-                  onClick={() => save(list.map((old, i) => (i === index ? { ...old, status: done ? 'in_progress' : 'completed' } : old)))}
+                  onClick={() =>
+                    save(
+                      list.map((old, i) =>
+                        i === index ? { ...old, status: done ? 'in_progress' : 'completed' } : old,
+                      ),
+                    )
+                  }
                 >
                   {done ? 'Undo' : 'Done'}
                 </button>
               )}
               {rights.manage && (
-                <button type="button" class="btn ghost sm" aria-label="Remove" onClick={() => save(list.filter((_, i) => i !== index))}>
+                <button
+                  type="button"
+                  class="btn ghost sm"
+                  aria-label="Remove"
+                  onClick={() => save(list.filter((_, i) => i !== index))}
+                >
                   ✕
                 </button>
               )}
@@ -74,7 +85,12 @@ export function AddAssignmentForm(props: { s: EventState; onAdd: (a: TaskAssignm
       <PersonSelect s={props.s} allowNone={false} value={person} onChange={setUserId} />
       <label class="f">
         Their part
-        <input class="in" placeholder="e.g. Stage lighting" value={text} onInput={(e) => setText((e.currentTarget as HTMLInputElement).value)} />
+        <input
+          class="in"
+          placeholder="e.g. Stage lighting"
+          value={text}
+          onInput={(e) => setText((e.currentTarget as HTMLInputElement).value)}
+        />
       </label>
       <DateTimeField label="Due" value={due} onChange={setDue} />
       <button type="button" class="btn" disabled={!text || !person} onClick={add}>

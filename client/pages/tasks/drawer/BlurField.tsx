@@ -17,5 +17,5 @@ interface Props {
 export function BlurField({ value, onCommit, multiline, type = 'text', ...rest }: Props) {
   const commit = (e: { currentTarget: HTMLInputElement | HTMLTextAreaElement }) => onCommit(e.currentTarget.value);
   if (multiline) return <textarea key={value} class="in" defaultValue={value} onBlur={commit} {...rest} />;
-  return <input key={value} class="in" type={type as "text"} defaultValue={value} onBlur={commit} {...rest} />;
+  return <input key={value} class="in" type={type as 'text'} defaultValue={value} onBlur={commit} {...rest} />;
 }

@@ -87,7 +87,10 @@ export function ChecklistItemRow(props: {
           disabled={!props.canTick}
           onChange={(e) => set({ done: (e.currentTarget as HTMLInputElement).checked })}
         />
-        <span class={item.done ? 'muted grow' : 'grow'} style={item.done ? { textDecoration: 'line-through' } : undefined}>
+        <span
+          class={item.done ? 'muted grow' : 'grow'}
+          style={item.done ? { textDecoration: 'line-through' } : undefined}
+        >
           {item.text}
         </span>
         {item.assignee && (
@@ -109,7 +112,12 @@ export function ChecklistItemRow(props: {
       </div>
       {editing ? (
         <div class="grid g3">
-          <PersonSelect s={s} label="Assigned To" value={item.assignee} onChange={(assignee) => set({ assignee: assignee ?? null })} />
+          <PersonSelect
+            s={s}
+            label="Assigned To"
+            value={item.assignee}
+            onChange={(assignee) => set({ assignee: assignee ?? null })}
+          />
           <DateTimeField label="Due" value={item.due} onChange={(due) => set({ due: due ?? null })} />
           <label class="f">
             Note

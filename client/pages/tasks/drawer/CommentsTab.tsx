@@ -17,7 +17,10 @@ export function CommentsTab(props: { ctx: DrawerContext }) {
   };
   return (
     <div class="col">
-      <p class="muted">Comments are the permanent record for this task — decisions, measurements, addresses. Use Task Chat for back-and-forth.</p>
+      <p class="muted">
+        Comments are the permanent record for this task — decisions, measurements, addresses. Use Task Chat for
+        back-and-forth.
+      </p>
       {comments.map((c) => (
         <div key={c.id} class="card">
           <div class="small">
@@ -33,7 +36,11 @@ export function CommentsTab(props: { ctx: DrawerContext }) {
         <>
           <label class="f">
             Add a comment
-            <textarea class="in" value={text} onInput={(e) => setText((e.currentTarget as HTMLTextAreaElement).value)} />
+            <textarea
+              class="in"
+              value={text}
+              onInput={(e) => setText((e.currentTarget as HTMLTextAreaElement).value)}
+            />
           </label>
           <div class="row">
             <button type="button" class="btn pri" disabled={!text.trim()} onClick={add}>

@@ -41,7 +41,10 @@ export function DetailsTab(props: { ctx: DrawerContext }) {
           </label>
           <label class="f">
             Reminders (minutes before due, comma separated)
-            <BlurField value={remindersText(ctx.s, ctx.task)} onCommit={(text) => ctx.patch({ reminders: parseReminders(text) })} />
+            <BlurField
+              value={remindersText(ctx.s, ctx.task)}
+              onCommit={(text) => ctx.patch({ reminders: parseReminders(text) })}
+            />
           </label>
         </>
       )}
@@ -56,22 +59,46 @@ function ManagedFields(props: { ctx: DrawerContext }) {
   return (
     <>
       <div class="grid g2">
-        <PersonSelect s={s} label="Task Owner (accountable)" value={task.ownerId} onChange={(id) => patch({ ownerId: id ?? null })} />
-        <LabeledSelect label="Activity" value={task.activityId ?? ''} onChange={(id) => patch({ activityId: id || null })}>
+        <PersonSelect
+          s={s}
+          label="Task Owner (accountable)"
+          value={task.ownerId}
+          onChange={(id) => patch({ ownerId: id ?? null })}
+        />
+        <LabeledSelect
+          label="Activity"
+          value={task.activityId ?? ''}
+          onChange={(id) => patch({ activityId: id || null })}
+        >
           <option value="">— None —</option>
           <ActivityOptions activities={liveItems(s.activity)} />
         </LabeledSelect>
         <DateTimeField label="Start" value={task.start} onChange={(when) => patch({ start: when ?? null })} />
         <DateTimeField label="Due" value={task.due} onChange={(when) => patch({ due: when ?? null })} />
-        <LabeledSelect label="Priority" value={task.priority ?? 'normal'} onChange={(p) => patch({ priority: p as Priority })}>
+        <LabeledSelect
+          label="Priority"
+          value={task.priority ?? 'normal'}
+          onChange={(p) => patch({ priority: p as Priority })}
+        >
           <PriorityOptions />
         </LabeledSelect>
         <label class="f">
           Estimated Time (minutes)
-          <BlurField type="number" min={5} step={15} value={String(task.estMins || 60)} onCommit={(text) => patch({ estMins: parseEstimate(text) })} />
+          <BlurField
+            type="number"
+            min={5}
+            step={15}
+            value={String(task.estMins || 60)}
+            onCommit={(text) => patch({ estMins: parseEstimate(text) })}
+          />
         </label>
       </div>
-      <PeopleChecklist s={s} label="Task Team" value={task.memberIds ?? []} onChange={(memberIds) => patch({ memberIds })} />
+      <PeopleChecklist
+        s={s}
+        label="Task Team"
+        value={task.memberIds ?? []}
+        onChange={(memberIds) => patch({ memberIds })}
+      />
       <label class="f">
         Description
         <BlurField
@@ -82,11 +109,20 @@ function ManagedFields(props: { ctx: DrawerContext }) {
       </label>
       <div class="row">
         <label class="chip">
-          <input type="checkbox" checked={!!task.critical} onChange={(e) => patch({ critical: (e.currentTarget as HTMLInputElement).checked })} /> Critical
+          <input
+            type="checkbox"
+            checked={!!task.critical}
+            onChange={(e) => patch({ critical: (e.currentTarget as HTMLInputElement).checked })}
+          />{' '}
+          Critical
         </label>
         <label class="chip">
-          <input type="checkbox" checked={!!task.needsApproval} onChange={(e) => patch({ needsApproval: (e.currentTarget as HTMLInputElement).checked })} /> Needs
-          Approval
+          <input
+            type="checkbox"
+            checked={!!task.needsApproval}
+            onChange={(e) => patch({ needsApproval: (e.currentTarget as HTMLInputElement).checked })}
+          />{' '}
+          Needs Approval
         </label>
         <label class="chip">
           Proof{' '}
@@ -100,11 +136,24 @@ function ManagedFields(props: { ctx: DrawerContext }) {
         </label>
         <label class="chip">
           Repeat every{' '}
-          <BlurField type="number" min={0} style={{ width: '60px', minHeight: 0, padding: '2px 6px' }} value={String(task.recur?.everyDays ?? 0)} onCommit={(text) => patch({ recur: parseRepeat(text) })} />{' '}
+          <BlurField
+            type="number"
+            min={0}
+            style={{ width: '60px', minHeight: 0, padding: '2px 6px' }}
+            value={String(task.recur?.everyDays ?? 0)}
+            onCommit={(text) => patch({ recur: parseRepeat(text) })}
+          />{' '}
           days
         </label>
       </div>
-      {task.needsApproval && <PersonSelect s={s} label="Approver" value={task.approverId} onChange={(id) => patch({ approverId: id ?? null })} />}
+      {task.needsApproval && (
+        <PersonSelect
+          s={s}
+          label="Approver"
+          value={task.approverId}
+          onChange={(id) => patch({ approverId: id ?? null })}
+        />
+      )}
     </>
   );
 }

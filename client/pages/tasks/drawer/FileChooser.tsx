@@ -1,7 +1,13 @@
 // A button-styled file chooser that hands over the one file chosen.
 import type { ComponentChildren } from 'preact';
 
-export function FileChooser(props: { onFile: (file: File) => void; accept?: string; capture?: string; small?: boolean; children: ComponentChildren }) {
+export function FileChooser(props: {
+  onFile: (file: File) => void;
+  accept?: string;
+  capture?: string;
+  small?: boolean;
+  children: ComponentChildren;
+}) {
   return (
     <label class={props.small ? 'btn sm' : 'btn'} style={{ cursor: 'pointer' }}>
       {props.children}

@@ -50,7 +50,12 @@ export function DependenciesSection(props: { ctx: DrawerContext }) {
             <span key={id} class={isOpenTask(dep) ? 'chip warn' : 'chip ok'}>
               <a href={eventHref(`task/${encodeURIComponent(id)}`)}>{dep.title}</a>
               {rights.manage && (
-                <button type="button" class="btn ghost sm" aria-label="Remove dependency" onClick={() => patch({ deps: deps.filter((d) => d !== id) })}>
+                <button
+                  type="button"
+                  class="btn ghost sm"
+                  aria-label="Remove dependency"
+                  onClick={() => patch({ deps: deps.filter((d) => d !== id) })}
+                >
                   ✕
                 </button>
               )}

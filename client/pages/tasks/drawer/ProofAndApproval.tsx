@@ -15,11 +15,22 @@ export function ProofCard(props: { ctx: DrawerContext; note: string; onNote: (no
         <b>Proof of completion needed: {proof}</b>
       </div>
       {proof === 'note' ? (
-        <input class="in" placeholder="Describe what was done" aria-label="Describe what was done" value={props.note} onInput={(e) => props.onNote((e.currentTarget as HTMLInputElement).value)} />
+        <input
+          class="in"
+          placeholder="Describe what was done"
+          aria-label="Describe what was done"
+          value={props.note}
+          onInput={(e) => props.onNote((e.currentTarget as HTMLInputElement).value)}
+        />
       ) : (
         <div class="row small">
           {(task.proofIds ?? []).length} attached ·
-          <FileChooser small accept={proof === 'photo' ? 'image/*' : undefined} capture={proof === 'photo' ? 'environment' : undefined} onFile={(file) => props.ctx.attach(file, true)}>
+          <FileChooser
+            small
+            accept={proof === 'photo' ? 'image/*' : undefined}
+            capture={proof === 'photo' ? 'environment' : undefined}
+            onFile={(file) => props.ctx.attach(file, true)}
+          >
             {proof === 'photo' ? '📷 Take/Add Photo' : 'Attach File'}
           </FileChooser>
         </div>
@@ -36,7 +47,11 @@ export function ApprovalCard(props: { ctx: DrawerContext }) {
       <b>Approval Required</b>
       <p class="muted">Marked completed by {completerName(s, task)}. Review the checklist and proof below.</p>
       <div class="row">
-        <button type="button" class="btn pri" onClick={() => void changeTaskStatus(st, task, 'completed', { note: 'Approved' })}>
+        <button
+          type="button"
+          class="btn pri"
+          onClick={() => void changeTaskStatus(st, task, 'completed', { note: 'Approved' })}
+        >
           Approve
         </button>
         <button type="button" class="btn" onClick={() => requestChanges(st, task)}>

@@ -8,7 +8,8 @@ export function StatusButtons(props: { ctx: DrawerContext; proofNote: string }) 
   const status = task.status ?? 'not_started';
   const open = isOpenTask(task);
   const following = (task.followers ?? []).includes(me);
-  const set = (to: Parameters<typeof changeTaskStatus>[2], proofNote?: string) => void changeTaskStatus(st, task, to, { proofNote });
+  const set = (to: Parameters<typeof changeTaskStatus>[2], proofNote?: string) =>
+    void changeTaskStatus(st, task, to, { proofNote });
   const followers = following ? (task.followers ?? []).filter((id) => id !== me) : [...(task.followers ?? []), me];
 
   return (
@@ -19,7 +20,11 @@ export function StatusButtons(props: { ctx: DrawerContext; proofNote: string }) 
         </button>
       )}
       {open && status !== 'awaiting_approval' && (
-        <button type="button" class="btn pri" onClick={() => set('completed', task.proof === 'note' ? props.proofNote : undefined)}>
+        <button
+          type="button"
+          class="btn pri"
+          onClick={() => set('completed', task.proof === 'note' ? props.proofNote : undefined)}
+        >
           ✓ Mark Complete
         </button>
       )}

@@ -70,8 +70,17 @@ describe('task drawer actions', () => {
     expect(sentOps(socket).filter((op) => op.kind === 'decision')).toEqual([]);
     fireEvent.click(screen.getByRole('button', { name: 'Record Decision' }));
     expect(ask).toHaveBeenCalledWith('What was decided?');
-    expect(sentOps(socket).filter((op) => op.kind === 'decision').map((op) => op.data)).toEqual([
-      expect.objectContaining({ title: 'Decision on Print programmes', choice: 'Gold paper', taskId: 'ta1', approvedBy: 'lead' }),
+    expect(
+      sentOps(socket)
+        .filter((op) => op.kind === 'decision')
+        .map((op) => op.data),
+    ).toEqual([
+      expect.objectContaining({
+        title: 'Decision on Print programmes',
+        choice: 'Gold paper',
+        taskId: 'ta1',
+        approvedBy: 'lead',
+      }),
     ]);
   });
 

@@ -92,7 +92,14 @@ function DrawerBody(props: { task: TaskRecord; tab: TabId; onTab: (tab: TabId) =
       <ApprovalCard ctx={ctx} />
       <div class="tabs" role="tablist">
         {tabs.map(([id, label]) => (
-          <button key={id} type="button" role="tab" class={props.tab === id ? 'tab on' : 'tab'} aria-selected={props.tab === id} onClick={() => props.onTab(id)}>
+          <button
+            key={id}
+            type="button"
+            role="tab"
+            class={props.tab === id ? 'tab on' : 'tab'}
+            aria-selected={props.tab === id}
+            onClick={() => props.onTab(id)}
+          >
             {label}
           </button>
         ))}

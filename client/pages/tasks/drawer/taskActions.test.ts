@@ -3,7 +3,10 @@ import type { TaskRecord } from '../../../model';
 
 const toast = vi.fn();
 const uploadEventFile = vi.fn();
-vi.mock('../../../service', () => ({ toast: (...a: unknown[]) => toast(...a), uploadEventFile: (...a: unknown[]) => uploadEventFile(...a) }));
+vi.mock('../../../service', () => ({
+  toast: (...a: unknown[]) => toast(...a),
+  uploadEventFile: (...a: unknown[]) => uploadEventFile(...a),
+}));
 
 const { attachTaskFile, blockTask, changeTaskStatus, recordDecision, requestChanges } = await import('./taskActions');
 
@@ -35,7 +38,11 @@ describe('record decision', () => {
     const st = fakeStore(result);
     await recordDecision(st as never, task, 'u1', () => answer);
     if (choice === null) expect(st.put).not.toHaveBeenCalled();
-    else expect(st.put).toHaveBeenCalledWith('decision', expect.objectContaining({ title: 'Decision on Book band', choice, taskId: 'ta1', approvedBy: 'u1' }));
+    else
+      expect(st.put).toHaveBeenCalledWith(
+        'decision',
+        expect.objectContaining({ title: 'Decision on Book band', choice, taskId: 'ta1', approvedBy: 'u1' }),
+      );
     expect(toast.mock.calls).toEqual(toasted ? [['Decision recorded.', 'ok']] : []);
   });
 });

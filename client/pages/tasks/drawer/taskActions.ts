@@ -38,10 +38,21 @@ export async function nudgeOwner(st: Store, task: TaskRecord): Promise<void> {
 }
 
 /** A cancelled prompt records nothing; the success text shows only once the service accepted it. */
-export async function recordDecision(st: Store, task: TaskRecord, me: string, ask: (q: string) => string | null = prompt): Promise<void> {
+export async function recordDecision(
+  st: Store,
+  task: TaskRecord,
+  me: string,
+  ask: (q: string) => string | null = prompt,
+): Promise<void> {
   const choice = ask('What was decided?');
   if (choice === null) return;
-  const result = await st.put('decision', { title: `Decision on ${task.title}`, choice, ts: Date.now(), taskId: task.id, approvedBy: me });
+  const result = await st.put('decision', {
+    title: `Decision on ${task.title}`,
+    choice,
+    ts: Date.now(),
+    taskId: task.id,
+    approvedBy: me,
+  });
   if (result.ok && !result.queued) toast('Decision recorded.', 'ok');
 }
 
@@ -60,7 +71,12 @@ export function requestChanges(st: Store, task: TaskRecord, ask: (q: string) => 
   if (note) void changeTaskStatus(st, task, 'in_progress', { note });
 }
 
-export function deleteTask(st: Store, task: TaskRecord, onDeleted: () => void, ask: (q: string) => boolean = confirm): void {
+export function deleteTask(
+  st: Store,
+  task: TaskRecord,
+  onDeleted: () => void,
+  ask: (q: string) => boolean = confirm,
+): void {
   if (!ask(`Delete "${task.title}"? This cannot be undone.`)) return;
   void st.del('task', task.id);
   onDeleted();

@@ -15,7 +15,12 @@ import {
 import type { MemberRecord, TaskRecord } from '../../../model';
 import { eventWith } from '../testState';
 
-const member = (userId: string, role: MemberRecord['role']): MemberRecord => ({ id: userId, userId, role, name: userId.toUpperCase() });
+const member = (userId: string, role: MemberRecord['role']): MemberRecord => ({
+  id: userId,
+  userId,
+  role,
+  name: userId.toUpperCase(),
+});
 const members = {
   lead: member('lead', 'coordinator'),
   actOwner: member('actOwner', 'member'),
@@ -26,7 +31,14 @@ const members = {
 
 describe('who may approve', () => {
   const s = eventWith([], { activity: { a1: { id: 'a1', title: 'Food', ownerId: 'actOwner' } }, member: members });
-  const waiting = (extra: Partial<TaskRecord>): TaskRecord => ({ id: 't', title: 't', status: 'awaiting_approval', activityId: 'a1', ownerId: 'owner', ...extra });
+  const waiting = (extra: Partial<TaskRecord>): TaskRecord => ({
+    id: 't',
+    title: 't',
+    status: 'awaiting_approval',
+    activityId: 'a1',
+    ownerId: 'owner',
+    ...extra,
+  });
 
   it.each([
     ['a lead', 'lead', {}, true],
@@ -49,7 +61,9 @@ describe('who may approve', () => {
     ];
     expect(completerName(s, waiting({ history }))).toBe('OTHER');
     expect(completerName(s, waiting({ history: [{ s: 'completed', ts: 1, by: 'owner' }] }))).toBe('a team member');
-    expect(completerName(s, waiting({ history: [{ s: 'awaiting_approval', ts: 1, by: 'gone' }] }))).toBe('a team member');
+    expect(completerName(s, waiting({ history: [{ s: 'awaiting_approval', ts: 1, by: 'gone' }] }))).toBe(
+      'a team member',
+    );
   });
 });
 
@@ -60,28 +74,74 @@ describe('ticking checklist items', () => {
     ['a team member', 'teamMate', { manage: false, update: true, approve: false }, true],
     ['a manager', 'boss', { manage: true, update: true, approve: false }, true],
     ['a holder of another item only', 'holder', { manage: false, update: true, approve: false }, false],
-    ['anyone who may update, when nobody holds it', 'holder', { manage: false, update: true, approve: false }, true, null],
+    [
+      'anyone who may update, when nobody holds it',
+      'holder',
+      { manage: false, update: true, approve: false },
+      true,
+      null,
+    ],
     ['nobody who may not update', 'teamMate', { manage: false, update: false, approve: false }, false],
-  ] as Array<[string, string, { manage: boolean; update: boolean; approve: boolean }, boolean, (string | null)?]>)('%s', (_name, me, rights, expected, assignee = 'someoneElse') => {
-    expect(mayTickItem(task, { ...item, assignee }, me, rights)).toBe(expected);
-  });
+  ] as Array<[string, string, { manage: boolean; update: boolean; approve: boolean }, boolean, (string | null)?]>)(
+    '%s',
+    (_name, me, rights, expected, assignee = 'someoneElse') => {
+      expect(mayTickItem(task, { ...item, assignee }, me, rights)).toBe(expected);
+    },
+  );
 });
 
 describe('duplicate', () => {
   const source: TaskRecord = {
-    id: 'ta1', title: 'Book band', status: 'completed', priority: 'high', parentId: 'ta0', activityId: 'a1', ownerId: 'u1',
-    memberIds: ['u2'], deps: ['ta9'], due: 5, reminders: [60], recur: { everyDays: 7 }, proof: 'photo', needsApproval: true,
+    id: 'ta1',
+    title: 'Book band',
+    status: 'completed',
+    priority: 'high',
+    parentId: 'ta0',
+    activityId: 'a1',
+    ownerId: 'u1',
+    memberIds: ['u2'],
+    deps: ['ta9'],
+    due: 5,
+    reminders: [60],
+    recur: { everyDays: 7 },
+    proof: 'photo',
+    needsApproval: true,
     assignments: [{ id: 'as1', userId: 'u2', text: 'x', status: 'completed' }],
     checklist: [{ id: 'c1', text: 'Call', done: true, assignee: 'u2', due: 3, note: 'n', doneAt: 4, doneBy: 'u2' }],
-    progress: 35, proofIds: ['fi1'], proofNote: 'done', statusNote: 'Approved', blockedReason: 'x', history: [{ s: 'completed', ts: 1 }],
-    doneAt: 9, ver: 4, upd: 8, created: 1, createdBy: 'u1', actualStart: 2, ts: 1, by: 'u1', pending: true, del: false,
+    progress: 35,
+    proofIds: ['fi1'],
+    proofNote: 'done',
+    statusNote: 'Approved',
+    blockedReason: 'x',
+    history: [{ s: 'completed', ts: 1 }],
+    doneAt: 9,
+    ver: 4,
+    upd: 8,
+    created: 1,
+    createdBy: 'u1',
+    actualStart: 2,
+    ts: 1,
+    by: 'u1',
+    pending: true,
+    del: false,
   };
   const copy = duplicateTask(source) as Record<string, unknown>;
 
   it('copies what a person set, with a fresh title, status and checklist', () => {
     expect(copy).toMatchObject({
-      title: 'Book band (copy)', status: 'not_started', priority: 'high', parentId: 'ta0', activityId: 'a1', ownerId: 'u1',
-      memberIds: ['u2'], deps: ['ta9'], due: 5, reminders: [60], recur: { everyDays: 7 }, proof: 'photo', needsApproval: true,
+      title: 'Book band (copy)',
+      status: 'not_started',
+      priority: 'high',
+      parentId: 'ta0',
+      activityId: 'a1',
+      ownerId: 'u1',
+      memberIds: ['u2'],
+      deps: ['ta9'],
+      due: 5,
+      reminders: [60],
+      recur: { everyDays: 7 },
+      proof: 'photo',
+      needsApproval: true,
       assignments: [{ id: 'as1', userId: 'u2', text: 'x', status: 'completed' }],
     });
     expect(copy.checklist).toEqual([{ id: expect.stringMatching(/^c/), text: 'Call' }]);
@@ -89,7 +149,25 @@ describe('duplicate', () => {
   });
 
   it('carries nothing the service keeps, and no proof or notes of the old work', () => {
-    for (const field of ['id', 'progress', 'proofIds', 'proofNote', 'statusNote', 'blockedReason', 'history', 'doneAt', 'ver', 'upd', 'created', 'createdBy', 'actualStart', 'ts', 'by', 'pending', 'del']) {
+    for (const field of [
+      'id',
+      'progress',
+      'proofIds',
+      'proofNote',
+      'statusNote',
+      'blockedReason',
+      'history',
+      'doneAt',
+      'ver',
+      'upd',
+      'created',
+      'createdBy',
+      'actualStart',
+      'ts',
+      'by',
+      'pending',
+      'del',
+    ]) {
       expect(copy).not.toHaveProperty(field);
     }
   });
@@ -125,7 +203,10 @@ describe('dependencies', () => {
   });
 
   it('stays finite on a cycle and never lists the task as waiting on itself', () => {
-    const loop = eventWith([{ id: 'p', deps: ['q'] }, { id: 'q', deps: ['p'] }]);
+    const loop = eventWith([
+      { id: 'p', deps: ['q'] },
+      { id: 'q', deps: ['p'] },
+    ]);
     expect(waitingTasks(loop, 'p').map((t) => t.id)).toEqual(['q']);
     expect(dependencyCandidates(loop, loop.task.p!)).toEqual([]);
   });
@@ -143,7 +224,9 @@ describe('typed numbers', () => {
   it('shows the task’s reminders, else the policy’s, else 1440 and 120', () => {
     const s = eventWith([]);
     expect(remindersText(s, { id: 't', title: 't' })).toBe('1440, 120');
-    expect(remindersText({ ...s, meta: { ...s.meta, policy: { defaultReminders: [30] } } }, { id: 't', title: 't' })).toBe('30');
+    expect(
+      remindersText({ ...s, meta: { ...s.meta, policy: { defaultReminders: [30] } } }, { id: 't', title: 't' }),
+    ).toBe('30');
     expect(remindersText(s, { id: 't', title: 't', reminders: [] })).toBe('');
   });
 

@@ -82,7 +82,11 @@ export function duplicateTask(task: TaskRecord): Omit<TaskRecord, 'id'> {
 }
 
 /** The live tasks that wait on this one, directly or through others; never the task itself. */
-export function waitingTasks(s: EventState, taskId: string, dependents: string[] = dependentsOf(s, taskId)): TaskRecord[] {
+export function waitingTasks(
+  s: EventState,
+  taskId: string,
+  dependents: string[] = dependentsOf(s, taskId),
+): TaskRecord[] {
   return dependents
     .filter((id) => id !== taskId)
     .map((id) => s.task[id])
@@ -90,7 +94,11 @@ export function waitingTasks(s: EventState, taskId: string, dependents: string[]
 }
 
 /** Tasks this one may come to depend on: never itself, one already named, or one waiting on it. */
-export function dependencyCandidates(s: EventState, task: TaskRecord, dependents: string[] = dependentsOf(s, task.id)): TaskRecord[] {
+export function dependencyCandidates(
+  s: EventState,
+  task: TaskRecord,
+  dependents: string[] = dependentsOf(s, task.id),
+): TaskRecord[] {
   const excluded = new Set([task.id, ...(task.deps ?? []), ...dependents]);
   return liveItems(s.task).filter((candidate) => !excluded.has(candidate.id));
 }
@@ -99,7 +107,10 @@ export function dependencyCandidates(s: EventState, task: TaskRecord, dependents
 export function dependantsLine(dependants: TaskRecord[]): string {
   const n = dependants.length;
   if (n === 0) return '';
-  const titles = dependants.slice(0, 5).map((t) => t.title).join(', ');
+  const titles = dependants
+    .slice(0, 5)
+    .map((t) => t.title)
+    .join(', ');
   return `⤵ ${n} task${n === 1 ? ' waits' : 's wait'} on this: ${titles}${n > 5 ? '…' : ''}`;
 }
 

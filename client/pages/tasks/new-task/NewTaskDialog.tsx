@@ -56,20 +56,33 @@ export function NewTaskDialog(props: { onClose: () => void; defaultActivity?: st
               {shown.map((text) => {
                 const on = picks.includes(text);
                 return (
-                  <label key={text} class="chip" style={{ cursor: 'pointer', borderColor: on ? 'var(--gold)' : undefined }}>
+                  <label
+                    key={text}
+                    class="chip"
+                    style={{ cursor: 'pointer', borderColor: on ? 'var(--gold)' : undefined }}
+                  >
                     <input type="checkbox" checked={on} onChange={() => setPicks(togglePick(picks, text))} /> {text}
                   </label>
                 );
               })}
             </div>
-            <button type="button" class="btn sm" style={{ marginTop: '8px' }} onClick={() => setPicks(allPicked(picks, shown) ? [] : [...shown])}>
+            <button
+              type="button"
+              class="btn sm"
+              style={{ marginTop: '8px' }}
+              onClick={() => setPicks(allPicked(picks, shown) ? [] : [...shown])}
+            >
               {allPicked(picks, shown) ? 'Clear' : 'Add All'}
             </button>
           </div>
         )}
         <div class="grid g2">
           {!props.parentId && (
-            <LabeledSelect label="Activity" value={draft.activityId ?? ''} onChange={(id) => set({ activityId: id || undefined })}>
+            <LabeledSelect
+              label="Activity"
+              value={draft.activityId ?? ''}
+              onChange={(id) => set({ activityId: id || undefined })}
+            >
               <option value="">— None —</option>
               <ActivityOptions activities={liveItems(s.activity)} />
             </LabeledSelect>

@@ -20,7 +20,12 @@ export function startDraft(s: EventState, me: string, defaultActivity?: string, 
  * The task to put. Only picks among the suggestions still shown are added, in
  * pick order: what the person sees ticked is what they get.
  */
-export function newTaskRecord(draft: NewTaskDraft, picks: string[], shown: string[], parentId?: string): Omit<TaskRecord, 'id'> {
+export function newTaskRecord(
+  draft: NewTaskDraft,
+  picks: string[],
+  shown: string[],
+  parentId?: string,
+): Omit<TaskRecord, 'id'> {
   const record: Omit<TaskRecord, 'id'> = {
     title: draft.title,
     priority: draft.priority,

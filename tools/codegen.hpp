@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace quorvel::codegen {
+namespace qv::codegen {
 
 inline std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -32,4 +32,4 @@ inline void writeIfChanged(const std::filesystem::path& path, const std::string&
   std::ofstream(path, std::ios::binary) << content;
 }
 
-}  // namespace quorvel::codegen
+}  // namespace qv::codegen

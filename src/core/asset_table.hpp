@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "asset_index.h"
+#include "core/asset_index.hpp"
 
-namespace quorvel {
+namespace qv {
 
 struct AssetEntry {
-  std::string_view path;                      // absolute within the scheme, e.g. "/index.html"
-  std::span<const std::uint8_t> compressed;   // one complete brotli stream
+  std::string_view path;                     // absolute within the scheme, e.g. "/index.html"
+  std::span<const std::uint8_t> compressed;  // one complete brotli stream
   std::size_t decodedSize;
 };
 
@@ -20,7 +20,7 @@ struct AssetEntry {
 struct AssetTable {
   std::uint64_t hashKey;
   std::span<const Displacement> displacements;
-  std::span<const AssetEntry> entries;        // in index order
+  std::span<const AssetEntry> entries;             // in index order
   std::span<const std::string_view> scriptHashes;  // CSP source form; no policy uses them
 
   const AssetEntry* find(std::string_view path) const;
@@ -31,4 +31,4 @@ std::string decodeEntry(const AssetEntry& entry);
 
 const AssetTable& embeddedAssetTable();
 
-}  // namespace quorvel
+}  // namespace qv

@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "permissions.h"
+#include "core/permissions.hpp"
 
-namespace quorvel {
+namespace qv {
 
 // Names on the page-to-shell channel; the page script uses the same texts.
 inline constexpr std::string_view kIpcHostPrefix = "quorvel://ipc/";
@@ -57,4 +57,4 @@ class CommandBridge {
   std::map<std::string, CommandHandler, std::less<>> handlers_;
 };
 
-}  // namespace quorvel
+}  // namespace qv

@@ -1,7 +1,7 @@
 #pragma once
 #include <stdexcept>
 
-namespace quorvel {
+namespace qv {
 
 // A start-up failure whose text goes to the error stream before exit 101.
 struct StartupError : std::runtime_error {
@@ -14,4 +14,4 @@ inline constexpr int kStartupFailureExit = 101;
 // application context on its own thread, then runs the window's event loop.
 [[noreturn]] void runShell();
 
-}  // namespace quorvel
+}  // namespace qv

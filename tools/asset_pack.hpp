@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "core/asset_index.h"
+#include "core/asset_index.hpp"
 
-namespace quorvel::pack {
+namespace qv::pack {
 
 struct SourceFile {
-  std::string path;   // "/index.html", "/assets/index-abc.js"
+  std::string path;  // "/index.html", "/assets/index-abc.js"
   std::string bytes;
 };
 
@@ -23,7 +23,7 @@ struct PackedEntry {
 struct PackedTable {
   std::uint64_t hashKey = 0;
   std::vector<Displacement> displacements;
-  std::vector<PackedEntry> entries;   // in index order
+  std::vector<PackedEntry> entries;  // in index order
   std::vector<std::string> scriptHashes;
 };
 
@@ -46,4 +46,4 @@ std::string scriptHash(const std::string& script);
 
 std::string emitTableSource(const PackedTable& table);
 
-}  // namespace quorvel::pack
+}  // namespace qv::pack

@@ -2,9 +2,9 @@
 #include <functional>
 #include <string>
 
-#include "shell.h"
+#include "core/shell.hpp"
 
-namespace quorvel {
+namespace qv {
 
 inline constexpr std::string_view kOpenUrlCommand = "url|open";
 
@@ -12,4 +12,4 @@ inline constexpr std::string_view kOpenUrlCommand = "url|open";
 // system's handler, and adds a click script that routes such links to it.
 ShellPlugin openUrlFacility(std::function<void(const std::string& url)> openWithSystem);
 
-}  // namespace quorvel
+}  // namespace qv

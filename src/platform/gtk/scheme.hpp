@@ -1,9 +1,9 @@
 #pragma once
 #include <webkit2/webkit2.h>
 
-#include "../../core/shell.h"
+#include "core/shell.hpp"
 
-namespace quorvel::platform {
+namespace qv::platform {
 
 // Answers every request of the own scheme: bridge calls on the IPC host, the
 // embedded client files everywhere else.
@@ -13,4 +13,4 @@ void registerOwnScheme(WebKitWebContext* context, const ShellApp& app, const cha
 void registerMessageChannel(WebKitUserContentManager* manager, WebKitWebView* view, const ShellApp& app,
                             const char* windowLabel);
 
-}  // namespace quorvel::platform
+}  // namespace qv::platform

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace quorvel {
+namespace qv {
 
 struct PathHashes {
   std::uint32_t bucket;
@@ -42,4 +42,4 @@ constexpr std::size_t slotOf(const PathHashes& h, Displacement d, std::size_t en
   return static_cast<std::size_t>((std::uint64_t{d.d2} + std::uint64_t{h.f1} * d.d1 + h.f2) % entryCount);
 }
 
-}  // namespace quorvel
+}  // namespace qv

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "asset_table.h"
-#include "icon.h"
-#include "permissions.h"
+#include "core/asset_table.hpp"
+#include "core/icon.hpp"
+#include "core/permissions.hpp"
 
-namespace quorvel {
+namespace qv {
 
 struct Identity {
   std::string productName;
@@ -59,4 +59,4 @@ AppContext buildAppContext(const AssetTable& assets);
 // The icon nearest the system's icon size, decoded; none when that fails.
 std::optional<RgbaImage> loadDefaultWindowIcon(std::span<const IconPng> icons);
 
-}  // namespace quorvel
+}  // namespace qv

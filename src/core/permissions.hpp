@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quorvel {
+namespace qv {
 
 // "*" stands for any text, everything else must match exactly.
 bool globMatch(std::string_view pattern, std::string_view text);
@@ -39,4 +39,4 @@ class UrlScope {
   std::vector<std::string> allow_;
 };
 
-}  // namespace quorvel
+}  // namespace qv

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "asset_table.h"
+#include "core/asset_table.hpp"
 
-namespace quorvel {
+namespace qv {
 
 struct HttpAnswer {
   int status = 200;
@@ -28,4 +28,4 @@ std::string percentDecode(std::string_view text);
 // "/" first, "/" and "\" separate segments, empty and "." segments dropped.
 std::string normaliseLookupKey(std::string_view path);
 
-}  // namespace quorvel
+}  // namespace qv

@@ -8,13 +8,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "../core/icon.h"
+#include "core/icon.hpp"
 
-namespace quorvel {
+namespace qv {
 struct ShellApp;
 }
 
-namespace quorvel::platform {
+namespace qv::platform {
 
 // A failure while building the window, web view or serving; exit 101.
 struct ShellBuildError : std::runtime_error {
@@ -40,4 +40,4 @@ RgbaImage decodePng(std::span<const std::uint8_t> png);
 // returns its exit code; throws ShellBuildError when the build fails.
 int runApplication(const ShellApp& app);
 
-}  // namespace quorvel::platform
+}  // namespace qv::platform

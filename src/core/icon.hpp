@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-namespace quorvel {
+namespace qv {
 
 struct RgbaImage {
   int width = 0;
@@ -24,4 +24,4 @@ std::size_t nearestIcon(std::span<const IconPng> icons, int wantedSize);
 // channels mean an opaque image.
 RgbaImage packRgba(int width, int height, int rowStride, int channels, std::span<const std::uint8_t> rows);
 
-}  // namespace quorvel
+}  // namespace qv

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app_context.h"
-#include "bridge.h"
+#include "core/app_context.hpp"
+#include "core/bridge.hpp"
 
-namespace quorvel {
+namespace qv {
 
 // The own scheme's origin: every served page and every allowed caller.
 inline constexpr std::string_view kOwnOrigin = "quorvel://localhost";
@@ -37,4 +37,4 @@ class ShellBuilder {
   std::vector<ShellPlugin> plugins_;
 };
 
-}  // namespace quorvel
+}  // namespace qv
