@@ -2,7 +2,7 @@
 import { effectivePolicy, shouldPush, type EffectiveNotificationPrefs, type EventState } from '../model';
 import { inDesktopShell } from './settings';
 import { toast } from './toasts';
-import type { NotificationRecord } from './store-types';
+import type { NotificationRecord } from './storeTypes';
 
 function windowInFront(): boolean {
   return typeof document !== 'undefined' && document.visibilityState === 'visible' && document.hasFocus();

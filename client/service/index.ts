@@ -7,10 +7,10 @@ export { enablePushNotifications } from './push';
 export { notifyChange, useStoreValue, useStoreVersion } from './signal';
 export { toast, toastList } from './toasts';
 export type { ToastEntry, ToastKind } from './toasts';
-export { openOfflineDb, saveOffline, loadOffline } from './offline-db';
-export { EventStore } from './event-store';
-export type { ConnectionState } from './event-store';
-export { openEventStore, closeEventStore, currentEventStore, activeEventStore } from './open-store';
+export { openOfflineDb, saveOffline, loadOffline } from './offlineDb';
+export { EventStore } from './eventStore';
+export type { ConnectionState } from './eventStore';
+export { openEventStore, closeEventStore, currentEventStore, activeEventStore } from './openStore';
 export type {
   Op,
   OpInput,
@@ -22,4 +22,4 @@ export type {
   NotificationRecord,
   TypingEntry,
   OfflineEventCopy,
-} from './store-types';
+} from './storeTypes';

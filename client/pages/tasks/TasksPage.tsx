@@ -11,7 +11,7 @@ import { TaskBoard } from './board/TaskBoard';
 import { TaskDrawer } from './drawer/TaskDrawer';
 import { useGrowingList } from './growingList';
 import { canGoBackInApp } from './historyDepth';
-import { NewTaskDialog } from './new-task/NewTaskDialog';
+import { NewTaskDialog } from './newTask/NewTaskDialog';
 import { ActivityOptions, LabeledSelect, PriorityOptions } from './selects';
 import { EMPTY_FILTER, filterFromQuery, selectionFromQuery, visibleTasks } from './taskFilter';
 import type { TaskFilter } from './taskFilter';

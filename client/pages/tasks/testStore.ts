@@ -3,7 +3,7 @@ import 'fake-indexeddb/auto';
 import { vi } from 'vitest';
 import type { EventState } from '../../model';
 import { closeEventStore, openEventStore } from '../../service';
-import { FakeSocket } from '../../service/fake-socket';
+import { FakeSocket } from '../../service/fakeSocket';
 
 export function openTestEvent(state: EventState, me: string) {
   vi.stubGlobal('WebSocket', FakeSocket);

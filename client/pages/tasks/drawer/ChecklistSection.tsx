@@ -3,7 +3,7 @@ import { useState } from 'preact/hooks';
 import { formatDateTime, newId } from '../../../model';
 import type { ChecklistItem, EventState } from '../../../model';
 import { DateTimeField, PersonName, PersonSelect } from '../../../frame';
-import { suggestChecklist } from '../new-task/checklistSuggestions';
+import { suggestChecklist } from '../newTask/checklistSuggestions';
 import { BlurField } from './BlurField';
 import type { DrawerContext } from './drawerContext';
 import { eventZone } from './drawerContext';

@@ -4,7 +4,7 @@ import { dependenciesMet, isOverdue, liveItems, progressOf, TASK_STATUS_LABELS }
 import type { TaskRecord } from '../../../model';
 import { Drawer, PriorityChip, ProgressBar, StatusChip, useEvent } from '../../../frame';
 import { Conversation } from '../../comms/conversation';
-import { NewTaskDialog } from '../new-task/NewTaskDialog';
+import { NewTaskDialog } from '../newTask/NewTaskDialog';
 import { CommentsTab } from './CommentsTab';
 import { DetailsTab } from './DetailsTab';
 import type { DrawerContext } from './drawerContext';

@@ -9,10 +9,10 @@ import {
 } from '../model';
 import { alertNotification } from './alerts';
 import { eventSocketUrl } from './api';
-import { loadOffline, saveOffline } from './offline-db';
-import { loadOutbox, saveOutbox } from './outbox-storage';
+import { loadOffline, saveOffline } from './offlineDb';
+import { loadOutbox, saveOutbox } from './outboxStorage';
 import { notifyChange } from './signal';
-import { applyLocalOp, applyServerChanges, normalizeState } from './state-apply';
+import { applyLocalOp, applyServerChanges, normalizeState } from './stateApply';
 import type {
   EventSocketMessage,
   FeedEntry,
@@ -22,7 +22,7 @@ import type {
   OpInput,
   OpResult,
   TypingEntry,
-} from './store-types';
+} from './storeTypes';
 import { toast } from './toasts';
 
 export type ConnectionState = 'connecting' | 'online' | 'offline';

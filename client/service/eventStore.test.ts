@@ -2,9 +2,9 @@
 import 'fake-indexeddb/auto';
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { FakeSocket } from './fake-socket';
-import { closeEventStore, currentEventStore, openEventStore } from './open-store';
-import { saveOffline } from './offline-db';
+import { FakeSocket } from './fakeSocket';
+import { closeEventStore, currentEventStore, openEventStore } from './openStore';
+import { saveOffline } from './offlineDb';
 import { setSessionToken } from './session';
 import { onChange } from './signal';
 import { toastList } from './toasts';

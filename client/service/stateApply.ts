@@ -1,7 +1,7 @@
 // How snapshots, deltas and my own operations change an event state.
 // Collections change in place; the top-level record is replaced so views comparing it by identity see each change.
 import type { EventState } from '../model';
-import type { Op, StateChange } from './store-types';
+import type { Op, StateChange } from './storeTypes';
 
 export const COLLECTIONS = [
   'task',

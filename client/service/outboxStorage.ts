@@ -1,6 +1,6 @@
 // The outbox in local storage under "qv.outbox.{eventId}", kept per signed-in user:
 // one person's queued operations must never go out under another person's session.
-import type { Op } from './store-types';
+import type { Op } from './storeTypes';
 
 type OutboxesByUser = Record<string, Op[]>;
 

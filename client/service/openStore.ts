@@ -1,5 +1,5 @@
 // The one open event store.
-import { EventStore } from './event-store';
+import { EventStore } from './eventStore';
 import { notifyChange } from './signal';
 
 export let activeEventStore: EventStore | null = null;
