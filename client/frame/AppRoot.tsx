@@ -1,8 +1,7 @@
 // The root view: loads the signed-in user once, then picks the page from the hash.
 import { useEffect, useState } from 'preact/hooks';
-import { apiRequest, closeEventStore, getSessionToken } from '../service';
-import { AccountPage, EventsHomePage, NewEventPage, SignInPage } from '../pages/account';
-import type { UserAccount } from '../pages/account';
+import { apiRequest, closeEventStore, getSessionToken, onSessionEnd } from '../service';
+import type { UserAccount } from '../service';
 import { EventShell } from './EventShell';
 import { isUnreachable, rememberedUser, rememberUser } from './knownUser';
 import { allPages, allRootRoutes } from './pages';
@@ -29,6 +28,15 @@ export function AppRoot() {
       .finally(() => setReady(true));
   }, []);
 
+  // The service refused the session on some request: sign in again.
+  useEffect(
+    () =>
+      onSessionEnd(() => {
+        location.hash = '#/signin';
+      }),
+    [],
+  );
+
   // Leaving the event pages closes the event's socket ("#/e/" alone shows the home).
   const inEvent = route.first === 'e' && !!route.eventId;
   const placeKey = inEvent ? 'e' : route.first;
@@ -41,7 +49,14 @@ export function AppRoot() {
     if (location.hash.includes('signin')) location.hash = '#/';
   };
 
-  const { rsvp: RsvpPage, join: InvitationPage } = allRootRoutes();
+  const {
+    rsvp: RsvpPage,
+    join: InvitationPage,
+    signIn: SignInPage,
+    home: HomePage,
+    newEvent: NewEventPage,
+    account: AccountPage,
+  } = allRootRoutes();
   if (route.first === 'rsvp' && RsvpPage) {
     return withToasts(<RsvpPage eventId={route.segments[1] ?? ''} token={route.segments[2] ?? ''} />);
   }
@@ -56,13 +71,14 @@ export function AppRoot() {
         page={route.page}
         arg={route.arg}
         anchor={route.anchor || undefined}
+        query={route.query}
         pages={allPages()}
       />,
     );
   }
   if (route.first === 'new') return withToasts(<NewEventPage />);
   if (route.first === 'account') return withToasts(<AccountPage me={me} setMe={setMe} />);
-  return withToasts(<EventsHomePage me={me} />);
+  return withToasts(<HomePage me={me} />);
 }
 
 function withToasts(page: preact.JSX.Element) {

@@ -32,10 +32,10 @@ const state = (role?: string) =>
   }) as unknown as EventState;
 
 function Probe(props: PageProps) {
-  return <p id="copy">{`page=${props.page} arg=${props.arg} anchor=${props.anchor}`}</p>;
+  return <p id="copy">{`page=${props.page} arg=${props.arg} anchor=${props.anchor} query=${props.query}`}</p>;
 }
 
-const shell = (page = '', extra: { arg?: string; anchor?: string } = {}) =>
+const shell = (page = '', extra: { arg?: string; anchor?: string; query?: string } = {}) =>
   render(
     <EventShell
       eventId="ev1"
@@ -43,6 +43,7 @@ const shell = (page = '', extra: { arg?: string; anchor?: string } = {}) =>
       page={page}
       arg={extra.arg ?? ''}
       anchor={extra.anchor}
+      query={new URLSearchParams(extra.query)}
       pages={{ tasks: Probe, settings: Probe }}
     />,
   );
@@ -83,7 +84,7 @@ describe('the event frame', () => {
   test('the frame: brand, event card, twenty rows for an administrator, unread badges, top bar and pill', () => {
     store.outbox = [{}, {}];
     store.conn = 'offline';
-    const { getByRole, container } = shell('task', { arg: 't1' });
+    const { getByRole, container } = shell('task', { arg: 't1', query: 'm=x' });
     const side = getByRole('navigation', { name: 'Event navigation' });
     const rows = [...side.querySelectorAll('a.nav')].map((a) => a.textContent);
     expect(rows).toHaveLength(21);
@@ -97,7 +98,7 @@ describe('the event frame', () => {
     expect(container.querySelector('.main .grow')!.textContent).toBe('Gala · Administrator');
     expect(container.querySelector('.conn')!.textContent).toBe('⚠ Offline · 2 changes waiting');
     expect(getByRole('link', { name: 'Notifications, 2 unread' }).getAttribute('href')).toBe('#/e/ev1/notifications');
-    expect(container.querySelector('#copy')!.textContent).toBe('page=task arg=t1 anchor=');
+    expect(container.querySelector('#copy')!.textContent).toBe('page=task arg=t1 anchor= query=m=x');
   });
 
   test('without a member record only the nine open rows show and the role is empty', () => {

@@ -20,6 +20,7 @@ interface EventShellProps {
   page: string;
   arg: string;
   anchor?: string;
+  query: URLSearchParams;
   /** The page switch's table, by page key. */
   pages: PageTable;
 }
@@ -120,7 +121,7 @@ export function EventShell(props: EventShellProps) {
           </a>
         </div>
         {Page ? (
-          <Page page={props.page} arg={props.arg} anchor={props.anchor ?? ''} />
+          <Page page={props.page} arg={props.arg} anchor={props.anchor ?? ''} query={props.query} />
         ) : (
           <EmptyState>Page not found.</EmptyState>
         )}

@@ -1,7 +1,7 @@
 // The signed-in account, remembered on this device so that a reload while the
 // service is unreachable still opens the saved copy of an event. Only used
 // while a session token is stored; a 401 clears the token and so ends it.
-import type { UserAccount } from '../pages/account';
+import type { UserAccount } from '../service';
 
 const KEY = 'qv.me';
 

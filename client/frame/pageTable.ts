@@ -9,6 +9,8 @@ export interface PageProps {
   arg: string;
   /** The anchor after "#" in the page key, when there is one. */
   anchor: string;
+  /** The route's query parameters ("tasks?f=open" gives f=open). */
+  query: URLSearchParams;
 }
 
 export type PageTable = Record<string, ComponentType<PageProps>>;

@@ -10,14 +10,20 @@ export interface Route {
   page: string;
   arg: string;
   anchor: string;
-  /** The text after the first "?", which pages read themselves. */
-  query: string;
+  /** The parameters after the first "?", read once here and handed to the page. */
+  query: URLSearchParams;
+}
+
+/** The text after the first "?" up to the next "?", as URL query parameters. */
+function parseQuery(text: string): URLSearchParams {
+  const end = text.indexOf('?');
+  return new URLSearchParams(end < 0 ? text : text.slice(0, end));
 }
 
 export function parseRoute(hash: string): Route {
   let path = hash.replace(/^#/, '').replace(/^\//, '');
   const q = path.indexOf('?');
-  const query = q >= 0 ? path.slice(q + 1) : '';
+  const query = parseQuery(q >= 0 ? path.slice(q + 1) : '');
   if (q >= 0) path = path.slice(0, q);
   const segments = path.split('/');
   const [first = '', eventId = '', key = ''] = segments;

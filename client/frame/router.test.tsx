@@ -2,6 +2,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, waitFor } from '@testing-library/preact';
 import * as service from '../service';
+import { endSession } from '../service/session';
 import { eventHref, goTo } from './nav';
 import { ToastHost } from './ToastHost';
 import { AppRoot } from './AppRoot';
@@ -13,13 +14,15 @@ vi.mock('../service', async (original) => ({
   closeEventStore: vi.fn(),
   apiRequest: vi.fn(),
 }));
-// The page switch's table is not needed here; it pulls in every page area.
-vi.mock('./pages', () => ({
+// Of the page areas only the account pages are needed here, and a stand-in guest page.
+vi.mock('./pages', async () => ({
   allPages: () => ({}),
   allRootRoutes: () => ({
+    ...accountRoutes,
     rsvp: (p: { eventId: string; token: string }) => <p>{`Guest page ${p.eventId} ${p.token}`}</p>,
   }),
 }));
+const { ROOT_ROUTES: accountRoutes } = await import('../pages/account');
 
 const openStore = (eid: string) => vi.mocked(service.currentEventStore).mockReturnValue({ eid } as service.EventStore);
 const api = vi.mocked(service.apiRequest);
@@ -126,6 +129,23 @@ describe('the root router', () => {
     });
     await findByText('My Account');
     await waitFor(() => expect(service.closeEventStore).toHaveBeenCalled());
+  });
+
+  test('a request the service refuses as signed out leads to sign-in', async () => {
+    localStorage.setItem('qv.token', 'tok');
+    api.mockImplementation(async (path: string) =>
+      path === '/api/me' ? { id: 'u1', name: 'Ada', email: 'a@x', phone: '' } : [],
+    );
+    location.hash = '#/account';
+    const { findByText } = render(<AppRoot />);
+    await findByText('My Account');
+    act(() => endSession());
+    expect(location.hash).toBe('#/signin');
+    await act(async () => {
+      window.dispatchEvent(new HashChangeEvent('hashchange'));
+    });
+    await findByText('Send Me A Code');
+    expect(localStorage.getItem('qv.token')).toBeNull();
   });
 
   test('signing in on "#/signin" keeps the user and returns to "#/"', async () => {

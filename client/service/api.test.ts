@@ -2,7 +2,7 @@
 // @vitest-environment-options {"url": "https://plan.example.org/app/"}
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { apiRequest, eventFileUrl, eventSocketUrl, uploadEventFile } from './api';
-import { deviceId, getSessionToken, setSessionToken } from './session';
+import { deviceId, getSessionToken, onSessionEnd, setSessionToken } from './session';
 
 function answer(status: number, body: string, type = 'application/json') {
   return new Response(body, { status, headers: { 'content-type': type } });
@@ -55,12 +55,18 @@ describe('a request to the service', () => {
     await expect(apiRequest('/api/overview')).rejects.toThrow(message);
   });
 
-  test('a 401 signs the person out and leads to sign-in before failing', async () => {
-    setSessionToken('stale');
+  test('a 401 ends the session (token gone, listeners told) before failing; other answers leave it', async () => {
+    const ended = vi.fn();
+    const stopListening = onSessionEnd(ended);
+    setSessionToken('tok');
+    fetchMock.mockResolvedValue(answer(403, '{"error":"You are not allowed to do this."}'));
+    await expect(apiRequest('/api/overview')).rejects.toThrow();
+    expect([getSessionToken(), ended.mock.calls.length]).toEqual(['tok', 0]);
     fetchMock.mockResolvedValue(answer(401, '{"error":"Please sign in again."}'));
     await expect(apiRequest('/api/auth/code', { body: { email: 'a@b.c' } })).rejects.toThrow('Please sign in again.');
-    expect(getSessionToken()).toBe('');
-    expect(location.hash).toBe('#/signin');
+    expect([getSessionToken(), ended.mock.calls.length]).toEqual(['', 1]);
+    stopListening();
+    expect(location.hash).toBe('');
   });
 
   test('an upload sends the raw file with its type and encoded name and attach text', async () => {

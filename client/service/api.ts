@@ -1,6 +1,14 @@
 // The one road to the service outside the event socket, and the service URLs that cannot go through it.
 import { apiBaseUrl, requestBase } from './settings';
-import { deviceId, getSessionToken, setSessionToken } from './session';
+import { deviceId, endSession, getSessionToken } from './session';
+
+/** The signed-in account: the answer of /api/me and of sign-in. */
+export interface UserAccount {
+  id: string;
+  name: string;
+  email: string;
+  phone: string;
+}
 
 export interface RequestOptions {
   method?: string;
@@ -42,10 +50,7 @@ export async function apiRequest<T = any>(path: string, options: RequestOptions 
 
   const res = await fetch(apiBaseUrl + path, { method, headers, body });
   const answer = await readAnswer(res);
-  if (res.status === 401) {
-    setSessionToken('');
-    if (typeof location !== 'undefined') location.hash = '#/signin';
-  }
+  if (res.status === 401) endSession();
   const error = answerError(answer);
   if (!res.ok || error) throw new Error(error || `Request failed (${res.status})`);
   return answer as T;

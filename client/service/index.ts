@@ -1,8 +1,8 @@
 // The service connection and the live event store, by name.
 export { APP_VERSION, inDesktopShell, appBaseUrl, apiBaseUrl, appLinkBase } from './settings';
-export { getSessionToken, setSessionToken, deviceId } from './session';
+export { getSessionToken, setSessionToken, deviceId, onSessionEnd } from './session';
 export { apiRequest, eventSocketUrl, eventFileUrl, uploadEventFile } from './api';
-export type { RequestOptions } from './api';
+export type { RequestOptions, UserAccount } from './api';
 export { enablePushNotifications } from './push';
 export { notifyChange, useStoreValue, useStoreVersion } from './signal';
 export { toast, toastList } from './toasts';

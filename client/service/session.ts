@@ -12,6 +12,20 @@ export function setSessionToken(token?: string | null): void {
   else localStorage.removeItem(TOKEN_KEY);
 }
 
+const endListeners = new Set<() => void>();
+
+/** The service refused the session: the token goes, and the root view (listening here) leads to sign-in. */
+export function endSession(): void {
+  setSessionToken('');
+  for (const listener of [...endListeners]) listener();
+}
+
+/** Subscribes to the end of the session; answers the unsubscribe. */
+export function onSessionEnd(listener: () => void): () => void {
+  endListeners.add(listener);
+  return () => endListeners.delete(listener);
+}
+
 /** Up to 8 lower-case base-36 characters, made once and kept for good. */
 export function deviceId(): string {
   let id = localStorage.getItem(DEVICE_KEY);

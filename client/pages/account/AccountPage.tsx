@@ -4,7 +4,7 @@ import { apiRequest, setSessionToken } from '../../service';
 import { forgetUser, MakerButton } from '../../frame';
 import { deviceTimeZone } from './types';
 import { PageHead } from './PageHead';
-import type { UserAccount } from './types';
+import type { UserAccount } from '../../service';
 
 export const DELETE_PROMPT =
   'Type DELETE to delete your account. Events you run stay for the other administrators; your name is removed.';

@@ -4,7 +4,8 @@ import { countdownLabel, formatDateTime, formatTime, PHASE_LABELS } from '../../
 import { apiRequest } from '../../service';
 import { EmptyState, MakerButton, ValuesStrip } from '../../frame';
 import { joinCode, overviewTotals, splitEvents } from './overview';
-import type { EventOverview, UserAccount } from './types';
+import type { EventOverview } from './types';
+import type { UserAccount } from '../../service';
 
 const eventLink = (e: EventOverview) => `#/e/${encodeURIComponent(e.id)}/`;
 

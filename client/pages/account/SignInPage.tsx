@@ -2,7 +2,7 @@
 import { useState } from 'preact/hooks';
 import { apiRequest, setSessionToken } from '../../service';
 import { ValuesStrip } from '../../frame';
-import type { UserAccount } from './types';
+import type { UserAccount } from '../../service';
 
 interface CodeAnswer {
   mailed?: boolean;

@@ -1,6 +1,14 @@
-// Account, events home and new event: the pages the root router shows itself.
-export { SignInPage } from './SignInPage';
-export { EventsHomePage } from './EventsHomePage';
-export { NewEventPage } from './NewEventPage';
-export { AccountPage } from './AccountPage';
-export type { UserAccount, EventOverview, EventTemplate, SavedTemplate } from './types';
+// Account, events home and new event: the pages outside an event.
+import type { RootRoutes } from '../../frame';
+import { AccountPage } from './AccountPage';
+import { EventsHomePage } from './EventsHomePage';
+import { NewEventPage } from './NewEventPage';
+import { SignInPage } from './SignInPage';
+
+export const ROOT_ROUTES: Partial<RootRoutes> = {
+  signIn: SignInPage,
+  home: EventsHomePage,
+  newEvent: NewEventPage,
+  account: AccountPage,
+};
+export type { EventOverview, EventTemplate, SavedTemplate } from './types';

@@ -1,13 +1,6 @@
 // Records of the account pages, as the service sends them.
 import type { PhaseId } from '../../model';
 
-export interface UserAccount {
-  id: string;
-  name: string;
-  email: string;
-  phone: string;
-}
-
 export interface EventOverview {
   id: string;
   title: string;

@@ -2,11 +2,12 @@
 import { useEffect, useState } from 'preact/hooks';
 import { liveItems, type ScheduleItem } from '../../model';
 import { goTo, useEvent } from '../../frame';
+import type { PageProps } from '../../frame';
 import { AgendaView } from './AgendaView';
 import { DelayDialog } from './DelayDialog';
 import { newItemDraft, type ScheduleDraft } from './editor';
 import { MonthCalendar } from './MonthCalendar';
-import { readScheduleQuery, type ScheduleView } from './query';
+import { readScheduleQuery, scheduleViewOf, type ScheduleView } from './query';
 import { RunSheet } from './RunSheet';
 import { byStart } from './runRules';
 import { runViewItems } from './runSheet';
@@ -20,15 +21,10 @@ const TABS: [ScheduleView, string][] = [
 ];
 
 /** A link to this page that names a view selects it, also when the address already carries it. */
-function useLinkedView(setView: (v: ScheduleView) => void): (e: MouseEvent) => void {
+function useLinkedView(linked: ScheduleView | null, setView: (v: ScheduleView) => void): (e: MouseEvent) => void {
   useEffect(() => {
-    const onHash = () => {
-      const q = readScheduleQuery(location.hash);
-      if (q.isSchedule && q.v) setView(q.v);
-    };
-    window.addEventListener('hashchange', onHash);
-    return () => window.removeEventListener('hashchange', onHash);
-  }, [setView]);
+    if (linked) setView(linked);
+  }, [linked, setView]);
   return (e: MouseEvent) => {
     const link = (e.target as Element | null)?.closest?.('a[href]');
     const q = link ? readScheduleQuery(link.getAttribute('href') ?? '') : null;
@@ -36,18 +32,18 @@ function useLinkedView(setView: (v: ScheduleView) => void): (e: MouseEvent) => v
   };
 }
 
-export function SchedulePage() {
+export function SchedulePage(props: PageProps) {
   useTick();
   const { s, lead } = useEvent();
-  const [opened] = useState(() => readScheduleQuery(location.hash));
-  const [view, setView] = useState<ScheduleView>(opened.v ?? 'run');
+  const linked = scheduleViewOf(props.query);
+  const [view, setView] = useState<ScheduleView>(linked ?? 'run');
   const [editing, setEditing] = useState<ScheduleDraft | null>(null);
-  const [delayId, setDelayId] = useState<string | null>(opened.delay);
-  const onLinkClick = useLinkedView(setView);
+  const [delayId, setDelayId] = useState<string | null>(() => props.query.get('delay') || null);
+  const onLinkClick = useLinkedView(linked, setView);
   const items = byStart(liveItems(s.schedule));
   const closeDelay = () => {
     setDelayId(null);
-    if (readScheduleQuery(location.hash).delay) goTo('schedule');
+    if (props.query.get('delay')) goTo('schedule');
   };
   return (
     <div onClick={onLinkClick}>

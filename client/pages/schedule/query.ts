@@ -9,17 +9,22 @@ interface ScheduleQuery {
   delay: string | null;
 }
 
-/** Reads a location hash or link ("#/e/ev1/schedule?v=agenda", "schedule?delay=sc1"). */
+/** The view a query names, when it names a known one. */
+export function scheduleViewOf(params: URLSearchParams): ScheduleView | null {
+  const v = params.get('v');
+  return v !== null && VIEWS.includes(v) ? (v as ScheduleView) : null;
+}
+
+/** Reads a link ("#/e/ev1/schedule?v=agenda", "schedule?delay=sc1"). */
 export function readScheduleQuery(hashOrLink: string): ScheduleQuery {
   const at = hashOrLink.indexOf('?');
   const path = at < 0 ? hashOrLink : hashOrLink.slice(0, at);
   const params = new URLSearchParams(at < 0 ? '' : hashOrLink.slice(at + 1));
   const segments = path.replace(/^#?\/?/, '').split('/');
   const key = segments[0] === 'e' ? (segments[2] ?? '') : segments[0];
-  const v = params.get('v');
   return {
     isSchedule: key === 'schedule',
-    v: v !== null && VIEWS.includes(v) ? (v as ScheduleView) : null,
+    v: scheduleViewOf(params),
     delay: params.get('delay') || null,
   };
 }

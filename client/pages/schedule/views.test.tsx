@@ -9,6 +9,7 @@ import { ScheduleItemEditor } from './ScheduleItemEditor';
 import { SchedulePage } from './SchedulePage';
 import { eventState } from './stateFixture';
 import { fakeStore } from './viewFixture';
+import { routeProps } from '../../testing/routeProps';
 
 vi.mock('../../service', async (original) => {
   const { currentFake } = await import('./viewFixture');
@@ -145,7 +146,7 @@ describe('schedule page', () => {
       eventState({ member: people, schedule: [item, { ...item, id: 'sc2', title: 'Dinner' }] }, { start: NOW }),
       'lead',
     );
-    render(<SchedulePage />);
+    render(<SchedulePage {...routeProps(location.hash)} />);
     const tab = (name: string) => screen.getByRole('button', { name }).className;
     expect(tab('Month')).toBe('tab on');
     location.hash = '#/e/ev1/schedule?v=agenda';
@@ -156,10 +157,19 @@ describe('schedule page', () => {
     expect(tab('Agenda')).toBe('tab on');
   });
 
+  test('the address naming another view while the page is open switches to it', () => {
+    fakeStore(eventState({ member: people, schedule: [item] }, { start: NOW }), 'lead');
+    const { rerender } = render(<SchedulePage {...routeProps('#/e/ev1/schedule')} />);
+    const tab = (name: string) => screen.getByRole('button', { name }).className;
+    expect(tab('Event-Day Run Sheet')).toBe('tab on');
+    rerender(<SchedulePage {...routeProps('#/e/ev1/schedule?v=month')} />);
+    expect(tab('Month')).toBe('tab on');
+  });
+
   test('a delay link opens the dialog; closing it leaves the address without the query', () => {
     location.hash = '#/e/ev1/schedule?delay=sc1';
     fakeStore(eventState({ member: people, schedule: [item] }, { start: NOW }), 'lead');
-    render(<SchedulePage />);
+    render(<SchedulePage {...routeProps(location.hash)} />);
     expect(screen.getByRole('dialog', { name: 'Delay "Ceremony"' })).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
     expect(screen.queryByRole('dialog')).toBeNull();
@@ -169,7 +179,7 @@ describe('schedule page', () => {
   test('the sheet renders again by itself: a planned item turns late without any change to the event', () => {
     vi.useFakeTimers({ now: NOW, toFake: ['Date', 'setInterval', 'clearInterval'] });
     fakeStore(eventState({ member: people, schedule: [{ ...item, start: NOW - 4 * 60_000 }] }, { start: NOW }), 'lead');
-    render(<SchedulePage />);
+    render(<SchedulePage {...routeProps(location.hash)} />);
     expect(screen.getByText('Planned')).toBeTruthy();
     act(() => void vi.advanceTimersByTime(2 * 60_000));
     expect(screen.getByText('⏰ Late')).toBeTruthy();
@@ -178,7 +188,7 @@ describe('schedule page', () => {
   test('a delay link naming no item opens nothing', () => {
     location.hash = '#/e/ev1/schedule?delay=missing';
     fakeStore(eventState({ member: people, schedule: [item] }, { start: NOW }), 'lead');
-    render(<SchedulePage />);
+    render(<SchedulePage {...routeProps(location.hash)} />);
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 });

@@ -2,6 +2,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { TasksPage } from './TasksPage';
+import { routeProps } from '../../testing/routeProps';
 import { openTestEvent, sentOps } from './testStore';
 import { eventWith } from './testState';
 
@@ -29,15 +30,14 @@ const rows = () => [...document.querySelectorAll('.list .item .t')].map((el) => 
 describe('task page', () => {
   it('keeps the search and filters while a task opens and closes in the drawer', async () => {
     seed();
-    location.hash = '#/e/ev1/tasks?f=open';
-    const { rerender } = render(<TasksPage page="tasks" arg="" anchor="" />);
+    const { rerender } = render(<TasksPage {...routeProps('#/e/ev1/tasks?f=open')} />);
     expect(rows()).toEqual(['Book band', 'Book venue']);
     fireEvent.input(screen.getByLabelText('Search tasks'), { target: { value: 'band' } });
     expect(rows()).toEqual(['Book band']);
 
-    rerender(<TasksPage page="task" arg="ta1" anchor="" />);
+    rerender(<TasksPage {...routeProps('#/e/ev1/task/ta1')} />);
     expect(screen.getByRole('dialog', { name: 'Book band' })).toBeTruthy();
-    rerender(<TasksPage page="tasks" arg="" anchor="" />);
+    rerender(<TasksPage {...routeProps('#/e/ev1/tasks')} />);
     expect(screen.queryByRole('dialog')).toBeNull();
     expect((screen.getByLabelText('Search tasks') as HTMLInputElement).value).toBe('band');
     expect(rows()).toEqual(['Book band']);
@@ -45,8 +45,7 @@ describe('task page', () => {
 
   it('shows a selection from the link in place of the filter bar', async () => {
     seed();
-    location.hash = '#/e/ev1/tasks?ids=ta3,ta1';
-    render(<TasksPage page="tasks" arg="" anchor="" />);
+    render(<TasksPage {...routeProps('#/e/ev1/tasks?ids=ta3,ta1')} />);
     expect(screen.getByText('Showing 2 selected tasks')).toBeTruthy();
     expect(screen.queryByLabelText('Search tasks')).toBeNull();
     expect(rows()).toEqual(['Book band', 'Order cake']);
@@ -54,19 +53,19 @@ describe('task page', () => {
 
   it('opens the drawer from the approvals route too', () => {
     seed();
-    render(<TasksPage page="approvals" arg="ta2" anchor="" />);
+    render(<TasksPage {...routeProps('#/e/ev1/approvals/ta2')} />);
     expect(screen.getByRole('dialog', { name: 'Book venue' })).toBeTruthy();
   });
 
   it('says when the routed task does not exist', () => {
     seed();
-    render(<TasksPage page="task" arg="nope" anchor="" />);
+    render(<TasksPage {...routeProps('#/e/ev1/task/nope')} />);
     expect(screen.getByRole('dialog', { name: 'Task Not Found' })).toBeTruthy();
   });
 
   it('creates one task however often Create is pressed while the answer is pending', async () => {
     const { socket } = seed();
-    render(<TasksPage page="tasks" arg="" anchor="" />);
+    render(<TasksPage {...routeProps('#/e/ev1/tasks')} />);
     fireEvent.click(screen.getByText('+ Task'));
     fireEvent.input(screen.getByPlaceholderText('e.g. Book photographer'), { target: { value: 'Book photographer' } });
     fireEvent.click(screen.getByText('Add All'));
@@ -90,7 +89,7 @@ describe('task page', () => {
       activity: { a1: { id: 'a1', title: 'Music', icon: '🎵' } },
     });
     const { socket } = openTestEvent(state, 'u1');
-    render(<TasksPage page="tasks" arg="" anchor="" />);
+    render(<TasksPage {...routeProps('#/e/ev1/tasks')} />);
     const meta = () => document.querySelector('.list .item .m')!.textContent;
     expect(meta()).toContain('🎵 Music');
     socket.receive({
@@ -105,9 +104,22 @@ describe('task page', () => {
     expect(meta()).toContain('👤 Bo Renamed');
   });
 
+  it("the link's message is the one the task chat brings forward", () => {
+    const message = (id: string) => ({ id, room: 'task:ta1', text: id, ts: 1000, by: 'u2' });
+    const state = eventWith([{ id: 'ta1', title: 'Book band' }], {
+      member: { u1: member('u1', 'admin'), u2: member('u2', 'member') },
+      message: { me1: message('me1'), me2: message('me2') },
+    });
+    openTestEvent(state, 'u1');
+    render(<TasksPage {...routeProps('#/e/ev1/task/ta1?m=me1')} />);
+    fireEvent.click(screen.getByRole('tab', { name: 'Task Chat' }));
+    const outlined = (id: string) => (document.getElementById(`m-${id}`) as HTMLElement).style.outline !== '';
+    expect([outlined('me1'), outlined('me2')]).toEqual([true, false]);
+  });
+
   it('shows a viewer no status buttons and no team member controls', () => {
     seed('viewer');
-    render(<TasksPage page="task" arg="ta1" anchor="" />);
+    render(<TasksPage {...routeProps('#/e/ev1/task/ta1')} />);
     expect(screen.queryByText('▶ Start')).toBeNull();
     expect(screen.queryByText('+ Task')).toBeNull();
     expect(screen.getByRole('heading', { name: 'Book band' })).toBeTruthy();

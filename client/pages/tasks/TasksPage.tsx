@@ -3,9 +3,8 @@
 import { useMemo, useState } from 'preact/hooks';
 import { liveItems, MINUTE_MS, progressOf, TASK_STATUS_LABELS } from '../../model';
 import type { EventState } from '../../model';
-import { EmptyState, eventHref, goTo, memo, Modal, TaskRow, useEvent, useHashRoute } from '../../frame';
+import { EmptyState, eventHref, goTo, memo, Modal, TaskRow, useEvent } from '../../frame';
 import type { PageProps } from '../../frame';
-import { hashQuery } from '../comms/conversation';
 import { ActivitiesGrid, sortedActivities } from './activities/ActivitiesGrid';
 import { TaskBoard } from './board/TaskBoard';
 import { TaskDrawer } from './drawer/TaskDrawer';
@@ -35,11 +34,10 @@ export function closeTaskDrawer(): void {
 
 export function TasksPage(props: PageProps) {
   const { s, me, team } = useEvent();
-  useHashRoute();
-  const [filter, setFilter] = useState<TaskFilter>(() => filterFromQuery(hashQuery()));
+  const [filter, setFilter] = useState<TaskFilter>(() => filterFromQuery(props.query));
   const [view, setView] = useState<TaskViewId>(loadTaskView);
   const [creating, setCreating] = useState(false);
-  const selection = selectionFromQuery(hashQuery());
+  const selection = selectionFromQuery(props.query);
   const openId = openTaskId(props);
   const openTask = openId ? s.task[openId] : undefined;
 
@@ -103,7 +101,9 @@ export function TasksPage(props: PageProps) {
       {shown === 'board' && <TaskBoard tasks={tasks} />}
       {shown === 'activities' && <ActivitiesGrid onShowTasks={showActivityTasks} />}
 
-      {openTask && !openTask.del && <TaskDrawer task={openTask} onClose={closeTaskDrawer} />}
+      {openTask && !openTask.del && (
+        <TaskDrawer task={openTask} focusMessage={props.query.get('m') ?? ''} onClose={closeTaskDrawer} />
+      )}
       {openId && (!openTask || openTask.del) && (
         <Modal title="Task Not Found" onClose={() => goTo('tasks')}>
           <p class="muted">It was deleted, or you do not have access to it.</p>

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { EMPTY_FILTER, filterFromQuery, selectionFromQuery, visibleTasks } from './taskFilter';
 import type { TaskFilter } from './taskFilter';
-import { hashQuery } from '../comms/conversation/hashQuery';
+import { parseRoute } from '../../frame';
 import { eventWith } from './testState';
 
 const NOW = 1_000_000;
@@ -56,11 +56,11 @@ describe('query keys', () => {
     ['#/e/ev1/tasks?a=ac1&f=overdue', { act: 'ac1', status: 'overdue' }],
     ['#/e/ev1/tasks', {}],
   ])('%s seeds the filter', (hash, expected) => {
-    expect(filterFromQuery(hashQuery(hash))).toEqual({ ...EMPTY_FILTER, ...expected });
+    expect(filterFromQuery(parseRoute(hash).query)).toEqual({ ...EMPTY_FILTER, ...expected });
   });
 
   it('reads the selection up to a second "?"', () => {
-    expect(selectionFromQuery(hashQuery('#/e/ev1/tasks?ids=t1,t2?x=1'))).toEqual(['t1', 't2']);
-    expect(selectionFromQuery(hashQuery('#/e/ev1/tasks?f=open'))).toBeNull();
+    expect(selectionFromQuery(parseRoute('#/e/ev1/tasks?ids=t1,t2?x=1').query)).toEqual(['t1', 't2']);
+    expect(selectionFromQuery(parseRoute('#/e/ev1/tasks?f=open').query)).toBeNull();
   });
 });

@@ -2,9 +2,8 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { formatTime, isLead } from '../../../model';
 import type { EventState, MessageRecord } from '../../../model';
-import { EmptyState, useEvent, useHashRoute } from '../../../frame';
+import { EmptyState, useEvent } from '../../../frame';
 import { eventFileUrl, toast, uploadEventFile } from '../../../service';
-import { hashQuery } from './hashQuery';
 import { linkify } from './linkify';
 import { dayLabel, encodedRoom, roomMessages, startsNewDay, typingLine, unreadRoomNotifications } from './roomModel';
 
@@ -14,17 +13,17 @@ function authorName(s: EventState, by: string | undefined): string {
   return s.member[by ?? '']?.name ?? 'Former Member';
 }
 
-export function Conversation(props: { room: string }) {
+/** `focus`: the id of a message to bring into view (from the link), else the newest shows. */
+export function Conversation(props: { room: string; focus?: string }) {
   const encoded = encodedRoom(props.room);
   // A room id that cannot stand in an address (a malformed link) opens nothing.
   if (encoded === null) return <EmptyState>Pick a conversation.</EmptyState>;
-  return <RoomPane room={props.room} encoded={encoded} />;
+  return <RoomPane room={props.room} encoded={encoded} focus={props.focus ?? ''} />;
 }
 
-function RoomPane(props: { room: string; encoded: string }) {
+function RoomPane(props: { room: string; encoded: string; focus: string }) {
   const { st, s, me, m } = useEvent();
-  useHashRoute();
-  const { room } = props;
+  const { room, focus } = props;
   const [text, setText] = useState('');
   const [replyTo, setReplyTo] = useState<MessageRecord | null>(null);
   const [important, setImportant] = useState(false);
@@ -32,7 +31,6 @@ function RoomPane(props: { room: string; encoded: string }) {
   const fileInput = useRef<HTMLInputElement>(null);
   const messages = roomMessages(s, room);
   const pinned = messages.filter((msg) => msg.pinned);
-  const focus = hashQuery().get('m') ?? '';
   const mayPin = isLead(m) || room.startsWith('task:');
   const typing = typingLine(s, st.typing[room], me, Date.now());
 

@@ -1,4 +1,3 @@
 export { Conversation } from './Conversation';
-export { hashQuery } from './hashQuery';
 export { decodeRoomId } from './roomModel';
 export { linkify } from './linkify';

@@ -17,17 +17,31 @@ import { taskRights } from './taskRules';
 
 type TabId = 'details' | 'chat' | 'comments' | 'history';
 
-export function TaskDrawer(props: { task: TaskRecord; onClose: () => void }) {
+/** `focusMessage`: a comment the link points at, scrolled into view. */
+export function TaskDrawer(props: { task: TaskRecord; focusMessage?: string; onClose: () => void }) {
   const [tab, setTab] = useState<TabId>('details');
   return (
     <Drawer label={props.task.title} onClose={props.onClose}>
       {/* Keyed by task: typed-but-unsent texts start empty on another task, the tab stays. */}
-      <DrawerBody key={props.task.id} task={props.task} tab={tab} onTab={setTab} onClose={props.onClose} />
+      <DrawerBody
+        key={props.task.id}
+        task={props.task}
+        focusMessage={props.focusMessage ?? ''}
+        tab={tab}
+        onTab={setTab}
+        onClose={props.onClose}
+      />
     </Drawer>
   );
 }
 
-function DrawerBody(props: { task: TaskRecord; tab: TabId; onTab: (tab: TabId) => void; onClose: () => void }) {
+function DrawerBody(props: {
+  task: TaskRecord;
+  focusMessage: string;
+  tab: TabId;
+  onTab: (tab: TabId) => void;
+  onClose: () => void;
+}) {
   const { st, s, me, m, lead } = useEvent();
   const { task } = props;
   const [proofNote, setProofNote] = useState('');
@@ -107,7 +121,7 @@ function DrawerBody(props: { task: TaskRecord; tab: TabId; onTab: (tab: TabId) =
       {props.tab === 'details' && <DetailsTab ctx={ctx} />}
       {props.tab === 'chat' && (
         <div style={{ height: '60vh', display: 'flex', flexDirection: 'column' }}>
-          <Conversation room={`task:${task.id}`} />
+          <Conversation room={`task:${task.id}`} focus={props.focusMessage} />
         </div>
       )}
       {props.tab === 'comments' && <CommentsTab ctx={ctx} />}
