@@ -18,6 +18,7 @@ export { DateTimeField, toDateTimeInputValue, fromDateTimeInputValue } from './k
 export { StatusChip, PriorityChip, ProgressBar, ReadinessRing } from './kit/status';
 export { TaskRow } from './kit/TaskRow';
 export { memo } from './kit/memo';
+export { useTick } from './kit/useTick';
 export { Icon, ICON_PATHS } from './kit/icons';
 export { relativeTime, downloadFile, toCsv } from './kit/text';
 export type { CsvCell } from './kit/text';

@@ -10,6 +10,7 @@ export * from './criticalPath';
 export * from './conflicts';
 export * from './phase';
 export * from './myDay';
+export * from './runRules';
 export * from './format';
 export * from './summaries';
 export * from './rooms';

@@ -7,13 +7,12 @@ import {
   guestSummary,
   type ScheduleItem,
 } from '../../model';
-import { EmptyState, eventHref, TaskRow, useEvent } from '../../frame';
+import { EmptyState, eventHref, TaskRow, useEvent, useTick } from '../../frame';
 import { AckCard } from './AckCard';
 import { asksMyAck, dayAnnouncements } from './announcements';
 import { dayLists, onlineNames, vendorArrived, vendorChipClass } from './eventDay';
 import { RunRow } from './RunRow';
 import { TaskListCard } from './MyDayPage';
-import { useTick } from '../schedule/useTick';
 import { fillColumns } from './layout';
 
 export function EventDayView() {

@@ -1,8 +1,7 @@
 // What vendors, guests and viewers see on the dashboard: the event, its announcements and schedule,
 // everything the service put into their copy of the event, unfiltered.
-import { liveItems, timeFormatter } from '../../model';
+import { liveItems, timeFormatter, byStart, delayText } from '../../model';
 import { useEvent } from '../../frame';
-import { byStart, delayText } from '../schedule/runRules';
 import { asksMyAck } from './announcements';
 import { EventWhen } from './EventWhen';
 

@@ -1,5 +1,5 @@
 // One person's day: next task, announcements, deadlines, approvals, checklist items, schedule, messages.
-import { formatDateTime, formatTime, myDayBuckets, type ChecklistItem, type TaskRecord } from '../../model';
+import { formatDateTime, formatTime, myDayBuckets, type ChecklistItem, type TaskRecord, longDate } from '../../model';
 import { EmptyState, eventHref, TaskRow, useEvent } from '../../frame';
 import { asksMyAck, hasAcked, myAnnouncements } from './announcements';
 import {
@@ -13,7 +13,6 @@ import {
   UPCOMING_LIMIT,
 } from './myDay';
 import { fillColumns } from './layout';
-import { longDate } from '../schedule/dayHeading';
 
 export function TaskListCard(props: { title: string; list: TaskRecord[]; tone?: string; empty?: string }) {
   return (

@@ -1,7 +1,6 @@
 // One run-sheet row of the command centre.
-import { formatTime, type ScheduleItem } from '../../model';
+import { formatTime, type ScheduleItem, canWorkItem, delayText, runAction } from '../../model';
 import { eventHref, PersonName, useEvent } from '../../frame';
-import { canWorkItem, delayText, runAction } from '../schedule/runRules';
 
 const STATUS_CLASSES = new Set(['live', 'late', 'done']);
 

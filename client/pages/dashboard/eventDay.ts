@@ -8,8 +8,9 @@ import {
   type ScheduleItem,
   type TaskRecord,
   type VendorRecord,
+  byStart,
+  isLateItem,
 } from '../../model';
-import { byStart, isLateItem } from '../schedule/runRules';
 
 const NEXT_LIMIT = 4;
 const CRITICAL_WINDOW_MS = 4 * HOUR_MS;

@@ -6,9 +6,9 @@ import {
   type EventState,
   type ScheduleItem,
   type TaskRecord,
+  byStart,
 } from '../../model';
 import type { NotificationRecord } from '../../service';
-import { byStart } from '../schedule/runRules';
 
 export const UPCOMING_LIMIT = 12;
 export const COMPLETED_LIMIT = 10;

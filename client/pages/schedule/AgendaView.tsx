@@ -1,8 +1,7 @@
 // Schedule items, open task deadlines and the event's start in time order, with day headings.
-import { dateFormatter, timeFormatter, type ScheduleItem } from '../../model';
+import { dateFormatter, timeFormatter, type ScheduleItem, longDate } from '../../model';
 import { EmptyState, eventHref, PersonName, useEvent } from '../../frame';
 import { agendaEntries, agendaIsEmpty } from './agenda';
-import { longDate } from './dayHeading';
 import { kindLabel } from './kinds';
 
 export function AgendaView(props: { onEdit: (item: ScheduleItem) => void }) {

@@ -1,10 +1,17 @@
 // The event-day run sheet: rows in time order with the now line, late marks and the day's controls.
-import { timeFormatter, type EventState, type MemberRecord, type ScheduleItem } from '../../model';
+import {
+  timeFormatter,
+  type EventState,
+  type MemberRecord,
+  type ScheduleItem,
+  longDate,
+  canWorkItem,
+  delayText,
+  runAction,
+} from '../../model';
 import type { EventStore } from '../../service';
 import { EmptyState, PersonName, useEvent } from '../../frame';
-import { longDate } from './dayHeading';
 import { kindLabel } from './kinds';
-import { canWorkItem, delayText, runAction } from './runRules';
 import { rowClass, runSheetEntries, statusChip } from './runSheet';
 
 type Handlers = { onEdit: (item: ScheduleItem) => void; onDelay: (id: string) => void };

@@ -1,10 +1,9 @@
 // Adds, edits, cancels and deletes one schedule item.
 import { useState } from 'preact/hooks';
-import { liveItems, timeFormatter, type ScheduleItem } from '../../model';
+import { liveItems, timeFormatter, type ScheduleItem, byStart } from '../../model';
 import { DateTimeField, Modal, PersonSelect, useEvent } from '../../frame';
 import { changedFields, newRecord, type ScheduleDraft } from './editor';
 import { SCHEDULE_KIND_LABELS } from './kinds';
-import { byStart } from './runRules';
 
 export function ScheduleItemEditor(props: { item: ScheduleDraft; onClose: () => void }) {
   const { s, st } = useEvent();

@@ -1,7 +1,7 @@
 // The schedule page: run sheet, agenda and month tabs, with the item editor and the delay dialog.
 import { useEffect, useState } from 'preact/hooks';
-import { liveItems, type ScheduleItem } from '../../model';
-import { goTo, useEvent } from '../../frame';
+import { liveItems, type ScheduleItem, byStart } from '../../model';
+import { goTo, useEvent, useTick } from '../../frame';
 import type { PageProps } from '../../frame';
 import { AgendaView } from './AgendaView';
 import { DelayDialog } from './DelayDialog';
@@ -9,10 +9,8 @@ import { newItemDraft, type ScheduleDraft } from './editor';
 import { MonthCalendar } from './MonthCalendar';
 import { readScheduleQuery, scheduleViewOf, type ScheduleView } from './query';
 import { RunSheet } from './RunSheet';
-import { byStart } from './runRules';
 import { runViewItems } from './runSheet';
 import { ScheduleItemEditor } from './ScheduleItemEditor';
-import { useTick } from './useTick';
 
 const TABS: [ScheduleView, string][] = [
   ['run', 'Event-Day Run Sheet'],

@@ -1,6 +1,6 @@
+import { canWorkItem, delayText, isLateItem, runAction } from '../../model';
 import { describe, expect, test } from 'vitest';
 import type { MemberRecord, ScheduleItem } from '../../model';
-import { canWorkItem, delayText, isLateItem, runAction } from './runRules';
 import { rowClass, runSheetEntries, runViewItems, statusChip } from './runSheet';
 
 const MIN = 60_000;

@@ -1,6 +1,5 @@
 // What the run sheet lists and in which order: date headers, the now line and rows.
-import { isNumber, localDayKey, type ScheduleItem } from '../../model';
-import { isLateItem } from './runRules';
+import { isNumber, localDayKey, type ScheduleItem, isLateItem } from '../../model';
 
 /** The run view: every `run` item, plus items of other kinds on the event's own (device-local) day. */
 export function runViewItems(items: ScheduleItem[], eventStart: number | null | undefined): ScheduleItem[] {

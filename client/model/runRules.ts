@@ -1,5 +1,8 @@
 // Run-sheet rules shared by the schedule page and the event-day command centre.
-import { isLead, isNumber, MINUTE_MS, type MemberRecord, type ScheduleItem } from '../../model';
+import { isLead } from './permissions';
+import { isNumber } from './records';
+import { MINUTE_MS } from './tables';
+import type { MemberRecord, ScheduleItem } from './types';
 
 /** A planned item is late once it is this far past its start. */
 const LATE_AFTER_MS = 5 * MINUTE_MS;

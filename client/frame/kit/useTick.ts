@@ -1,3 +1,4 @@
+// A clock for views whose text depends on the time of day.
 import { useEffect, useState } from 'preact/hooks';
 
 /** The run sheet and the command centre render again this often so "now" moves on by itself. */
