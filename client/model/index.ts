@@ -15,3 +15,4 @@ export * from './format';
 export * from './summaries';
 export * from './rooms';
 export * from './notify';
+export * from './overview';
