@@ -1,9 +1,9 @@
 // The root view: loads the signed-in user once, then picks the page from the hash.
 import { useEffect, useState } from 'preact/hooks';
-import { apiRequest, closeEventStore, getSessionToken, onSessionEnd } from '../service';
+import { apiRequest, closeEventStore, getSessionToken, isUnreachable, onSessionEnd, sendQueuedOps } from '../service';
 import type { UserAccount } from '../service';
 import { EventShell } from './EventShell';
-import { isUnreachable, rememberedUser, rememberUser } from './knownUser';
+import { rememberedUser, rememberUser } from './knownUser';
 import { allPages, allRootRoutes } from './pages';
 import { useHashRoute } from './nav';
 import { parseRoute } from './route';
@@ -36,6 +36,15 @@ export function AppRoot() {
       }),
     [],
   );
+
+  // Changes queued for events that are not open go out at start-up and when the connection comes back.
+  useEffect(() => {
+    if (!me) return;
+    const send = () => void sendQueuedOps(me.id);
+    send();
+    window.addEventListener('online', send);
+    return () => window.removeEventListener('online', send);
+  }, [me?.id]);
 
   // Leaving the event pages closes the event's socket ("#/e/" alone shows the home).
   const inEvent = route.first === 'e' && !!route.eventId;

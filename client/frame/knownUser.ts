@@ -18,9 +18,6 @@ export function rememberedUser(): UserAccount | null {
   }
 }
 
-/** A request that never reached the service (as opposed to one it refused). */
-export const isUnreachable = (error: unknown) => error instanceof TypeError;
-
 export function forgetUser(): void {
   localStorage.removeItem(KEY);
 }

@@ -18,6 +18,23 @@ export interface RequestOptions {
   raw?: BodyInit;
   /** Content type of a raw body. */
   type?: string;
+  /** Gives up after this many milliseconds; the failure counts as unreachable. */
+  timeoutMs?: number;
+}
+
+/** A failure the service answered, with its HTTP status. */
+export class RequestError extends Error {
+  constructor(
+    message: string,
+    readonly status: number,
+  ) {
+    super(message);
+  }
+}
+
+/** A request that never reached the service (network failure or time-out), as opposed to one it answered. */
+export function isUnreachable(error: unknown): boolean {
+  return error instanceof TypeError || (error instanceof DOMException && error.name === 'TimeoutError');
 }
 
 async function readAnswer(res: Response): Promise<unknown> {
@@ -26,7 +43,7 @@ async function readAnswer(res: Response): Promise<unknown> {
   try {
     return JSON.parse(text);
   } catch {
-    throw new Error(`Request failed (${res.status})`);
+    throw new RequestError(`Request failed (${res.status})`, res.status);
   }
 }
 
@@ -48,11 +65,12 @@ export async function apiRequest<T = any>(path: string, options: RequestOptions 
   const method = options.method ?? (hasBody || options.raw !== undefined ? 'POST' : 'GET');
   const body = options.raw !== undefined ? options.raw : hasBody ? JSON.stringify(options.body) : undefined;
 
-  const res = await fetch(apiBaseUrl + path, { method, headers, body });
+  const signal = options.timeoutMs ? AbortSignal.timeout(options.timeoutMs) : undefined;
+  const res = await fetch(apiBaseUrl + path, { method, headers, body, signal });
   const answer = await readAnswer(res);
   if (res.status === 401) endSession();
   const error = answerError(answer);
-  if (!res.ok || error) throw new Error(error || `Request failed (${res.status})`);
+  if (!res.ok || error) throw new RequestError(error || `Request failed (${res.status})`, res.status);
   return answer as T;
 }
 

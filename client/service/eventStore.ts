@@ -11,6 +11,8 @@ import { alertNotification } from './alerts';
 import { eventSocketUrl } from './api';
 import { loadOffline, saveOffline } from './offlineDb';
 import { loadOutbox, saveOutbox } from './outboxStorage';
+import { toastRefusal } from './refusalToasts';
+import { offlineCopyKey } from './savedEvents';
 import { notifyChange } from './signal';
 import { applyLocalOp, applyServerChanges, normalizeState } from './stateApply';
 import type {
@@ -23,7 +25,6 @@ import type {
   OpResult,
   TypingEntry,
 } from './storeTypes';
-import { toast } from './toasts';
 
 export type ConnectionState = 'connecting' | 'online' | 'offline';
 
@@ -46,11 +47,6 @@ const RETRY_JITTER_MS = 400;
 /** The wait before reconnect attempt number `retry` (0 first), without the random part. */
 function reconnectDelay(retry: number): number {
   return Math.min(RETRY_MAX_MS, RETRY_BASE_MS * 2 ** retry);
-}
-
-function conflictToast(result: OpResult): string {
-  const conflicts = (result.conflicts ?? []).map((c) => `${c.by} changed ${c.field} first`).join(', ');
-  return `Not saved: ${conflicts}. Their version is kept.`;
 }
 
 /** Fields given without a value never reach the outbox. */
@@ -89,7 +85,7 @@ export class EventStore {
     this.eid = eventId;
     this.me = me;
     this.outbox = loadOutbox(eventId, me);
-    void loadOffline<OfflineEventCopy>(`ev:${eventId}`).then((copy) => this.takeOfflineCopy(copy));
+    void loadOffline<OfflineEventCopy>(offlineCopyKey(eventId)).then((copy) => this.takeOfflineCopy(copy));
     this.connect();
     if (typeof window !== 'undefined') {
       window.addEventListener('online', this.kick);
@@ -290,7 +286,7 @@ export class EventStore {
         feed: this.feed.slice(0, SAVED_FEED_CAP),
         notifs: this.notifs.slice(0, SAVED_NOTIF_CAP),
       };
-      saveOffline(`ev:${this.eid}`, copy);
+      saveOffline(offlineCopyKey(this.eid), copy);
     }, SAVE_DELAY_MS);
   }
 
@@ -386,10 +382,8 @@ export class EventStore {
     for (const result of results) {
       if (!result || typeof result.cid !== 'string') continue;
       acknowledged.add(result.cid);
-      if (result.error) toast(result.error, 'bad');
-      if (result.conflicts?.length) toast(conflictToast(result), 'bad');
       // A refusal of any form leaves a rejected local change on screen until a fresh snapshot.
-      if (result.ok === false || result.error || result.conflicts?.length) resync = true;
+      if (toastRefusal(result)) resync = true;
       this.pending.get(result.cid)?.(result);
       this.pending.delete(result.cid);
     }

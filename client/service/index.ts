@@ -1,13 +1,16 @@
 // The service connection and the live event store, by name.
 export { APP_VERSION, inDesktopShell, appBaseUrl, apiBaseUrl, appLinkBase } from './settings';
 export { getSessionToken, setSessionToken, deviceId, onSessionEnd } from './session';
-export { apiRequest, eventSocketUrl, eventFileUrl, uploadEventFile } from './api';
+export { apiRequest, isUnreachable, RequestError, eventSocketUrl, eventFileUrl, uploadEventFile } from './api';
 export type { RequestOptions, UserAccount } from './api';
 export { enablePushNotifications } from './push';
 export { notifyChange, useStoreValue, useStoreVersion } from './signal';
 export { toast, toastList } from './toasts';
 export type { ToastEntry, ToastKind } from './toasts';
 export { openOfflineDb, saveOffline, loadOffline } from './offlineDb';
+export { savedEventCopies } from './savedEvents';
+export type { SavedEvent } from './savedEvents';
+export { sendQueuedOps } from './queuedOpsSender';
 export { EventStore } from './eventStore';
 export type { ConnectionState } from './eventStore';
 export { openEventStore, closeEventStore, currentEventStore, activeEventStore } from './openStore';

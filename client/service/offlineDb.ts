@@ -47,3 +47,28 @@ export async function loadOffline<T = unknown>(key: string): Promise<T | undefin
     return null;
   }
 }
+
+/** Every stored entry whose key begins with the prefix, in key order; null when the database fails. Never fails. */
+export async function loadAllOffline<T = unknown>(prefix: string): Promise<{ key: string; value: T }[] | null> {
+  try {
+    const db = await openOfflineDb();
+    try {
+      return await new Promise<{ key: string; value: T }[]>((resolve, reject) => {
+        const entries: { key: string; value: T }[] = [];
+        const range = IDBKeyRange.bound(prefix, `${prefix}\uffff`);
+        const request = db.transaction(STORE, 'readonly').objectStore(STORE).openCursor(range);
+        request.onsuccess = () => {
+          const cursor = request.result;
+          if (!cursor) return resolve(entries);
+          entries.push({ key: String(cursor.key), value: cursor.value as T });
+          cursor.continue();
+        };
+        request.onerror = () => reject(request.error);
+      });
+    } finally {
+      db.close();
+    }
+  } catch {
+    return null;
+  }
+}

@@ -4,8 +4,10 @@ import type { Op } from './storeTypes';
 
 type OutboxesByUser = Record<string, Op[]>;
 
+const OUTBOX_PREFIX = 'qv.outbox.';
+
 function outboxKey(eventId: string): string {
-  return `qv.outbox.${eventId}`;
+  return `${OUTBOX_PREFIX}${eventId}`;
 }
 
 function isOp(value: unknown): value is Op {
@@ -51,4 +53,25 @@ export function saveOutbox(eventId: string, uid: string, ops: Op[]): boolean {
   } catch {
     return false;
   }
+}
+
+/** The events for which the user has queued operations. */
+export function eventsWithQueuedOps(uid: string): string[] {
+  const eventIds: string[] = [];
+  for (let i = 0; i < localStorage.length; i++) {
+    const key = localStorage.key(i);
+    if (!key?.startsWith(OUTBOX_PREFIX)) continue;
+    const eventId = key.slice(OUTBOX_PREFIX.length);
+    if (loadOutbox(eventId, uid).length) eventIds.push(eventId);
+  }
+  return eventIds;
+}
+
+/** Drops the user's operations that the service acknowledged, keeping any queued since. */
+export function dropAcknowledged(eventId: string, uid: string, cids: ReadonlySet<string>): void {
+  saveOutbox(
+    eventId,
+    uid,
+    loadOutbox(eventId, uid).filter((op) => !cids.has(op.cid)),
+  );
 }

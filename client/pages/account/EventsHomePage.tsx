@@ -1,24 +1,17 @@
 // The signed-in user's home: event cards, totals, joining, past events.
-import { useEffect, useState } from 'preact/hooks';
+import { useState } from 'preact/hooks';
 import { countdownLabel, formatDateTime, formatTime, PHASE_LABELS } from '../../model';
-import { apiRequest } from '../../service';
 import { EmptyState, MakerButton, ValuesStrip } from '../../frame';
 import { joinCode, overviewTotals, splitEvents } from './overview';
 import type { EventOverview } from './types';
 import type { UserAccount } from '../../service';
+import { useEventsOverview } from './useEventsOverview';
 
 const eventLink = (e: EventOverview) => `#/e/${encodeURIComponent(e.id)}/`;
 
 export function EventsHomePage(props: { me: UserAccount }) {
-  const [list, setList] = useState<EventOverview[] | undefined>(undefined);
+  const { list, saved, error } = useEventsOverview(props.me.id);
   const [join, setJoin] = useState('');
-
-  useEffect(() => {
-    apiRequest<EventOverview[]>('/api/overview').then(
-      (answer) => setList(Array.isArray(answer) ? answer : []),
-      () => setList([]),
-    );
-  }, []);
 
   const { current, past } = splitEvents(list ?? [], Date.now());
   const totals = overviewTotals(current);
@@ -47,15 +40,25 @@ export function EventsHomePage(props: { me: UserAccount }) {
         </div>
       )}
 
+      {saved && (
+        <p class="muted" role="status" style={{ marginBottom: '14px' }}>
+          {list?.length
+            ? 'Showing the events saved on this device: the service cannot be reached.'
+            : 'The service cannot be reached, and no events are saved on this device yet.'}
+        </p>
+      )}
+
       {list === undefined ? (
         <p class="muted">Loading…</p>
+      ) : error ? (
+        <p class="err" role="alert">{`Your events could not be loaded: ${error}`}</p>
       ) : current.length ? (
         <div class="grid g2">
           {current.map((e) => (
             <EventCard key={e.id} e={e} />
           ))}
         </div>
-      ) : (
+      ) : saved ? null : (
         <EmptyState>No events yet. Create one, or join with an invitation code.</EmptyState>
       )}
 

@@ -1,5 +1,6 @@
 // How the events home reads the overview list.
-import { DAY_MS } from '../../model';
+import { DAY_MS, overviewFigures } from '../../model';
+import type { SavedEvent } from '../../service';
 import type { EventOverview } from './types';
 
 /** An event stays current for 30 days after it ends. */
@@ -27,4 +28,20 @@ export function joinCode(text: string): string {
   const trimmed = text.trim();
   const at = trimmed.lastIndexOf('/join/');
   return at >= 0 ? trimmed.slice(at + '/join/'.length) : trimmed;
+}
+
+/** The card of an event worked out on this device from its saved copy, by the rule the service uses. */
+export function savedEventOverview({ eventId, copy }: SavedEvent, uid: string, now: number): EventOverview {
+  const { meta } = copy.state;
+  return {
+    id: eventId,
+    title: meta.title ?? '',
+    type: meta.type ?? '',
+    start: meta.start ?? 0,
+    end: meta.end ?? 0,
+    tz: meta.tz ?? '',
+    color: meta.color || undefined,
+    ...overviewFigures(copy.state, uid, now),
+    unread: (copy.notifs ?? []).filter((n) => !n.read).length,
+  };
 }

@@ -1,4 +1,6 @@
 // @vitest-environment happy-dom
+import 'fake-indexeddb/auto';
+import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { cleanup, fireEvent, render, waitFor } from '@testing-library/preact';
 import * as service from '../../service';
@@ -10,8 +12,10 @@ import { NewEventPage } from './NewEventPage';
 vi.mock('../../service', async (original) => ({
   ...(await original<typeof import('../../service')>()),
   apiRequest: vi.fn(),
+  sendQueuedOps: vi.fn(async () => undefined),
 }));
 const api = vi.mocked(service.apiRequest);
+const sendQueuedOps = vi.mocked(service.sendQueuedOps);
 
 beforeEach(() => {
   api.mockReset();
@@ -121,16 +125,108 @@ describe('events home', () => {
     expect(page.getByText('admin')).toBeTruthy();
   });
 
-  test('a failed overview shows the empty state; "Join" has no target while empty', async () => {
-    api.mockRejectedValueOnce(new Error('down'));
+  test('an answered failure shows its text, not the empty state; "Join" has no target while empty', async () => {
+    api.mockRejectedValueOnce(new Error('The database is locked.'));
     const page = render(<EventsHomePage me={me} />);
-    await page.findByText('No events yet. Create one, or join with an invitation code.');
+    await page.findByText('Your events could not be loaded: The database is locked.');
+    expect(page.queryByText(/No events yet/)).toBeNull();
+    expect(page.queryByText(/cannot be reached/)).toBeNull();
     const join = page.getByText('Join');
     expect(join.getAttribute('href')).toBeNull();
     fireEvent.input(page.getByPlaceholderText('Invitation code or link'), {
       target: { value: 'https://x/#/join/abc' },
     });
     expect(join.getAttribute('href')).toBe('#/join/abc');
+  });
+
+  describe('without the service', () => {
+    const unreachable = () => new TypeError('Failed to fetch');
+    const start = Date.now() + 10 * 86_400_000;
+    const copy = (uid: string, title: string, tasks: object = {}, notifs: object[] = []) => ({
+      uid,
+      seq: 4,
+      feed: [],
+      notifs,
+      state: {
+        meta: { id: 'ignored', title, type: 'Wedding', start, end: start + 3_600_000, tz: 'UTC' },
+        member: { [uid]: { id: uid, userId: uid, role: 'admin', name: 'Ada' } },
+        task: tasks,
+        activity: {},
+      },
+    });
+
+    beforeEach(() => {
+      vi.stubGlobal('indexedDB', new IDBFactory());
+      sendQueuedOps.mockClear();
+      service.setSessionToken('tok');
+    });
+
+    async function saveCopies(copies: Record<string, object>) {
+      for (const [eventId, value] of Object.entries(copies)) service.saveOffline(`ev:${eventId}`, value);
+      // Each save opens the database on its own; wait until all are readable.
+      await waitFor(async () => expect(await service.loadOffline(`ev:${Object.keys(copies).at(-1)}`)).toBeTruthy());
+    }
+
+    test("lists the person's saved events with figures worked out from each copy, and says why", async () => {
+      const past = Date.now() - 86_400_000;
+      await saveCopies({
+        evGala: copy(
+          'u1',
+          'Harbour Gala',
+          {
+            t1: { id: 't1', title: 'Book band', status: 'not_started', ownerId: 'u1', due: past },
+            t2: { id: 't2', title: 'Print menus', status: 'blocked', ownerId: 'u2' },
+          },
+          [{ id: 'n1' }, { id: 'n2' }, { id: 'n3', read: past }],
+        ),
+        evOther: copy('u2', 'Someone Else’s Party'),
+      });
+      api.mockRejectedValueOnce(unreachable());
+      const page = render(<EventsHomePage me={me} />);
+      await page.findByText('Harbour Gala');
+      expect(page.getByRole('status').textContent).toBe(
+        'Showing the events saved on this device: the service cannot be reached.',
+      );
+      expect(page.queryByText('Someone Else’s Party')).toBeNull();
+      expect(page.queryByText(/No events yet/)).toBeNull();
+      const card = page.getByText('Harbour Gala').closest('a')!;
+      expect(card.getAttribute('href')).toBe('#/e/evGala/');
+      expect(card.textContent).toContain('admin');
+      expect(card.textContent).toContain('1 overdue');
+      expect(card.textContent).toContain('1 blocked');
+      expect(card.querySelector('.badge')!.textContent).toBe('2');
+    });
+
+    test('with nothing saved it says so instead of "No events yet"', async () => {
+      api.mockRejectedValueOnce(unreachable());
+      const page = render(<EventsHomePage me={me} />);
+      await page.findByText('The service cannot be reached, and no events are saved on this device yet.');
+      expect(page.queryByText(/No events yet/)).toBeNull();
+    });
+
+    test('asks again on focus and after a back-off; once answered it shows the service list and sends queued changes', async () => {
+      api.mockRejectedValue(unreachable());
+      const page = render(<EventsHomePage me={me} />);
+      await page.findByRole('status');
+      expect(api).toHaveBeenCalledTimes(1);
+
+      await waitFor(() => expect(api).toHaveBeenCalledTimes(2), { timeout: 4000 }); // the back-off's 2 s
+      window.dispatchEvent(new Event('focus'));
+      await waitFor(() => expect(api).toHaveBeenCalledTimes(3));
+      expect(sendQueuedOps).not.toHaveBeenCalled();
+
+      api.mockReset();
+      api.mockResolvedValue([{ ...base, id: 'e1', title: 'Gala', role: 'admin', start, end: start + 1, unread: 0 }]);
+      window.dispatchEvent(new Event('online'));
+      await page.findByText('Gala');
+      expect(page.queryByRole('status')).toBeNull();
+      expect(sendQueuedOps).toHaveBeenCalledWith('u1');
+
+      // Answered: focus no longer asks.
+      window.dispatchEvent(new Event('focus'));
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      expect(api).toHaveBeenCalledTimes(1);
+    }, 10_000);
   });
 });
 
