@@ -16,3 +16,5 @@ export * from './summaries';
 export * from './rooms';
 export * from './notify';
 export * from './overview';
+export * from './chatRooms';
+export * from './announcements';

@@ -49,6 +49,20 @@ describe('conversation', () => {
     expect(screen.queryByText(/Replying to/)).toBeNull();
   });
 
+  it('marks read only the notifications whose chat link names this room whole', () => {
+    const { st, socket } = seed();
+    const links = {
+      n1: 'chat/task%3Ata1?m=me1',
+      n2: 'chat/task%3Ata12?m=x',
+      n3: 'tasks?q=task%3Ata1',
+      n4: '#/chat/task%3Ata1',
+    };
+    for (const [id, link] of Object.entries(links)) socket.receive({ t: 'notif', n: { id, link, type: 'message' } });
+    render(<Conversation room="task:ta1" />);
+    expect(st.notifs.filter((n) => !n.read).map((n) => n.id)).toEqual(['n3', 'n2']);
+    expect(socket.sentOfType('read').flatMap((m: { ids: string[] }) => m.ids)).toEqual(['n4', 'n1']);
+  });
+
   it('lets everyone pin in a task room but only leads elsewhere; Delete only on my own', () => {
     seed('member');
     const { unmount } = render(<Conversation room="task:ta1" />);

@@ -1,11 +1,11 @@
 // The message pane of one chat room.
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { formatTime, isLead } from '../../../model';
+import { encodedRoomId, formatTime, isLead, roomNotificationMatch } from '../../../model';
 import type { EventState, MessageRecord } from '../../../model';
 import { EmptyState, useEvent } from '../../../frame';
 import { eventFileUrl, toast, uploadEventFile } from '../../../service';
 import { linkify } from './linkify';
-import { dayLabel, encodedRoom, roomMessages, startsNewDay, typingLine, unreadRoomNotifications } from './roomModel';
+import { dayLabel, roomMessages, startsNewDay, typingLine } from './roomModel';
 
 export const QUICK_REPLIES = ['On my way', 'Done ✅', 'Need help here', 'Running 10 min late'];
 
@@ -15,13 +15,12 @@ function authorName(s: EventState, by: string | undefined): string {
 
 /** `focus`: the id of a message to bring into view (from the link), else the newest shows. */
 export function Conversation(props: { room: string; focus?: string }) {
-  const encoded = encodedRoom(props.room);
   // A room id that cannot stand in an address (a malformed link) opens nothing.
-  if (encoded === null) return <EmptyState>Pick a conversation.</EmptyState>;
-  return <RoomPane room={props.room} encoded={encoded} focus={props.focus ?? ''} />;
+  if (encodedRoomId(props.room) === null) return <EmptyState>Pick a conversation.</EmptyState>;
+  return <RoomPane room={props.room} focus={props.focus ?? ''} />;
 }
 
-function RoomPane(props: { room: string; encoded: string; focus: string }) {
+function RoomPane(props: { room: string; focus: string }) {
   const { st, s, me, m } = useEvent();
   const { room, focus } = props;
   const [text, setText] = useState('');
@@ -39,7 +38,7 @@ function RoomPane(props: { room: string; encoded: string; focus: string }) {
     const target = focus ? document.getElementById(`m-${focus}`) : null;
     if (target && box?.contains(target)) target.scrollIntoView({ block: 'center' });
     else if (box) box.scrollTop = box.scrollHeight;
-    const unread = unreadRoomNotifications(st.notifs, props.encoded);
+    const unread = st.notifs.filter((n) => roomNotificationMatch(n, room)).map((n) => n.id);
     if (unread.length) st.read(unread);
   }, [room, messages.length]);
 

@@ -1,13 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { linkify } from './linkify';
-import {
-  decodeRoomId,
-  encodedRoom,
-  roomMessages,
-  startsNewDay,
-  typingLine,
-  unreadRoomNotifications,
-} from './roomModel';
+import { decodeRoomId, roomMessages, startsNewDay, typingLine } from './roomModel';
 import { eventWith } from '../../tasks/testState';
 
 describe('linkify', () => {
@@ -64,20 +57,8 @@ describe('room model', () => {
     expect(typingLine(s, [], 'u1', now)).toBe('');
   });
 
-  it('matches unread notifications by the encoded room id', () => {
-    const notifs = [
-      { id: 'n1', link: 'chat/task%3At1' },
-      { id: 'n2', link: 'chat/task%3At1', read: 5 },
-      { id: 'n3', link: 'chat/task:t1' },
-      { id: 'n4' },
-    ];
-    expect(unreadRoomNotifications(notifs, encodedRoom('task:t1')!)).toEqual(['n1']);
-  });
-
   it('refuses malformed room ids instead of throwing', () => {
     expect(decodeRoomId('%E0%A4%A')).toBeNull();
     expect(decodeRoomId('task%3At1')).toBe('task:t1');
-    expect(encodedRoom('\uD800')).toBeNull();
-    expect(encodedRoom('')).toBeNull();
   });
 });

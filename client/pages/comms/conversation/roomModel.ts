@@ -35,15 +35,6 @@ export function typingLine(s: EventState, marks: TypingMark[] | undefined, me: s
   return names.length ? `${names.join(', ')} typing…` : '';
 }
 
-/** The room id as it appears in links, or null for an id that cannot be encoded (a malformed address). */
-export function encodedRoom(room: string): string | null {
-  try {
-    return room ? encodeURIComponent(room) : null;
-  } catch {
-    return null;
-  }
-}
-
 /** A room id from an address segment, or null when the segment is not valid percent-encoding. */
 export function decodeRoomId(segment: string): string | null {
   try {
@@ -51,15 +42,4 @@ export function decodeRoomId(segment: string): string | null {
   } catch {
     return null;
   }
-}
-
-interface NotificationLike {
-  id: string;
-  read?: number | null;
-  link?: string | null;
-}
-
-/** My unread notifications whose link holds the room's encoded id. */
-export function unreadRoomNotifications(notifs: NotificationLike[], encoded: string): string[] {
-  return notifs.filter((n) => !n.read && !!n.link && n.link.includes(encoded)).map((n) => n.id);
 }

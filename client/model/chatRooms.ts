@@ -1,0 +1,92 @@
+// Which chat rooms a person lists, and which notifications belong to a room.
+import { canAccessRoom, isInvolved, isLead } from './permissions';
+import { liveItems } from './records';
+import type { EventState, MemberRecord, MessageRecord, RoomId } from './types';
+
+/** What these rules read of a notification. */
+export interface NotificationLink {
+  link?: string | null;
+  read?: number | null;
+  count?: number | null;
+}
+
+/** The two user ids a direct room names ("dm:{a}:{b}"). */
+function directRoomUsers(room: RoomId): string[] {
+  return room.startsWith('dm:') ? room.split(':').slice(1) : [];
+}
+
+/**
+ * The rooms I take part in: event or guests, activity rooms, task rooms I am
+ * involved in or that have messages, and my direct rooms; "event" first, the
+ * rest by their newest message, newest first.
+ */
+export function chatRoomList(state: EventState, member: MemberRecord | undefined, me: string): RoomId[] {
+  const messages = liveItems(state.message);
+  const rooms: RoomId[] = [];
+  if (member?.role === 'guest') rooms.push('guests');
+  else rooms.push('event', ...(isLead(member) ? ['guests'] : []));
+  for (const activity of liveItems(state.activity)) {
+    const room = `act:${activity.id}`;
+    if (canAccessRoom(state, member, room)) rooms.push(room);
+  }
+  const talkedIn = new Set(messages.map((m) => m.room));
+  for (const task of liveItems(state.task)) {
+    const room = `task:${task.id}`;
+    if ((isInvolved(task, me) || talkedIn.has(room)) && canAccessRoom(state, member, room)) rooms.push(room);
+  }
+  for (const m of messages) if (directRoomUsers(m.room).includes(me)) rooms.push(m.room);
+
+  const newest = new Map<RoomId, number>();
+  for (const m of messages) newest.set(m.room, Math.max(newest.get(m.room) ?? 0, m.ts ?? 0));
+  const rest = [...new Set(rooms)].filter((room) => room !== 'event');
+  // Array sort is stable: equal times keep the order above.
+  rest.sort((a, b) => (newest.get(b) ?? 0) - (newest.get(a) ?? 0));
+  return rooms[0] === 'event' ? ['event', ...rest] : rest;
+}
+
+/** Each room's newest live message, for the list's previews. */
+export function newestMessages(state: EventState): Map<RoomId, MessageRecord> {
+  const newest = new Map<RoomId, MessageRecord>();
+  for (const m of liveItems(state.message)) {
+    const held = newest.get(m.room);
+    if (!held || (m.ts ?? 0) >= (held.ts ?? 0)) newest.set(m.room, m);
+  }
+  return newest;
+}
+
+/**
+ * The event-relative path a notification leads to ("chat/event?m=x"), or null
+ * when it has no link. Whatever the link holds, callers only ever make an
+ * in-app route of this event from it.
+ */
+export function notificationPath(link: string | null | undefined): string | null {
+  const path = (link ?? '').replace(/^#?\/*/, '');
+  return path ? path : null;
+}
+
+/**
+ * Whether an unread notification is about the room: its link is a chat link
+ * whose room segment is the room's encoded id, compared whole (so "task:ta1"
+ * never takes in "task:ta12").
+ */
+export function roomNotificationMatch(n: NotificationLink, room: RoomId): boolean {
+  if (n.read) return false;
+  const path = notificationPath(n.link);
+  if (!path) return false;
+  const [page, segment] = path.split('?')[0]!.split('/');
+  return page === 'chat' && segment !== undefined && segment === encodedRoomId(room);
+}
+
+/** The room id as links carry it, or null for one that cannot be encoded (a lone surrogate). */
+export function encodedRoomId(room: RoomId): string | null {
+  try {
+    return room ? encodeURIComponent(room) : null;
+  } catch {
+    return null;
+  }
+}
+
+/** The room's badge: each matching notification counts its `count`, or 1. */
+export function roomUnreadCount(notifs: readonly NotificationLink[], room: RoomId): number {
+  return notifs.reduce((sum, n) => (roomNotificationMatch(n, room) ? sum + (n.count || 1) : sum), 0);
+}
