@@ -1,4 +1,5 @@
-// Subtasks, dependencies and files of the task.
+// Subtasks, dependencies and files of the task. A section with nothing in it
+// and nothing this person may add is left out rather than shown as a bare heading.
 import { useMemo } from 'preact/hooks';
 import { dependentsOf, isOpenTask, liveItems } from '../../../model';
 import type { TaskRecord } from '../../../model';
@@ -12,6 +13,7 @@ export function SubtasksSection(props: { ctx: DrawerContext }) {
   const { task, s, rights } = props.ctx;
   // The drawer renders at every change signal; these scans of every task only for another state.
   const subtasks = useMemo(() => liveItems(s.task).filter((t) => t.parentId === task.id), [s, task.id]);
+  if (!subtasks.length && !rights.manage) return null;
   return (
     <section>
       <h3>Subtasks</h3>
@@ -32,6 +34,7 @@ export function SubtasksSection(props: { ctx: DrawerContext }) {
 export function DependenciesSection(props: { ctx: DrawerContext }) {
   const { task, s, rights, patch } = props.ctx;
   const deps = task.deps ?? [];
+  const shown = deps.filter((id) => s.task[id]);
   const { candidates, line } = useMemo(() => {
     const dependents = dependentsOf(s, task.id);
     return {
@@ -39,13 +42,13 @@ export function DependenciesSection(props: { ctx: DrawerContext }) {
       line: dependantsLine(waitingTasks(s, task.id, dependents)),
     };
   }, [s, task, rights.manage]);
+  if (!shown.length && !rights.manage && !line) return null;
   return (
     <section>
       <h3>Depends On</h3>
       <div class="row">
-        {deps.map((id) => {
-          const dep = s.task[id];
-          if (!dep) return null;
+        {shown.map((id) => {
+          const dep = s.task[id]!;
           return (
             <span key={id} class={isOpenTask(dep) ? 'chip warn' : 'chip ok'}>
               <a href={eventHref(`task/${encodeURIComponent(id)}`)}>{dep.title}</a>
@@ -104,6 +107,7 @@ const TaskOptions = memo(
 export function FilesSection(props: { ctx: DrawerContext }) {
   const { task, s, st, rights } = props.ctx;
   const files = liveItems(s.file).filter((f) => f.attach?.kind === 'task' && f.attach.id === task.id);
+  if (!files.length && !rights.update) return null;
   return (
     <section>
       <h3>Files</h3>

@@ -91,3 +91,46 @@ describe('task drawer actions', () => {
     expect(sentOps(socket).at(-1)!.data).toEqual({ status: 'completed', proofNote: 'Printed 200' });
   });
 });
+
+describe('task drawer sections', () => {
+  const linked = {
+    task: [
+      { id: 'ta1', title: 'Print programmes', status: 'in_progress' as const, ownerId: 'owner', deps: ['ta3'] },
+      { id: 'ta2', title: 'Fold programmes', parentId: 'ta1' },
+      { id: 'ta3', title: 'Approve wording' },
+    ],
+    file: { fi1: { id: 'fi1', name: 'proof.pdf', attach: { kind: 'task' as const, id: 'ta1' } } },
+  };
+  const bare = {
+    task: [
+      {
+        id: 'ta1',
+        title: 'Print programmes',
+        status: 'in_progress' as const,
+        ownerId: 'owner',
+        checklist: task.checklist,
+      },
+    ],
+  };
+  const headings = (me: string, state: typeof linked | typeof bare) => {
+    const { st } = openTestEvent(
+      eventWith(state.task, { member: people, file: 'file' in state ? state.file : {} }),
+      me,
+    );
+    render(<TaskDrawer task={st.s!.task.ta1!} onClose={() => undefined} />);
+    return ['Subtasks', 'Depends On', 'Files'].filter((name) => screen.queryByRole('heading', { name }) !== null);
+  };
+
+  it.each([
+    ['a viewer, nothing linked', 'viewer', bare, []],
+    ['a viewer, everything linked', 'viewer', linked, ['Subtasks', 'Depends On', 'Files']],
+    ['a checklist holder, who may attach files only', 'holder', bare, ['Files']],
+    ['a lead, who may add to each', 'lead', bare, ['Subtasks', 'Depends On', 'Files']],
+  ] as const)('%s', (_name, me, state, expected) => {
+    expect(headings(me, state)).toEqual(expected);
+  });
+
+  it('a dependency on a deleted task does not keep its heading', () => {
+    expect(headings('viewer', { task: [{ ...bare.task[0]!, deps: ['gone'] }] })).toEqual([]);
+  });
+});
