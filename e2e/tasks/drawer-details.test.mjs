@@ -1,22 +1,26 @@
 // The drawer's details worked by a coordinator: dates, reminders, checklist,
-// responsibilities, dependencies, comments, history, duplicate and delete.
+// responsibilities, dependencies, comments, history, duplicate and delete;
+// and the status buttons under a double click.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer } from '../lib/server.mjs';
+import { snapshot, startServer } from '../lib/server.mjs';
 import { screenshot } from '../lib/browser.mjs';
 import { answerNextDialog, leadEvent, openAs, until } from './helpers.mjs';
 
 let server;
+let lead;
+let eventId;
 let a;
 
 before(async () => {
   server = await startServer();
-  const { lead, eventId } = await leadEvent(server, {
+  ({ lead, eventId } = await leadEvent(server, {
     task: {
       tavenue: { title: 'Sign venue contract', status: 'in_progress' },
       tadeco: { title: 'Plan decorations', status: 'not_started' },
+      taphoto: { title: 'Hire photographer', status: 'not_started' },
     },
-  });
+  }));
   a = await openAs(server, lead.token, eventId);
 });
 
@@ -99,4 +103,22 @@ test('details edited in place, lists, comments, history, duplicate and delete', 
   assert.equal(await asked, 'Delete "Sign venue contract (copy)"? This cannot be undone.');
   await copy.waitFor({ state: 'detached' });
   await page.locator('.list .item', { hasText: '(copy)' }).waitFor({ state: 'detached' });
+});
+
+test('a double click on Start only starts the task; a later click on Mark Complete completes it', async () => {
+  const { page } = a;
+  const statuses = async () =>
+    ((await snapshot(server, eventId, lead.token)).state.task.taphoto.history ?? []).map((h) => h.s);
+  await page.locator('.list .item', { hasText: 'Hire photographer' }).click();
+  const drawer = page.getByRole('dialog', { name: 'Hire photographer' });
+  await drawer.getByRole('button', { name: '▶ Start' }).dblclick();
+  // The second click lands on the button that took Start's place: it must not count.
+  await until(statuses, ['in_progress']);
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  assert.deepEqual(await statuses(), ['in_progress']);
+  await drawer.getByText('In Progress', { exact: true }).waitFor();
+
+  await drawer.getByRole('button', { name: '✓ Mark Complete' }).click();
+  await until(statuses, ['in_progress', 'completed']);
+  await drawer.getByRole('button', { name: 'Close' }).click();
 });
