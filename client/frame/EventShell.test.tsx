@@ -126,16 +126,21 @@ describe('the event frame', () => {
   test('the "More" entry toggles the sheet of the remaining rows; the backdrop and Escape close it', async () => {
     const { getByRole, queryByRole, container } = shell('tasks');
     const bar = getByRole('navigation', { name: 'Main' });
-    const more = [...bar.querySelectorAll('a')].find((a) => a.textContent?.startsWith('More'))!;
-    expect(more.textContent).toBe('More2');
-    expect(bar.querySelector('a.on')!.textContent).toBe('Tasks');
+    const more = getByRole('button', { name: /^More/ });
+    expect([bar.contains(more), more.textContent, more.getAttribute('aria-expanded')]).toEqual([
+      true,
+      'More2',
+      'false',
+    ]);
+    expect(bar.querySelector('.on')!.textContent).toBe('Tasks');
     fireEvent.click(more);
     const sheet = getByRole('dialog', { name: 'More' });
     const tiles = [...sheet.querySelectorAll('a.item')].map((a) => a.textContent);
     expect(tiles).toHaveLength(17);
     expect(tiles[0]).toBe('My Day');
     expect(tiles.at(-1)).toBe('All My Events');
-    expect(bar.querySelector('a.on')!.textContent).toBe('More2');
+    expect(bar.querySelector('.on')!.textContent).toBe('More2');
+    expect(more.getAttribute('aria-expanded')).toBe('true');
     fireEvent.click(sheet);
     expect(queryByRole('dialog', { name: 'More' })).toBeTruthy();
     fireEvent.click(container.querySelector('.modal-back')!);
@@ -144,5 +149,12 @@ describe('the event frame', () => {
     await waitFor(() => getByRole('dialog', { name: 'More' }));
     fireEvent.keyDown(document.body, { key: 'Escape' });
     await waitFor(() => expect(queryByRole('dialog', { name: 'More' })).toBeNull());
+  });
+
+  test('the skip link moves focus to the page content without changing the route', () => {
+    const { getByRole } = shell('tasks');
+    location.hash = '#/e/ev1/tasks';
+    fireEvent.click(getByRole('link', { name: 'Skip to content' }));
+    expect([document.activeElement?.id, location.hash]).toEqual(['main', '#/e/ev1/tasks']);
   });
 });

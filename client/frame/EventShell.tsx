@@ -88,6 +88,7 @@ export function EventShell(props: EventShellProps) {
 
   return (
     <div class="shell">
+      <SkipLink />
       <nav class="side" aria-label="Event navigation">
         <a class="brand" href="#/">
           <img src="/quorvel-mark.svg" alt="" width={64} height={64} />
@@ -109,7 +110,7 @@ export function EventShell(props: EventShellProps) {
         </a>
         <MakerButton />
       </nav>
-      <main class="main" id="main">
+      <main class="main" id="main" tabIndex={-1}>
         <div class="row no-print" style={{ marginBottom: '10px' }}>
           <span class="small muted grow">
             {`${state.meta.title} · ${me?.role ? (ROLE_LABELS[me.role] ?? '') : ''}`}
@@ -138,21 +139,18 @@ export function EventShell(props: EventShellProps) {
             </a>
           );
         })}
-        <a
-          href="#"
+        <button
+          type="button"
           class={moreOpen ? 'on' : undefined}
           aria-expanded={moreOpen}
-          onClick={(e) => {
-            e.preventDefault();
-            setMoreOpen(!moreOpen);
-          }}
+          onClick={() => setMoreOpen(!moreOpen)}
         >
           <span class="ic">
             <Icon name="more" size={22} />
           </span>
           More
           <Badge n={unread} />
-        </a>
+        </button>
       </nav>
       {moreOpen && (
         <MoreSheet
@@ -163,6 +161,23 @@ export function EventShell(props: EventShellProps) {
         />
       )}
     </div>
+  );
+}
+
+// The first stop of the Tab key, past the navigation. The route lives in the
+// address's hash, so the link moves focus itself instead of changing the hash.
+function SkipLink() {
+  return (
+    <a
+      class="skip"
+      href="#main"
+      onClick={(e) => {
+        e.preventDefault();
+        document.getElementById('main')?.focus();
+      }}
+    >
+      Skip to content
+    </a>
   );
 }
 
