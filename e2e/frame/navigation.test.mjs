@@ -97,12 +97,12 @@ test('a narrow window has the bottom bar and the "More" sheet', async () => {
     await bar.waitFor();
     assert.equal(await page.getByRole('navigation', { name: 'Event navigation' }).isVisible(), false);
     assert.deepEqual(
-      (await bar.locator('a').allInnerTexts()).map((t) => t.trim()),
+      (await bar.locator('a, button').allInnerTexts()).map((t) => t.trim()),
       ['Home', 'Tasks', 'Schedule', 'Chat', 'More'],
     );
     await screenshot(page, 'event-frame-narrow');
 
-    await bar.getByRole('link', { name: 'More' }).click();
+    await bar.getByRole('button', { name: 'More' }).click();
     const sheet = page.getByRole('dialog', { name: 'More' });
     await sheet.waitFor();
     const tiles = (await sheet.locator('a.item').allInnerTexts()).map((t) => t.trim());
@@ -110,7 +110,7 @@ test('a narrow window has the bottom bar and the "More" sheet', async () => {
       ...ALL.filter((l) => !['Dashboard', 'Tasks', 'Schedule', 'Chat'].includes(l)),
       'All My Events',
     ]);
-    assert.equal(await bar.getByRole('link', { name: 'More' }).getAttribute('class'), 'on');
+    assert.equal(await bar.getByRole('button', { name: 'More' }).getAttribute('class'), 'on');
     assert.match(page.url(), /no-such-page$/);
     await screenshot(page, 'more-sheet-narrow');
 
@@ -118,7 +118,7 @@ test('a narrow window has the bottom bar and the "More" sheet', async () => {
     await sheet.waitFor({ state: 'detached' });
     assert.match(page.url(), new RegExp(`#/e/${eventId}/settings$`));
 
-    await bar.getByRole('link', { name: 'More' }).click();
+    await bar.getByRole('button', { name: 'More' }).click();
     await sheet.waitFor();
     await page.keyboard.press('Escape');
     await sheet.waitFor({ state: 'detached' });
