@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
-import type { MemberRecord, TaskRecord } from '../../../model';
+import type { EventState, MemberRecord, TaskRecord } from '../../../model';
 import { TaskDrawer } from './TaskDrawer';
 import { openTestEvent, sentOps } from '../testStore';
 import { eventWith } from '../testState';
@@ -112,11 +112,11 @@ describe('task drawer sections', () => {
       },
     ],
   };
-  const headings = (me: string, state: typeof linked | typeof bare) => {
-    const { st } = openTestEvent(
-      eventWith(state.task, { member: people, file: 'file' in state ? state.file : {} }),
-      me,
-    );
+  const headings = (
+    me: string,
+    state: { task: Array<Partial<TaskRecord> & { id: string }>; file?: EventState['file'] },
+  ) => {
+    const { st } = openTestEvent(eventWith(state.task, { member: people, file: state.file ?? {} }), me);
     render(<TaskDrawer task={st.s!.task.ta1!} onClose={() => undefined} />);
     return ['Subtasks', 'Depends On', 'Files'].filter((name) => screen.queryByRole('heading', { name }) !== null);
   };
