@@ -4,6 +4,7 @@
 
 #include "api/event_exports.hpp"
 #include "api/static_files.hpp"
+#include "core/input_json.hpp"
 #include "core/secrets.hpp"
 #include "core/text.hpp"
 #include "rules.hpp"
@@ -43,13 +44,19 @@ Api::Api(ApiConfig config, Auth& auth, Hub& hub, Repo& repo)
       guests_(hub),
       push_(config_.pushKey, accounts_, hub) {}
 
-bool Api::originAllowed(const std::string& origin, const std::string& host) const {
+// The service's own origin is the address the connection reached, never the
+// Host header: a page under another name that resolves here (DNS rebinding)
+// sets that header itself.
+bool Api::originAllowed(const std::string& origin, const std::string& localAddr) const {
   if (origin == "quorvel://localhost") return true;
   for (const auto& o : config_.extraOrigins)
     if (origin == o) return true;
-  auto scheme = origin.find("://");
-  return scheme != std::string::npos && !host.empty() && origin.substr(scheme + 3) == host &&
-         (origin.rfind("http://", 0) == 0 || origin.rfind("https://", 0) == 0);
+  if (localAddr.empty()) return false;
+  if (origin == "http://" + localAddr) return true;
+  const auto colon = localAddr.rfind(':');
+  const std::string host = localAddr.substr(0, colon);
+  const bool loopback = host.rfind("127.", 0) == 0 || host == "[::1]";
+  return loopback && colon != std::string::npos && origin == "http://localhost" + localAddr.substr(colon);
 }
 
 std::string Api::tokenOf(const HttpRequest& req) {
@@ -80,7 +87,7 @@ std::optional<SignedIn> Api::signedIn(const HttpRequest& req) {
 
 HttpResponse Api::withCors(const HttpRequest& req, HttpResponse res) const {
   const std::string origin = req.header("origin");
-  if (!origin.empty() && originAllowed(origin, req.header("host"))) {
+  if (!origin.empty() && originAllowed(origin, req.localAddr)) {
     res.headers.emplace_back("Access-Control-Allow-Origin", origin);
     res.headers.emplace_back("Vary", "Origin");
   }
@@ -107,7 +114,7 @@ HttpResponse Api::route(const HttpRequest& req) {
   }
   if (req.method == "OPTIONS") {
     const std::string origin = req.header("origin");
-    if (origin.empty() || !originAllowed(origin, req.header("host"))) return error(403, "Origin not allowed.");
+    if (origin.empty() || !originAllowed(origin, req.localAddr)) return error(403, "Origin not allowed.");
     HttpResponse r;
     r.status = 204;
     r.contentType.clear();
@@ -165,7 +172,7 @@ HttpResponse Api::route(const HttpRequest& req) {
   }
   if (!rawBody && (m == "POST" || m == "PATCH" || (m == "DELETE" && !req.body.empty()))) {
     if (req.body.size() > kMaxJsonBody) return withCors(req, error(413, "The request is too large."));
-    body = json::parse(req.body, nullptr, false);
+    body = parseInput(req.body);
     if (!body.is_object()) return withCors(req, error(400, "The request body is not valid JSON."));
   }
 
@@ -178,6 +185,8 @@ HttpResponse Api::route(const HttpRequest& req) {
 
   auto who = signedIn(req);
   if (!who) return withCors(req, error(401, "Please sign in again."));
+  if (sessionRequests_.over(who->sessionHash, now))
+    return withCors(req, error(429, "Too many requests. Try again in a minute."));
   if (seg[1] == "templates")
     return withCors(req, answerOf(seg.size() == 2 ? templates_.builtIns() : templates_.mine(who->user)));
   if (seg[1] == "push") {

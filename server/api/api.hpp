@@ -14,6 +14,7 @@
 #include "api/push_api.hpp"
 #include "api/templates_api.hpp"
 #include "auth/auth.hpp"
+#include "core/rate_limit.hpp"
 #include "event/hub.hpp"
 
 namespace qv {
@@ -27,6 +28,7 @@ struct ApiConfig {
 };
 
 inline constexpr size_t kMaxJsonBody = 1 << 20;
+inline constexpr int kRequestsPerSessionMinute = 600;
 
 class Api {
  public:
@@ -34,7 +36,7 @@ class Api {
   HttpResponse handle(const HttpRequest& req);
   // Browsers send Origin; the desktop shell, configured origins and the
   // service's own origin are allowed.
-  bool originAllowed(const std::string& origin, const std::string& host) const;
+  bool originAllowed(const std::string& origin, const std::string& localAddr) const;
   // The token of a request: bearer header, else the `token` query parameter.
   static std::string tokenOf(const HttpRequest& req);
   // Uploads are the only bodies allowed past the JSON limit; `target` is the raw request target.
@@ -68,6 +70,7 @@ class Api {
   EventFiles files_;
   GuestReplies guests_;
   PushApi push_;
+  PerMinuteLimit sessionRequests_{kRequestsPerSessionMinute};  // by session hash
 };
 
 }  // namespace qv

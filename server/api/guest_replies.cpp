@@ -13,7 +13,6 @@ namespace qv {
 namespace {
 
 const char* kNoInvite = "Invitation not found.";
-constexpr int kPostsPerMinute = 30;
 constexpr size_t kMaxAnswerText = 500;
 
 json picked(const json& rec, std::initializer_list<const char*> fields) {
@@ -107,20 +106,8 @@ Answer GuestReplies::page(const std::string& eventId, const std::string& token, 
   return out.is_null() ? Answer::error(404, kNoInvite) : Answer::ok(out);
 }
 
-bool GuestReplies::overLimit(const std::string& token, int64_t now) {
-  std::lock_guard lock(mu_);
-  const int64_t minute = now / 60'000;
-  if (posts_.size() > 10'000) std::erase_if(posts_, [&](const auto& e) { return e.second.first != minute; });
-  auto& [at, count] = posts_[sha256Hex(token)];
-  if (at != minute) {
-    at = minute;
-    count = 0;
-  }
-  return ++count > kPostsPerMinute;
-}
-
 Answer GuestReplies::reply(const std::string& eventId, const std::string& token, const json& body, int64_t now) {
-  if (overLimit(token, now)) return Answer::error(429, "Too many requests. Try again in a minute.");
+  if (posts_.over(sha256Hex(token), now)) return Answer::error(429, "Too many requests. Try again in a minute.");
   std::optional<Answer> answer;
   hub_.change(eventId, [&](EventDoc& doc, OpsOutcome& out) {
     const json* guest = guestByToken(doc, token);

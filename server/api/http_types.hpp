@@ -15,6 +15,7 @@ struct HttpRequest {
   std::string body;
   bool hasLength = false;  // Content-Length (or chunked) was given
   std::string clientAddr;
+  std::string localAddr;  // "address:port" the connection reached ("[v6]:port")
 
   std::string header(const std::string& name) const {
     auto it = headers.find(name);

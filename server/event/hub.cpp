@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/input_json.hpp"
 #include "core/secrets.hpp"
 #include "event/notices.hpp"
 #include "event/rights.hpp"
@@ -263,7 +264,12 @@ void Hub::disconnect(const std::string& eventId, const PeerPtr& peer) {
 
 void Hub::handleFrame(const std::string& eventId, const PeerPtr& peer, std::string_view text,
                       std::function<void()> done) {
-  json msg = json::parse(text, nullptr, false);
+  bool tooDeep = false;
+  json msg = parseInput(text, &tooDeep);
+  if (tooDeep) {
+    peer->close(kCloseBadData, "Nested too deeply");
+    return done();
+  }
   RoomPtr r = msg.is_object() && msg.contains("t") && msg["t"].is_string() ? room(eventId) : nullptr;
   if (!r) return done();
   const std::string t = msg["t"];

@@ -37,6 +37,7 @@ using PeerPtr = std::shared_ptr<Peer>;
 inline constexpr int kCloseNoAccess = 4003;
 inline constexpr int kCloseNoEvent = 4004;
 inline constexpr int kCloseStoreFailed = 1011;
+inline constexpr int kCloseBadData = 1007;
 
 class Hub {
  public:

@@ -5,6 +5,7 @@
 
 #include "api/api.hpp"
 #include "api/static_files.hpp"
+#include "core/rate_limit.hpp"
 #include "core/secrets.hpp"
 
 namespace qv {
@@ -108,10 +109,54 @@ TEST_F(ApiFixture, OriginsAllowedAreTheShellTheServiceAndConfiguredOnes) {
   EXPECT_TRUE(api->originAllowed("http://localhost:5173", "127.0.0.1:8787"));
   EXPECT_FALSE(api->originAllowed("https://evil.example", "127.0.0.1:8787"));
   EXPECT_FALSE(api->originAllowed("http://127.0.0.1:9999", "127.0.0.1:8787"));
+  EXPECT_TRUE(api->originAllowed("http://localhost:8787", "127.0.0.1:8787"));
+  EXPECT_FALSE(api->originAllowed("http://localhost:8787", "192.168.1.5:8787"));
+  EXPECT_TRUE(api->originAllowed("http://[::1]:8787", "[::1]:8787"));
   HttpResponse pre = call("OPTIONS", "/api/me", "", {{"origin", "https://evil.example"}, {"host", "h"}});
   EXPECT_EQ(pre.status, 403);
   HttpResponse ok = call("OPTIONS", "/api/me", "", {{"origin", "quorvel://localhost"}, {"host", "h"}});
   EXPECT_EQ(ok.status, 204);
+}
+
+// A name that resolves to the service (DNS rebinding) carries its own Host:
+// only the address the connection reached makes an origin the service's own.
+TEST_F(ApiFixture, TheHostHeaderAdmitsNoOrigin) {
+  for (const std::string method : {"OPTIONS", "GET"}) {
+    HttpRequest r{
+        method, "/api/me", "",          {{"origin", "http://rebound.example:8787"}, {"host", "rebound.example:8787"}},
+        "",     false,     "127.0.0.1", "127.0.0.1:8787"};
+    HttpResponse res = api->handle(r);
+    for (const auto& [name, value] : res.headers) EXPECT_NE(name, "Access-Control-Allow-Origin") << method;
+    if (method == "OPTIONS") EXPECT_EQ(res.status, 403);
+  }
+  HttpRequest own{"OPTIONS", "/api/me", "",          {{"origin", "http://127.0.0.1:8787"}, {"host", "127.0.0.1:8787"}},
+                  "",        false,     "127.0.0.1", "127.0.0.1:8787"};
+  EXPECT_EQ(api->handle(own).status, 204);
+}
+
+TEST_F(ApiFixture, EachSessionGetsItsOwnRequestAllowancePerMinute) {
+  const std::string first = "Bearer " + token(), second = "Bearer " + token();
+  int ok = 0;
+  for (int i = 0; i < kRequestsPerSessionMinute; ++i)
+    ok += call("GET", "/api/me", "", {{"authorization", first}}).status == 200;
+  EXPECT_EQ(ok, kRequestsPerSessionMinute);
+  HttpResponse refused = call("GET", "/api/me", "", {{"authorization", first}});
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_EQ(json::parse(refused.body), json({{"error", "Too many requests. Try again in a minute."}}));
+  // Another session (here of the same person) is counted apart, and a
+  // refused session is still told apart from a signed-out one.
+  EXPECT_EQ(call("GET", "/api/me", "", {{"authorization", second}}).status, 200);
+  EXPECT_EQ(call("GET", "/api/me", "", {{"authorization", "Bearer nope"}}).status, 401);
+}
+
+TEST(PerMinuteLimit, CountsPerKeyAndStartsOverEachMinute) {
+  PerMinuteLimit limit(2);
+  const int64_t t = 10 * 60'000;
+  EXPECT_FALSE(limit.over("a", t));
+  EXPECT_FALSE(limit.over("a", t + 59'999));
+  EXPECT_TRUE(limit.over("a", t + 59'999));
+  EXPECT_FALSE(limit.over("b", t + 1));
+  EXPECT_FALSE(limit.over("a", t + 60'000));
 }
 
 }  // namespace

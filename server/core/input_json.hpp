@@ -1,0 +1,22 @@
+#pragma once
+// JSON that comes from outside (request bodies, socket frames). Copying,
+// printing and comparing parsed values recurse once per level, so a deeply
+// nested document could overflow the stack long after it was parsed: nesting
+// beyond a small limit is refused before parsing.
+#include <string_view>
+
+#include "core/json.hpp"
+
+namespace qv {
+
+inline constexpr int kMaxInputDepth = 64;
+
+// True when arrays and objects nest deeper than kMaxInputDepth (brackets
+// inside strings do not count). Linear, no allocation.
+bool nestedTooDeep(std::string_view text);
+
+// The parsed value; a discarded value when the text is not JSON or nests too
+// deeply. `tooDeep`, when given, tells the two apart.
+json parseInput(std::string_view text, bool* tooDeep = nullptr);
+
+}  // namespace qv
