@@ -11,10 +11,14 @@ export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..'
 const serverBin = resolve(repoRoot, process.env.QV_SERVER_BIN || 'build/server/quorvel-server');
 export const clientDir = resolve(repoRoot, 'client/dist');
 
-function launch(dataDir, devCodes, extraArgs) {
+function launch(dataDir, devCodes, extraArgs, fileLimit) {
   const args = ['--port', '0', '--data', dataDir, '--client', clientDir, ...extraArgs];
   if (devCodes) args.push('--dev-codes');
-  const child = spawn(serverBin, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = fileLimit
+    ? spawn('bash', ['-c', `ulimit -n ${fileLimit} && exec "$0" "$@"`, serverBin, ...args], {
+        stdio: ['ignore', 'pipe', 'pipe'],
+      })
+    : spawn(serverBin, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   const log = [];
   child.stderr.on('data', (b) => log.push(b.toString()));
   const port = new Promise((ok, fail) => {
@@ -36,39 +40,53 @@ function launch(dataDir, devCodes, extraArgs) {
   return { child, port, log };
 }
 
+// A report of the sanitizer build (QV_SERVER_BIN pointing at it) fails the test that ran the service.
+function checkNoSanitizerReport(log) {
+  if (/(Address|Leak|UndefinedBehavior)Sanitizer|runtime error:/.test(log))
+    throw new Error(`the service reported a fault:\n${log}`);
+}
+
+/** Resolves { code, signal } once the process has ended. */
 function exited(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
-  return new Promise((ok) => child.once('exit', () => ok()));
+  const status = () => ({ code: child.exitCode, signal: child.signalCode });
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve(status());
+  return new Promise((ok) => child.once('exit', () => ok(status())));
 }
 
 /**
- * Starts quorvel-server. Returns { url, port, dataDir, stop(), kill9(), restart(), log() }.
- * restart() starts it again on the same data folder (a new port, so read `url` again).
+ * Starts quorvel-server. Returns { url, port, pid, dataDir, stop(), kill9(), restart(), log() }.
+ * stop() resolves the exit status { code, signal }. restart() starts it again on the same data
+ * folder (a new port, so read `url` again); `lastExit` is then the status the stop before it ended with.
+ * `fileLimit` starts it with that many file descriptors at most.
  */
-export async function startServer({ devCodes = true, dataDir, args = [] } = {}) {
+export async function startServer({ devCodes = true, dataDir, args = [], fileLimit } = {}) {
   const ownDir = !dataDir;
   const dir = dataDir ?? mkdtempSync(join(tmpdir(), 'qv-data-'));
-  let run = launch(dir, devCodes, args);
+  let run = launch(dir, devCodes, args, fileLimit);
   const server = {
     dataDir: dir,
     port: 0,
     url: '',
+    get pid() {
+      return run.child.pid;
+    },
     log: () => run.log.join(''),
     async stop() {
       run.child.kill('SIGTERM');
-      await exited(run.child);
+      const status = await exited(run.child);
+      checkNoSanitizerReport(server.log());
       if (ownDir && !server.keepData) rmSync(dir, { recursive: true, force: true });
+      return status;
     },
     async kill9() {
       run.child.kill('SIGKILL');
       await exited(run.child);
     },
     async restart() {
-      if (run.child.exitCode === null && run.child.signalCode === null) {
-        run.child.kill('SIGTERM');
-        await exited(run.child);
-      }
-      run = launch(dir, devCodes, args);
+      if (run.child.exitCode === null && run.child.signalCode === null) run.child.kill('SIGTERM');
+      server.lastExit = await exited(run.child);
+      checkNoSanitizerReport(server.log());
+      run = launch(dir, devCodes, args, fileLimit);
       server.port = await run.port;
       server.url = `http://127.0.0.1:${server.port}`;
       return server;

@@ -3,18 +3,21 @@
 
 #include "net/server.hpp"
 
+#include <sys/resource.h>
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 #include <chrono>
+#include <cstdio>
 #include <deque>
-#include <iostream>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "api/api.hpp"
+#include "core/log_line.hpp"
 #include "core/secrets.hpp"
 #include "event/hub.hpp"
+#include "net/connections.hpp"
 
 namespace qv {
 
@@ -28,11 +31,32 @@ namespace {
 
 constexpr size_t kMaxHeader = 16 * 1024;
 constexpr size_t kMaxFrame = 8 * 1024 * 1024;
+// A request's header must be complete this long after the connection became
+// idle: a keep-alive connection left idle, or one sending its header byte by
+// byte, is closed then.
+constexpr auto kHeaderTimeout = std::chrono::seconds(10);
+constexpr auto kBodyTimeout = std::chrono::seconds(60);
+constexpr auto kSocketHandshakeTimeout = std::chrono::seconds(10);
+// A socket silent this long is closed; a ping goes out at half of it.
+constexpr auto kSocketIdleTimeout = std::chrono::seconds(30);
+// Out of file descriptors, accept() fails at once until one is freed.
+constexpr auto kAcceptBackoff = std::chrono::milliseconds(100);
+// On SIGTERM or SIGINT, how long open connections get to finish and close.
+constexpr auto kStopGrace = std::chrono::seconds(3);
+constexpr int kCloseGoingAway = 1001;
 
 void logRequest(const std::string& method, const std::string& path, int status,
                 std::chrono::steady_clock::time_point started) {
-  auto ms = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
-  std::cerr << method << ' ' << loggableRoute(path) << ' ' << status << ' ' << ms / 1000.0 << "ms\n";
+  auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+  char ms[32];
+  std::snprintf(ms, sizeof ms, "%.3fms", us / 1000.0);
+  logLine(method + ' ' + loggableRoute(path) + ' ' + std::to_string(status) + ' ' + ms);
+}
+
+// "127.0.0.1:8787", "[::1]:8787".
+std::string hostPort(const tcp::endpoint& at) {
+  const std::string addr = at.address().to_string();
+  return (at.address().is_v6() ? "[" + addr + "]" : addr) + ":" + std::to_string(at.port());
 }
 
 // "/api/events/{id}/ws" → the id segment (still raw), or "" when not a socket path.
@@ -42,15 +66,17 @@ std::string socketEventId(const std::string& path) {
   return path.substr(prefix.size(), path.size() - prefix.size() - 3);
 }
 
-class WsSession : public Peer, public std::enable_shared_from_this<WsSession> {
+class WsSession : public Peer, public Connection, public std::enable_shared_from_this<WsSession> {
  public:
-  WsSession(tcp::socket&& socket, Hub& hub, Auth& auth) : ws_(std::move(socket)), hub_(hub), auth_(auth) {}
+  WsSession(tcp::socket&& socket, std::unique_ptr<Connections::Slot> slot, Hub& hub, Auth& auth)
+      : ws_(std::move(socket)), slot_(std::move(slot)), hub_(hub), auth_(auth) {}
 
   void start(http::request<http::string_body> req, std::string eventId, std::string token) {
+    slot_->attach(shared_from_this());
     eventId_ = std::move(eventId);
     token_ = std::move(token);
     ws_.read_message_max(kMaxFrame);
-    ws_.set_option(websocket::stream_base::timeout{std::chrono::seconds(30), std::chrono::seconds(60), true});
+    ws_.set_option(websocket::stream_base::timeout{kSocketHandshakeTimeout, kSocketIdleTimeout, true});
     ws_.async_accept(req, beast::bind_front_handler(&WsSession::onAccept, shared_from_this()));
   }
 
@@ -68,13 +94,20 @@ class WsSession : public Peer, public std::enable_shared_from_this<WsSession> {
       self->closing_ = true;
       self->closeCode_ = code;
       self->closeReason_ = reason;
-      if (self->queue_.empty()) self->sendClose();
+      // Before the handshake is done, onAccept sends the close.
+      if (self->opened_ && self->queue_.empty()) self->sendClose();
     });
   }
+
+  // Frames already queued (acknowledgements of stored changes) go out before the close.
+  void stop() override { close(kCloseGoingAway, "Server stopping"); }
+  void forget() override { leave(); }
 
  private:
   void onAccept(beast::error_code ec) {
     if (ec) return;
+    opened_ = true;
+    if (closing_) return sendClose();
     auto who = auth_.authenticate(token_, nowMs());
     token_.clear();
     if (!who) return refuse(kCloseNoAccess, "Please sign in again.");
@@ -139,30 +172,42 @@ class WsSession : public Peer, public std::enable_shared_from_this<WsSession> {
   }
 
   websocket::stream<beast::tcp_stream> ws_;
+  std::unique_ptr<Connections::Slot> slot_;
   Hub& hub_;
   Auth& auth_;
   beast::flat_buffer buffer_;
   std::deque<std::string> queue_;
   std::string eventId_, token_;
-  bool joined_ = false, closing_ = false, closeSent_ = false;
+  bool opened_ = false, joined_ = false, closing_ = false, closeSent_ = false;
   int closeCode_ = 1000;
   std::string closeReason_;
 };
 
-class HttpSession : public std::enable_shared_from_this<HttpSession> {
+class HttpSession : public Connection, public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(tcp::socket&& socket, Api& api, Hub& hub, Auth& auth)
-      : stream_(std::move(socket)), api_(api), hub_(hub), auth_(auth) {}
+  HttpSession(tcp::socket&& socket, std::unique_ptr<Connections::Slot> slot, Api& api, Hub& hub, Auth& auth)
+      : stream_(std::move(socket)), slot_(std::move(slot)), api_(api), hub_(hub), auth_(auth) {}
 
   void start() {
+    slot_->attach(shared_from_this());
     asio::dispatch(stream_.get_executor(), beast::bind_front_handler(&HttpSession::read, shared_from_this()));
   }
 
+  // An answer being written is finished first; a request half read is dropped.
+  void stop() override {
+    asio::post(stream_.get_executor(), [self = shared_from_this()] {
+      self->stopping_ = true;
+      if (!self->writing_) self->closeNow();
+    });
+  }
+  void forget() override {}
+
  private:
   void read() {
+    if (stopping_) return closeNow();
     parser_.emplace();
     parser_->header_limit(kMaxHeader);
-    stream_.expires_after(std::chrono::seconds(60));
+    stream_.expires_after(kHeaderTimeout);
     http::async_read_header(stream_, buffer_, *parser_,
                             beast::bind_front_handler(&HttpSession::onHeader, shared_from_this()));
   }
@@ -171,10 +216,12 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void onHeader(beast::error_code ec, std::size_t) {
     if (ec) return onRead(ec, 0);
     parser_->body_limit(api_.bodyLimitFor(std::string(parser_->get().target())));
+    stream_.expires_after(kBodyTimeout);
     http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&HttpSession::onRead, shared_from_this()));
   }
 
   void onRead(beast::error_code ec, std::size_t) {
+    if (stopping_) return closeNow();
     if (ec == http::error::end_of_stream || ec == beast::error::timeout) return shutdown();
     if (ec == http::error::body_limit) {
       // The header is complete: the refusal names the limit and carries CORS.
@@ -193,12 +240,13 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       const std::string eventId = socketEventId(path);
       const auto origin = req.find(http::field::origin);
       if (eventId.empty()) return replyPlain(404, R"({"error":"Not found."})");
-      if (origin != req.end() && !api_.originAllowed(std::string(origin->value()), std::string(req[http::field::host])))
+      if (origin != req.end() && !api_.originAllowed(std::string(origin->value()), localAddr()))
         return replyPlain(403, R"({"error":"Origin not allowed."})");
       logRequest("WS", "/api/events/…/ws", 101, started_);
       const std::string token = queryParam(q == std::string::npos ? "" : target.substr(q + 1), "token");
       stream_.expires_never();
-      std::make_shared<WsSession>(stream_.release_socket(), hub_, auth_)->start(std::move(req), eventId, token);
+      std::make_shared<WsSession>(stream_.release_socket(), std::move(slot_), hub_, auth_)
+          ->start(std::move(req), eventId, token);
       return;
     }
 
@@ -208,10 +256,17 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     beast::error_code addrEc;
     auto remote = stream_.socket().remote_endpoint(addrEc);
     in.clientAddr = addrEc ? "" : remote.address().to_string();
+    in.localAddr = localAddr();
 
     HttpResponse out = api_.handle(in);
     logRequest(in.method, in.path, out.status, started_);
     respond(std::move(out), req.version(), req.keep_alive(), in.method == "HEAD");
+  }
+
+  std::string localAddr() {
+    beast::error_code ec;
+    auto at = stream_.socket().local_endpoint(ec);
+    return ec ? "" : hostPort(at);
   }
 
   // Method, path, query and headers of a request; the body is the caller's.
@@ -252,7 +307,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   }
 
   void write(const std::shared_ptr<http::response<http::string_body>>& res) {
+    writing_ = true;
     http::async_write(stream_, *res, [self = shared_from_this(), res](beast::error_code ec, std::size_t) {
+      self->writing_ = false;
+      if (self->stopping_) return self->closeNow();
       if (ec) return self->shutdown();
       if (!res->keep_alive()) return self->closeAfterAnswer();
       self->read();
@@ -262,6 +320,12 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void shutdown() {
     beast::error_code ec;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+  }
+
+  void closeNow() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
+    stream_.close();
   }
 
   // A refused request may still be sending its body (an upload over the
@@ -282,6 +346,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   }
 
   beast::tcp_stream stream_;
+  std::unique_ptr<Connections::Slot> slot_;  // handed to the socket session on upgrade
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::vector<char> drain_;
@@ -289,12 +354,19 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   Hub& hub_;
   Auth& auth_;
   std::chrono::steady_clock::time_point started_;
+  bool writing_ = false, stopping_ = false;
 };
 
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
-  Listener(asio::io_context& ioc, tcp::endpoint at, Api& api, Hub& hub, Auth& auth)
-      : ioc_(ioc), acceptor_(asio::make_strand(ioc)), api_(api), hub_(hub), auth_(auth) {
+  Listener(asio::io_context& ioc, tcp::endpoint at, Connections& conns, Api& api, Hub& hub, Auth& auth)
+      : ioc_(ioc),
+        acceptor_(asio::make_strand(ioc)),
+        backoff_(acceptor_.get_executor()),
+        conns_(conns),
+        api_(api),
+        hub_(hub),
+        auth_(auth) {
     acceptor_.open(at.protocol());
     acceptor_.set_option(asio::socket_base::reuse_address(true));
     acceptor_.bind(at);
@@ -304,40 +376,96 @@ class Listener : public std::enable_shared_from_this<Listener> {
   void accept() {
     acceptor_.async_accept(asio::make_strand(ioc_), beast::bind_front_handler(&Listener::onAccept, shared_from_this()));
   }
+  void stop() {
+    asio::post(acceptor_.get_executor(), [self = shared_from_this()] {
+      beast::error_code ec;
+      self->acceptor_.close(ec);
+      self->backoff_.cancel();
+    });
+  }
 
  private:
   void onAccept(beast::error_code ec, tcp::socket socket) {
-    if (!ec) {
-      // Small frames (acks, then deltas) must not wait for the peer's delayed ACK.
-      beast::error_code opt;
-      socket.set_option(tcp::no_delay(true), opt);
-      std::make_shared<HttpSession>(std::move(socket), api_, hub_, auth_)->start();
+    if (!acceptor_.is_open()) return;
+    if (ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space || ec == asio::error::no_memory) {
+      // Retrying at once would spin; a connection that closes meanwhile makes room.
+      backoff_.expires_after(kAcceptBackoff);
+      backoff_.async_wait([self = shared_from_this()](beast::error_code e) {
+        if (!e) self->accept();
+      });
+      return;
     }
+    if (!ec) admit(std::move(socket));
     accept();
   }
+
+  // Over a cap the connection is closed unanswered: answering costs what the cap saves.
+  void admit(tcp::socket socket) {
+    beast::error_code ec;
+    auto remote = socket.remote_endpoint(ec);
+    if (ec) return;
+    auto slot = conns_.admit(remote.address().to_string());
+    if (!slot) return;
+    // Small frames (acks, then deltas) must not wait for the peer's delayed ACK.
+    socket.set_option(tcp::no_delay(true), ec);
+    std::make_shared<HttpSession>(std::move(socket), std::move(slot), api_, hub_, auth_)->start();
+  }
+
   asio::io_context& ioc_;
   tcp::acceptor acceptor_;
+  asio::steady_timer backoff_;
+  Connections& conns_;
   Api& api_;
   Hub& hub_;
   Auth& auth_;
 };
 
+// Each connection holds a descriptor: the soft limit (often 1,024) is raised
+// toward the hard one, enough for the cap and the service's own files.
+void raiseDescriptorLimit() {
+  rlimit lim{};
+  if (getrlimit(RLIMIT_NOFILE, &lim) != 0) return;
+  const rlim_t wanted = std::min<rlim_t>(lim.rlim_max, kMaxConnections + 256);
+  if (lim.rlim_cur >= wanted) return;
+  lim.rlim_cur = wanted;
+  setrlimit(RLIMIT_NOFILE, &lim);
+}
+
 }  // namespace
 
 int runServer(const ListenConfig& config, Api& api, Auth& auth, Hub& hub,
               const std::function<void(unsigned short)>& onListening) {
+  raiseDescriptorLimit();
+  // Declared before the io_context: sessions its destruction frees still give their places back.
+  Connections conns;
   asio::io_context ioc(config.threads);
   tcp::resolver resolver(ioc);
   auto endpoints = resolver.resolve(config.host, std::to_string(config.port));
-  auto listener = std::make_shared<Listener>(ioc, endpoints.begin()->endpoint(), api, hub, auth);
+  auto listener = std::make_shared<Listener>(ioc, endpoints.begin()->endpoint(), conns, api, hub, auth);
   listener->accept();
   onListening(listener->port());
+
+  // The stop: no new connections; each open one finishes what is in flight
+  // (a commit runs to its end on its thread) and closes, sockets with 1001;
+  // after the grace period the rest are cut off.
+  asio::steady_timer grace(ioc);
   asio::signal_set signals(ioc, SIGINT, SIGTERM);
-  signals.async_wait([&](beast::error_code, int) { ioc.stop(); });
+  signals.async_wait([&](beast::error_code ec, int) {
+    if (ec) return;
+    listener->stop();
+    grace.expires_after(kStopGrace);
+    grace.async_wait([&](beast::error_code e) {
+      if (!e) ioc.stop();
+    });
+    conns.stopAll([&] { asio::post(ioc, [&] { grace.cancel(); }); });
+  });
   std::vector<std::thread> threads;
   for (int i = 1; i < config.threads; ++i) threads.emplace_back([&] { ioc.run(); });
   ioc.run();
   for (auto& t : threads) t.join();
+  // The hub holds its sockets beyond the io_context: sockets cut off at the
+  // end of the grace period leave it now, so that they die with the io_context.
+  conns.forgetAll();
   return 0;
 }
 

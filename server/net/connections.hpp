@@ -1,0 +1,73 @@
+#pragma once
+// Every open connection of the service: counted against the caps (in total
+// and per client address), and reachable when the service stops.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qv {
+
+inline constexpr size_t kMaxConnections = 4096;
+// Generous: every client behind one front or one NAT shares an address.
+inline constexpr size_t kMaxConnectionsPerAddress = 512;
+
+// What the stop needs of an open connection.
+class Connection {
+ public:
+  virtual ~Connection() = default;
+  // Finish what is in flight, then close. Called from any thread.
+  virtual void stop() = 0;
+  // Called once no thread runs the network any more: let go of everything
+  // outside the connection that still holds it.
+  virtual void forget() = 0;
+};
+
+struct ConnectionCaps {
+  size_t total = kMaxConnections;
+  size_t perAddress = kMaxConnectionsPerAddress;
+};
+
+class Connections {
+ public:
+  // One admitted connection's place; giving it up (destroying it) frees the place.
+  class Slot {
+   public:
+    Slot(Connections& all, std::string addr) : all_(all), addr_(std::move(addr)) {}
+    ~Slot() { all_.release(this); }
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
+    // The connection that now holds this place (an upgraded socket takes over its HTTP connection's).
+    void attach(const std::shared_ptr<Connection>& c) { all_.attach(this, c); }
+
+   private:
+    friend class Connections;
+    Connections& all_;
+    std::string addr_;
+  };
+
+  explicit Connections(ConnectionCaps caps = {}) : caps_(caps) {}
+  // A place for a new connection from `addr`, or nullptr when a cap is reached.
+  std::unique_ptr<Slot> admit(const std::string& addr);
+  size_t open();
+  // Asks every connection to stop; `whenEmpty` runs once the last place is
+  // given up (at once when none is open), on the thread that gives it up.
+  void stopAll(std::function<void()> whenEmpty);
+  // After the network stopped: connections still open let go of what holds them.
+  void forgetAll();
+
+ private:
+  void attach(Slot* slot, const std::shared_ptr<Connection>& c);
+  void release(Slot* slot);
+
+  ConnectionCaps caps_;
+  std::mutex mu_;
+  std::unordered_map<std::string, size_t> perAddress_;
+  std::unordered_map<Slot*, std::weak_ptr<Connection>> live_;
+  std::function<void()> whenEmpty_;
+};
+
+}  // namespace qv
