@@ -1,0 +1,133 @@
+// scripts/run in a copy of the tree whose setup and build do nothing and
+// whose window is a stand-in: a busy port is refused before anything starts,
+// the chosen port reaches both the service and the window's build, and the
+// window goes when the service stops or on Ctrl+C.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import {
+  copyFileSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  rmSync,
+  symlinkSync,
+  writeFileSync,
+} from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { repoRoot } from '../lib/server.mjs';
+
+function makeTree() {
+  const dir = mkdtempSync(join(tmpdir(), 'qv-run-'));
+  for (const sub of ['scripts', 'build/server', 'build/src', 'client']) mkdirSync(join(dir, sub), { recursive: true });
+  copyFileSync(join(repoRoot, 'scripts/run'), join(dir, 'scripts/run'));
+  const script = (path, body) => writeFileSync(join(dir, path), `#!/usr/bin/env bash\n${body}\n`, { mode: 0o755 });
+  script('scripts/setup', 'exit 0');
+  script('scripts/build', 'echo "$QV_SERVICE_URL" > built-for');
+  script('build/src/quorvel', "trap 'touch window-closed; exit 0' TERM\nwhile :; do sleep 0.1; done");
+  symlinkSync(join(repoRoot, 'build/server/quorvel-server'), join(dir, 'build/server/quorvel-server'));
+  symlinkSync(join(repoRoot, 'client/dist'), join(dir, 'client/dist'));
+  return dir;
+}
+
+function run(dir, args = [], env = {}) {
+  const child = spawn(join(dir, 'scripts/run'), args, {
+    env: { ...process.env, DISPLAY: ':77', QV_PORT: '', ...env },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let out = '';
+  child.stdout.on('data', (b) => (out += b));
+  child.stderr.on('data', (b) => (out += b));
+  const ended = new Promise((ok) => child.on('exit', (code, signal) => ok({ code, signal })));
+  const output = () => out;
+  const until = async (text, ms = 15000) => {
+    for (const stop = Date.now() + ms; Date.now() < stop; await sleep(50)) if (out.includes(text)) return;
+    throw new Error(`no "${text}" in:\n${out}`);
+  };
+  return { child, ended, output, until };
+}
+
+async function freePort() {
+  const srv = createServer().listen(0, '127.0.0.1');
+  await new Promise((ok) => srv.once('listening', ok));
+  const { port } = srv.address();
+  await new Promise((ok) => srv.close(ok));
+  return port;
+}
+
+function childPid(parent, name) {
+  const kids = readFileSync(`/proc/${parent}/task/${parent}/children`, 'utf8').trim().split(/\s+/);
+  return Number(kids.find((pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === name));
+}
+
+const alive = (pid) => {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+test('a busy port is refused at once with a way to choose another, from --port and from QV_PORT', async () => {
+  const dir = makeTree();
+  const other = createServer().listen(0, '127.0.0.1');
+  await new Promise((ok) => other.once('listening', ok));
+  const { port } = other.address();
+  try {
+    for (const [args, env] of [
+      [['--port', String(port)], {}],
+      [[], { QV_PORT: String(port) }],
+    ]) {
+      const r = run(dir, args, env);
+      assert.deepEqual(await r.ended, { code: 1, signal: null });
+      assert.match(r.output(), new RegExp(`Port ${port} on 127\\.0\\.0\\.1 is already in use`));
+      assert.match(r.output(), /scripts\/run --port \d+ +\(or QV_PORT=\d+ scripts\/run\)/);
+      assert.doesNotMatch(r.output(), /Open http/);
+      assert.equal(existsSync(join(dir, 'built-for')), false, 'nothing was built');
+    }
+  } finally {
+    other.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('the chosen port reaches the service and the window; when the service stops the window goes too', async () => {
+  const dir = makeTree();
+  const port = await freePort();
+  try {
+    const r = run(dir, ['--port', String(port)]);
+    await r.until(`Open http://127.0.0.1:${port}/`);
+    assert.equal(readFileSync(join(dir, 'built-for'), 'utf8').trim(), `http://127.0.0.1:${port}`);
+    assert.equal((await fetch(`http://127.0.0.1:${port}/api/me`)).status, 401);
+    await r.until('Opening the desktop window.');
+
+    process.kill(childPid(r.child.pid, 'quorvel-server'), 'SIGTERM');
+    assert.deepEqual(await r.ended, { code: 0, signal: null });
+    assert.match(r.output(), /quorvel-server stopped \(exit status 0\), so the window is closed too\./);
+    assert.ok(existsSync(join(dir, 'window-closed')));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('Ctrl+C stops the service and the window', async () => {
+  const dir = makeTree();
+  const port = await freePort();
+  try {
+    const r = run(dir, [], { QV_PORT: String(port) });
+    await r.until('Opening the desktop window.');
+    await sleep(200);
+    const server = childPid(r.child.pid, 'quorvel-server');
+    r.child.kill('SIGINT');
+    assert.equal((await r.ended).code, 130);
+    assert.ok(existsSync(join(dir, 'window-closed')));
+    assert.equal(alive(server), false);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
