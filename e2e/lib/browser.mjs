@@ -83,3 +83,42 @@ export async function useToken(page, url, token) {
   await page.evaluate((t) => localStorage.setItem('qv.token', t), token);
   await page.reload();
 }
+
+/**
+ * Routes the page's requests to "/api/" and its event sockets through a switch, leaving the page
+ * files alone (as in the desktop window): answers `cut(true | false)`.
+ */
+export async function routeService(page) {
+  let isCut = false;
+  await page.route('**/api/**', (route) => (isCut ? route.abort('connectionrefused') : route.continue()));
+  await page.routeWebSocket(/\/api\//, (ws) => (isCut ? ws.close({ code: 1006 }) : ws.connectToServer()));
+  return (cut) => {
+    isCut = cut;
+  };
+}
+
+/** Waits until the page has saved its copy of the event on the device. */
+export async function offlineCopySaved(page, eventId, { timeout = 15_000 } = {}) {
+  const saved = () =>
+    page.evaluate(
+      (key) =>
+        new Promise((resolve) => {
+          const open = indexedDB.open('quorvel', 1);
+          // Looking must not create the database: the page would then find it without its store.
+          open.onupgradeneeded = () => open.transaction.abort();
+          open.onerror = () => resolve(false);
+          open.onsuccess = () => {
+            const get = open.result.transaction('events').objectStore('events').get(key);
+            get.onsuccess = () => resolve(!!get.result);
+            get.onerror = () => resolve(false);
+            open.result.close();
+          };
+        }),
+      `ev:${eventId}`,
+    );
+  const until = Date.now() + timeout;
+  while (!(await saved())) {
+    if (Date.now() > until) throw new Error(`the copy of ${eventId} was not saved`);
+    await page.waitForTimeout(100);
+  }
+}

@@ -45,7 +45,11 @@ export function NewTaskDialog(props: { onClose: () => void; defaultActivity?: st
             value={draft.title}
             onInput={(e) => set({ title: (e.currentTarget as HTMLInputElement).value })}
             onKeyDown={(e) => {
-              if (e.key === 'Enter') void createTask();
+              if (e.key !== 'Enter') return;
+              // Offline the dialog closes before this key's default action, which would then press
+              // the button that focus returns to ("+ Task") and open an empty dialog again.
+              e.preventDefault();
+              void createTask();
             }}
           />
         </label>
