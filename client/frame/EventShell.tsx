@@ -4,7 +4,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { countdownLabel, eventPhase, formatDateTime, ROLE_LABELS } from '../model';
 import type { EventState, MemberRecord } from '../model';
 import { openEventStore, useStoreValue, useStoreVersion } from '../service';
-import type { EventStore } from '../service';
+import type { EventStoreView } from '../service';
 import { MakerButton } from './about/Maker';
 import { ConnectionPill } from './ConnectionPill';
 import { EmptyState, useEscape } from './kit/dialogs';
@@ -27,7 +27,7 @@ interface EventShellProps {
 
 const BOTTOM_KEYS = new Set(BOTTOM_NAV_ITEMS.map((b) => b.key));
 
-function unreadCount(store: EventStore): number {
+function unreadCount(store: EventStoreView): number {
   return store.notifs.filter((n) => !n.read).length;
 }
 

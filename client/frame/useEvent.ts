@@ -2,10 +2,10 @@
 import { isLead, isTeam } from '../model';
 import type { EventState, MemberRecord } from '../model';
 import { currentEventStore, useStoreVersion } from '../service';
-import type { EventStore } from '../service';
+import type { EventStoreView } from '../service';
 
 export interface EventView {
-  st: EventStore;
+  st: EventStoreView;
   s: EventState;
   me: string;
   m: MemberRecord | undefined;

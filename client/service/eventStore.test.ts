@@ -2,6 +2,7 @@
 import 'fake-indexeddb/auto';
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import type { EventStoreView } from './eventStore';
 import { FakeSocket } from './fakeSocket';
 import { closeEventStore, currentEventStore, openEventStore } from './openStore';
 import { saveOffline } from './offlineDb';
@@ -155,7 +156,7 @@ describe('working offline', () => {
     expect(other.outbox).toEqual([]);
     FakeSocket.latest().open();
     FakeSocket.latest().receive(snapshot(5, venueTask, { me: 'usB' }));
-    void other.patch('task', 'ta1', { status: 'done' });
+    void other.patch('task', 'ta1', { status: 'completed' });
     expect(FakeSocket.latest().sentOfType('ops')[0].ops).toHaveLength(1);
     FakeSocket.latest().receive({ t: 'ack', results: [{ cid: other.outbox[0].cid, ok: true }] });
     closeEventStore();
@@ -427,5 +428,26 @@ describe('what the service sends', () => {
     store.read([], true);
     expect(store.notifs.map((n) => n.read)).toEqual([T0 + 60_000, T0 - 10]);
     expect(socket.sentOfType('read')).toEqual([]);
+  });
+});
+
+describe('what views may do with the store', () => {
+  test('writes are typed by collection and the fields are read-only (checked by the type check)', () => {
+    const misuse = (st: EventStoreView) => {
+      // @ts-expect-error a misspelt collection
+      void st.patch('tasks', 'ta1', { status: 'completed' });
+      // @ts-expect-error a misspelt field
+      void st.patch('task', 'ta1', { stauts: 'completed' });
+      // @ts-expect-error a value the field cannot take
+      void st.put('task', { title: 'Book band', status: 'done' });
+      // @ts-expect-error the event record is patched, never put or deleted
+      void st.del('meta', 'ev1');
+      // @ts-expect-error only the store replaces its state
+      st.s = null;
+      // @ts-expect-error nor changes its lists in place
+      st.notifs.push({ id: 'n1' });
+      void st.patch('meta', 'ev1', { title: 'Gala' });
+    };
+    expect(misuse).toBeTypeOf('function');
   });
 });

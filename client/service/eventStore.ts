@@ -3,7 +3,10 @@ import {
   DEFAULT_NOTIFICATION_PREFS,
   effectiveNotificationPrefs,
   newId,
+  type CollectionName,
+  type CollectionRecords,
   type EffectiveNotificationPrefs,
+  type EventMeta,
   type EventState,
   type MemberRecord,
 } from '../model';
@@ -27,6 +30,11 @@ import type {
 } from './storeTypes';
 
 export type ConnectionState = 'connecting' | 'online' | 'offline';
+
+/** The fields a patch may set: of a collection's record, or of the event record ("meta"). */
+type PatchFields<K extends CollectionName | 'meta'> = Partial<
+  K extends CollectionName ? CollectionRecords[K] : EventMeta
+>;
 
 const SOCKET_OPEN = 1;
 /** The service refuses the event: no access (4003) or no such event (4004). */
@@ -58,7 +66,27 @@ function list<T>(value: unknown): T[] {
   return Array.isArray(value) ? (value as T[]) : [];
 }
 
-export class EventStore {
+/** The store as views see it: they read its fields and change the event only through its operations. */
+export interface EventStoreView {
+  readonly eid: string;
+  readonly me: string;
+  readonly s: EventState | null;
+  readonly feed: readonly FeedEntry[];
+  readonly notifs: readonly NotificationRecord[];
+  readonly conn: ConnectionState;
+  readonly online: readonly string[];
+  readonly typing: Readonly<Record<string, readonly TypingEntry[]>>;
+  readonly outbox: readonly Op[];
+  readonly removed: boolean;
+  put: EventStore['put'];
+  patch: EventStore['patch'];
+  del: EventStore['del'];
+  act: EventStore['act'];
+  read: EventStore['read'];
+  typingIn: EventStore['typingIn'];
+}
+
+export class EventStore implements EventStoreView {
   readonly eid: string;
   me: string;
   s: EventState | null = null;
@@ -69,12 +97,12 @@ export class EventStore {
   online: string[] = [];
   typing: Record<string, TypingEntry[]> = {};
   outbox: Op[];
-  ws: WebSocket | null = null;
-  retry = 0;
-  closed = false;
   removed = false;
-  prefs: EffectiveNotificationPrefs = DEFAULT_NOTIFICATION_PREFS;
-  pending = new Map<string, (result: OpResult) => void>();
+  private ws: WebSocket | null = null;
+  private retry = 0;
+  private closed = false;
+  private prefs: EffectiveNotificationPrefs = DEFAULT_NOTIFICATION_PREFS;
+  private pending = new Map<string, (result: OpResult) => void>();
 
   /** Set by a 4003/4004 close: no reconnect follows, not even on a kick. */
   private refused = false;
@@ -320,17 +348,21 @@ export class EventStore {
     return result;
   }
 
-  async put(kind: string, record: Record<string, unknown>): Promise<OpResult & { id: string }> {
+  /** A new record, or a whole replacement; without an id one is made. */
+  async put<K extends CollectionName>(
+    kind: K,
+    record: Partial<CollectionRecords[K]>,
+  ): Promise<OpResult & { id: string }> {
     const id = typeof record.id === 'string' && record.id ? record.id : newId(kind.slice(0, 2));
     const result = await this.op({ op: 'put', kind, id, data: { ...record, id } });
     return { ...result, id: result.id || id };
   }
 
-  patch(kind: string, id: string, fields: Record<string, unknown>): Promise<OpResult> {
-    return this.op({ op: 'patch', kind, id, data: fields });
+  patch<K extends CollectionName | 'meta'>(kind: K, id: string, fields: PatchFields<K>): Promise<OpResult> {
+    return this.op({ op: 'patch', kind, id, data: fields as Record<string, unknown> });
   }
 
-  del(kind: string, id: string): Promise<OpResult> {
+  del(kind: CollectionName, id: string): Promise<OpResult> {
     return this.op({ op: 'del', kind, id });
   }
 

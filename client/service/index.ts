@@ -12,7 +12,7 @@ export { savedEventCopies } from './savedEvents';
 export type { SavedEvent } from './savedEvents';
 export { sendQueuedOps } from './queuedOpsSender';
 export { EventStore } from './eventStore';
-export type { ConnectionState } from './eventStore';
+export type { ConnectionState, EventStoreView } from './eventStore';
 export { openEventStore, closeEventStore, currentEventStore, activeEventStore } from './openStore';
 export type {
   Op,

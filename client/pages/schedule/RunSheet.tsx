@@ -9,7 +9,7 @@ import {
   delayText,
   runAction,
 } from '../../model';
-import type { EventStore } from '../../service';
+import type { EventStoreView } from '../../service';
 import { EmptyState, PersonName, useEvent } from '../../frame';
 import { kindLabel } from './kinds';
 import { rowClass, runSheetEntries, statusChip } from './runSheet';
@@ -19,7 +19,7 @@ type Handlers = { onEdit: (item: ScheduleItem) => void; onDelay: (id: string) =>
 /** What every row reads; taken once for the sheet, not once per row. */
 interface SheetContext extends Handlers {
   s: EventState;
-  st: EventStore;
+  st: EventStoreView;
   m: MemberRecord | undefined;
   lead: boolean;
   time: (at: number) => string;

@@ -28,7 +28,7 @@ interface TypingMark {
 }
 
 /** "Ann, Bo typing…" for marks younger than 4 s that are not mine; empty when none. */
-export function typingLine(s: EventState, marks: TypingMark[] | undefined, me: string, now: number): string {
+export function typingLine(s: EventState, marks: readonly TypingMark[] | undefined, me: string, now: number): string {
   const names = (marks ?? [])
     .filter((mark) => mark.uid !== me && now - mark.at < 4000)
     .map((mark) => s.member[mark.uid]?.name ?? 'Someone');

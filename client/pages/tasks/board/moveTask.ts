@@ -2,10 +2,10 @@
 // checks no right here; the service decides.
 import type { EventState, TaskStatus } from '../../../model';
 import { toast } from '../../../service';
-import type { EventStore } from '../../../service';
+import type { EventStoreView } from '../../../service';
 
 export async function moveTask(
-  st: Pick<EventStore, 'patch'>,
+  st: Pick<EventStoreView, 'patch'>,
   s: EventState,
   id: string,
   status: TaskStatus,

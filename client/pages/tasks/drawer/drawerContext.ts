@@ -1,12 +1,12 @@
 // What the drawer hands to its parts: the task, the state, my rights and the task's own operations.
 import type { EventState, TaskRecord } from '../../../model';
-import type { EventStore } from '../../../service';
+import type { EventStoreView } from '../../../service';
 import type { TaskRights } from './taskRules';
 
 export interface DrawerContext {
   task: TaskRecord;
   s: EventState;
-  st: EventStore;
+  st: EventStoreView;
   me: string;
   lead: boolean;
   rights: TaskRights;

@@ -2,10 +2,10 @@
 // show only the texts of their own results.
 import type { TaskRecord, TaskStatus } from '../../../model';
 import { toast, uploadEventFile } from '../../../service';
-import type { EventStore } from '../../../service';
+import type { EventStoreView } from '../../../service';
 import { duplicateTask } from './taskRules';
 
-type Store = Pick<EventStore, 'eid' | 'put' | 'patch' | 'del' | 'act'>;
+type Store = Pick<EventStoreView, 'eid' | 'put' | 'patch' | 'del' | 'act'>;
 
 export async function changeTaskStatus(
   st: Store,
