@@ -90,3 +90,23 @@ export function encodedRoomId(room: RoomId): string | null {
 export function roomUnreadCount(notifs: readonly NotificationLink[], room: RoomId): number {
   return notifs.reduce((sum, n) => (roomNotificationMatch(n, room) ? sum + (n.count || 1) : sum), 0);
 }
+
+/** Whether the id names a room of a known kind; links can carry anything. */
+export function isRoomId(room: string): boolean {
+  return room === 'event' || room === 'guests' || /^(act|task):[^:]+$/.test(room) || /^dm:[^:]+:[^:]+$/.test(room);
+}
+
+/** Messages of rooms I may read whose text holds the search text (any case): the 30 newest; none under 2 characters. */
+export function searchMessages(state: EventState, member: MemberRecord | undefined, text: string): MessageRecord[] {
+  if (text.length < 2) return [];
+  const wanted = text.toLowerCase();
+  const allowed = new Map<RoomId, boolean>();
+  const mayRead = (room: RoomId) => {
+    if (!allowed.has(room)) allowed.set(room, canAccessRoom(state, member, room));
+    return allowed.get(room)!;
+  };
+  return liveItems(state.message)
+    .filter((m) => m.text.toLowerCase().includes(wanted) && mayRead(m.room))
+    .sort((a, b) => (b.ts ?? 0) - (a.ts ?? 0))
+    .slice(0, 30);
+}
