@@ -105,10 +105,13 @@ export function geometry(window) {
   return { width: Number(/Width: (\d+)/.exec(info)[1]), height: Number(/Height: (\d+)/.exec(info)[1]) };
 }
 
-/** Standard deviation of the window's pixels: 0 for a blank window. */
+/** Saves the window's picture; `spread` is the standard deviation of its pixels (0 for a blank window), `mean` their brightness from 0 to 1. */
 export function screenshot(window, file) {
   mkdirSync(artifacts, { recursive: true });
   const path = join(artifacts, file);
   x11('import', '-window', window, path);
-  return { path, spread: Number(x11('convert', path, '-format', '%[fx:standard_deviation]', 'info:')) };
+  const [spread, mean] = x11('convert', path, '-format', '%[fx:standard_deviation] %[fx:mean]', 'info:')
+    .split(' ')
+    .map(Number);
+  return { path, spread, mean };
 }

@@ -20,6 +20,10 @@ test('the window has its title, size and minimum size and shows the client', asy
   const home = makeHome();
   const shell = await startShell(shellBinary, home);
   try {
+    // Right after the window maps, before the page has painted: the page's dark background, not a light one.
+    const first = screenshot(shell.window, 'shell-first-paint.png');
+    assert.ok(first.mean < 0.3, `the window starts light (mean brightness ${first.mean})`);
+
     assert.equal(
       x11('xprop', '-id', shell.window, '_NET_WM_NAME').trim(),
       '_NET_WM_NAME(UTF8_STRING) = "Quorvel \u00b7 A Halvenor Product"',

@@ -60,6 +60,22 @@ WebKitWebContext* webContextWithStorage() {
   return context;
 }
 
+// The page's background colour (0xRRGGBB), painted by the window and the web view until the page paints.
+constexpr unsigned kPageBackground = QV_PAGE_BACKGROUND_RGB;
+
+void paintBackground(GtkWidget* window, GtkWidget* view) {
+  const GdkRGBA colour{((kPageBackground >> 16) & 0xff) / 255.0, ((kPageBackground >> 8) & 0xff) / 255.0,
+                       (kPageBackground & 0xff) / 255.0, 1.0};
+  webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &colour);
+  gchar* rule = g_strdup_printf("window { background-color: #%06x; }", kPageBackground);
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, rule, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+  g_free(rule);
+}
+
 GtkWidget* makeWebView(WebKitWebContext* context, const ShellApp& app, const WindowConfig& window) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   for (const auto& script : app.pageScripts) {
@@ -123,6 +139,7 @@ int runApplication(const ShellApp& app) {
   GtkWidget* window = makeWindow(*main, app.context.windowIcon);
   GtkWidget* view = makeWebView(context, app, *main);
   g_object_unref(context);
+  paintBackground(window, view);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   static GtkWidget* windowSlot = window;
