@@ -66,23 +66,71 @@ export function makeHome() {
   };
 }
 
-/** Starts a shell binary; resolves once its window is visible. */
-export async function startShell(binary, home) {
+/** A display of this test's own, so no other test's window takes its pointer or keyboard. */
+export async function startPrivateDisplay() {
+  const server = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const number = await new Promise((done, fail) => {
+    server.stdout.once('data', (chunk) => done(String(chunk).trim()));
+    server.once('exit', (code) => fail(new Error(`Xvfb ended (${code})`)));
+  });
+  return {
+    display: `:${number}`,
+    stop: () => server.kill('SIGTERM'),
+  };
+}
+
+/** The port of the service address built into the client. */
+const builtInServicePort = new URL(process.env.QV_SERVICE_URL ?? 'http://127.0.0.1:8787').port;
+
+/**
+ * Starts a shell binary; resolves once its window is visible. With `serviceSocket`, the shell runs
+ * in a network namespace of its own whose built-in service address leads to that Unix socket.
+ */
+export async function startShell(binary, home, { serviceSocket } = {}) {
   const env = { ...process.env, ...home.env };
   delete env.WAYLAND_DISPLAY;
-  const child = spawn(binary, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  const relay = fileURLToPath(new URL('loopback-relay.mjs', import.meta.url));
+  const child = serviceSocket
+    ? spawn(
+        'unshare',
+        [
+          '--net',
+          'sh',
+          '-c',
+          'ip link set lo up && exec "$@"',
+          'sh',
+          process.execPath,
+          relay,
+          serviceSocket,
+          builtInServicePort,
+          binary,
+        ],
+        { env, stdio: ['ignore', 'pipe', 'pipe'] },
+      )
+    : spawn(binary, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
   child.stderr.on('data', (chunk) => {
     stderr += chunk;
   });
   const exited = new Promise((done) => child.on('exit', (code, signal) => done({ code, signal })));
+  const shellPid = serviceSocket
+    ? await new Promise((done, fail) => {
+        let out = '';
+        child.stdout.on('data', (chunk) => {
+          out += chunk;
+          const found = /pid (\d+)/.exec(out);
+          if (found) done(found[1]);
+        });
+        child.once('exit', (code) => fail(new Error(`shell ended early (${code}): ${stderr}`)));
+      })
+    : String(child.pid);
   const window = await waitFor(
     () => {
       if (child.exitCode !== null) throw new Error(`shell ended early (${child.exitCode}): ${stderr}`);
       try {
-        return x11('xdotool', 'search', '--onlyvisible', '--pid', String(child.pid), '--name', 'Halvenor').split(
-          '\n',
-        )[0];
+        return x11('xdotool', 'search', '--onlyvisible', '--pid', shellPid, '--name', 'Halvenor').split('\n')[0];
       } catch {
         return undefined;
       }

@@ -1,0 +1,157 @@
+// The desktop window restarted without the service: it reaches the saved event from the events
+// home, and a task made there offline goes out from the home once the service is back. The window
+// runs on a display and a loopback of its own; where to click is read from the same client in
+// Chromium at the window's size, since the window's page cannot be queried from outside.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import net from 'node:net';
+import { readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { launchBrowser, offlineCopySaved, routeService, useToken } from '../lib/browser.mjs';
+import { codeFromMailDrop, signIn, snapshot, startServer } from '../lib/server.mjs';
+import { createEvent } from '../frame/env.mjs';
+import { makeHome, screenshot, shellBinary, sleep, startPrivateDisplay, startShell, waitFor, x11 } from './shell.mjs';
+
+const WINDOW = { width: 1280, height: 860 };
+
+/** A Unix socket that leads to wherever the service listens now (nowhere while it is stopped). */
+function serviceRelay(path, server) {
+  const relay = net.createServer((client) => {
+    const upstream = net.connect(server.port, '127.0.0.1');
+    const drop = () => {
+      client.destroy();
+      upstream.destroy();
+    };
+    for (const end of [client, upstream]) end.on('error', drop).on('close', drop);
+    client.pipe(upstream).pipe(client);
+  });
+  relay.listen(path);
+  return relay;
+}
+
+/** The centre of what the locator finds, in page pixels. */
+async function centreOf(locator) {
+  const box = await locator.first().boundingBox();
+  return { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
+}
+
+/** The window's picture as a signature of its pixels, saved under `name`. */
+function picture(window, name) {
+  const shot = screenshot(window, name);
+  return { ...shot, signature: x11('convert', shot.path, '-format', '%#', 'info:') };
+}
+
+/** Waits until the window's picture differs from `before` (and, at start, shows more than a blank page) and then holds still. */
+async function changedAndSettled(window, before, name) {
+  let last = await waitFor(
+    () => {
+      const now = picture(window, name);
+      return now.signature !== before && now.spread > 0.05 && now.signature;
+    },
+    { what: `the window to change (${name})`, interval: 300 },
+  );
+  for (let still = 0; still < 2;) {
+    await sleep(700);
+    const now = picture(window, name).signature;
+    still = now === last ? still + 1 : 0;
+    last = now;
+  }
+  return last;
+}
+
+test('restarted without the service, the window reaches the saved event and its offline task goes out once from the home', async () => {
+  const display = await startPrivateDisplay();
+  process.env.DISPLAY = display.display;
+  const server = await startServer();
+  server.keepData = true;
+  const home = makeHome();
+  const relay = serviceRelay(join(home.dir, 'service.sock'), server);
+  const email = 'rosa@example.org';
+  const lead = await signIn(server, email, 'Rosa Lead');
+  const eventId = await createEvent(server, lead, { title: 'Orchard Supper' });
+  const tasksBefore = Object.keys((await snapshot(server, eventId, lead)).state.task).length;
+  const twin = await launchBrowser({ viewport: WINDOW });
+  let shell;
+  try {
+    // Where things are, read from Chromium through the same states.
+    const { page } = twin;
+    const cut = await routeService(page);
+    const card = page.locator('a.evcard', { hasText: 'Orchard Supper' });
+    await useToken(page, `${server.url}/#/`, lead);
+    const cardOnline = await centreOf(card);
+    await page.evaluate((id) => (location.hash = `#/e/${id}/`), eventId);
+    const tasksLink = await centreOf(page.locator('nav.side').getByRole('link', { name: 'Tasks' }));
+    const homeLink = await centreOf(page.locator('a.brand'));
+    await offlineCopySaved(page, eventId);
+    await page.evaluate((id) => (location.hash = `#/e/${id}/tasks`), eventId);
+    const addTask = await centreOf(page.getByRole('button', { name: '+ Task' }));
+    cut(true);
+    await page.evaluate(() => (location.hash = '#/'));
+    await page.reload();
+    await page.getByText('Showing the events saved on this device').waitFor();
+    const cardOffline = await centreOf(card);
+
+    const shellOptions = { serviceSocket: join(home.dir, 'service.sock') };
+    const click = ({ x, y }) => x11('xdotool', 'mousemove', '--window', shell.window, `${x}`, `${y}`, 'click', '1');
+    const type = (text) => x11('xdotool', 'type', '--delay', '40', text);
+    const key = (name) => x11('xdotool', 'key', name);
+
+    // First run: sign in with the code from the mail drop, open the event while the service is there.
+    shell = await startShell(shellBinary, home, shellOptions);
+    x11('xdotool', 'windowfocus', '--sync', shell.window);
+    let shot = await changedAndSettled(shell.window, '', 'restart-1-signin.png');
+    const mails = () => readdirSync(join(server.dataDir, 'mail')).length;
+    const mailsBefore = mails();
+    type(email);
+    key('Return');
+    await waitFor(() => mails() > mailsBefore, { what: 'the sign-in mail' });
+    shot = await changedAndSettled(shell.window, shot, 'restart-2-code.png');
+    type(codeFromMailDrop(server, email));
+    key('Return');
+    shot = await changedAndSettled(shell.window, shot, 'restart-3-home.png');
+    click(cardOnline);
+    shot = await changedAndSettled(shell.window, shot, 'restart-4-event.png');
+    await sleep(1000); // the saved copy is written 400 ms after the snapshot
+
+    await server.stop();
+    assert.deepEqual(await shell.stop(), { code: 0, signal: null });
+
+    // Second run, without the service: the home lists the saved event; a task is made in it.
+    shell = await startShell(shellBinary, home, shellOptions);
+    x11('xdotool', 'windowfocus', '--sync', shell.window);
+    shot = await changedAndSettled(shell.window, '', 'restart-5-offline-home.png');
+    click(cardOffline);
+    shot = await changedAndSettled(shell.window, shot, 'restart-6-saved-event.png');
+    click(tasksLink);
+    shot = await changedAndSettled(shell.window, shot, 'restart-7-tasks.png');
+    click(addTask);
+    shot = await changedAndSettled(shell.window, shot, 'restart-8-new-task.png');
+    type('Pick the apples');
+    key('Return');
+    shot = await changedAndSettled(shell.window, shot, 'restart-9-task-made.png');
+    key('Escape');
+    click(homeLink);
+    shot = await changedAndSettled(shell.window, shot, 'restart-10-home-offline.png');
+
+    // The service comes back while the person stays on the home.
+    await server.restart();
+    const tasks = await waitFor(
+      async () => {
+        const titles = Object.values((await snapshot(server, eventId, lead)).state.task).map((t) => t.title);
+        return titles.includes('Pick the apples') && titles;
+      },
+      { what: 'the offline task to reach the service', timeout: 60_000, interval: 500 },
+    );
+    assert.equal(tasks.length, tasksBefore + 1);
+    assert.equal(tasks.filter((title) => title === 'Pick the apples').length, 1);
+    await changedAndSettled(shell.window, shot, 'restart-11-home-back.png');
+  } finally {
+    await twin.close();
+    if (shell) await shell.stop();
+    relay.close();
+    server.keepData = false;
+    await server.stop();
+    display.stop();
+    home.remove();
+  }
+});
