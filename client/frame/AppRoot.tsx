@@ -1,6 +1,6 @@
 // The root view: loads the signed-in user once, then picks the page from the hash.
 import { useEffect, useState } from 'preact/hooks';
-import { apiRequest, closeEventStore, getSessionToken, isUnreachable, onSessionEnd, sendQueuedOps } from '../service';
+import { apiRequest, closeEventStore, getSessionToken, isUnreachable, onSessionEnd } from '../service';
 import type { UserAccount } from '../service';
 import { EventShell } from './EventShell';
 import { rememberedUser, rememberUser } from './knownUser';
@@ -8,6 +8,7 @@ import { allPages, allRootRoutes } from './pages';
 import { useHashRoute } from './nav';
 import { parseRoute } from './route';
 import { ToastHost } from './ToastHost';
+import { useQueuedOpsSender } from './useQueuedOpsSender';
 
 export function AppRoot() {
   const hash = useHashRoute();
@@ -37,14 +38,7 @@ export function AppRoot() {
     [],
   );
 
-  // Changes queued for events that are not open go out at start-up and when the connection comes back.
-  useEffect(() => {
-    if (!me) return;
-    const send = () => void sendQueuedOps(me.id);
-    send();
-    window.addEventListener('online', send);
-    return () => window.removeEventListener('online', send);
-  }, [me?.id]);
+  useQueuedOpsSender(me?.id);
 
   // Leaving the event pages closes the event's socket ("#/e/" alone shows the home).
   const inEvent = route.first === 'e' && !!route.eventId;
