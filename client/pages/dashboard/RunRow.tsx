@@ -23,7 +23,7 @@ export function RunRow(props: { item: ScheduleItem }) {
           {item.location ? ` · ${item.location}` : ''}
         </div>
       </div>
-      <div class="col no-print" style={{ gap: 4, alignItems: 'flex-end' }}>
+      <div class="col run-actions no-print">
         {action && (
           <button
             type="button"

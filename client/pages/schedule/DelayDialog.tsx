@@ -31,7 +31,7 @@ export function DelayDialog(props: { id: string; onClose: () => void }) {
         <input
           class="in"
           type="number"
-          aria-label="Minutes"
+          aria-label="Delay in minutes"
           style={{ width: 90 }}
           value={mins}
           onInput={(e) => setMins(minutesFromInput((e.currentTarget as HTMLInputElement).value))}

@@ -40,9 +40,11 @@ export function MonthCalendar() {
           {days.map((day, index) => {
             const key = localDayKey(day.start);
             const entries = entriesByDay[index];
-            const cls = ['d', key === eventDay && 'ev', key === today && 'today'].filter(Boolean).join(' ');
+            const cls = ['d', !day.inMonth && 'out', key === eventDay && 'ev', key === today && 'today']
+              .filter(Boolean)
+              .join(' ');
             return (
-              <div key={day.start} class={cls} style={day.inMonth ? undefined : { opacity: 0.45 }}>
+              <div key={day.start} class={cls}>
                 <div class="n">
                   {day.day}
                   {key === eventDay && ' ★'}

@@ -45,7 +45,11 @@ export function RunSheet(props: { list: ScheduleItem[] } & Handlers) {
     <div class="col" style={{ gap: 8 }}>
       {runSheetEntries(props.list, Date.now()).map((entry, i) => {
         if (entry.type === 'now')
-          return <div key={`now${i}`} class="now-line" aria-label={entry.labelled ? 'Now' : undefined} />;
+          return entry.labelled ? (
+            <div key={`now${i}`} class="now-line" role="separator" aria-label="Now" />
+          ) : (
+            <div key={`now${i}`} class="now-line" aria-hidden="true" />
+          );
         if (entry.type === 'day') {
           return (
             <h3 key={`day${i}`} class="gold" style={{ margin: '12px 0 6px' }}>

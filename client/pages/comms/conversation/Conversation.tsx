@@ -116,6 +116,8 @@ function RoomPane(props: { room: string; focus: string }) {
           type="file"
           class="sr"
           tabIndex={-1}
+          // Reached through the "Attach" button beside it.
+          aria-hidden="true"
           onChange={(e) => {
             const input = e.currentTarget as HTMLInputElement;
             const file = input.files?.[0];
@@ -145,6 +147,7 @@ function RoomPane(props: { room: string; focus: string }) {
           type="button"
           class={important ? 'btn pri' : 'btn'}
           title="Mark important"
+          aria-label="Mark important"
           aria-pressed={important}
           onClick={() => setImportant(!important)}
         >
