@@ -3,9 +3,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { signInUser } from '../lib/server.mjs';
 import { seedEvent } from '../lib/seed.mjs';
-import { screenshot } from '../lib/browser.mjs';
 import { addMember, DAY, HOUR, MINUTE, startFlows } from './env.mjs';
 import { sendEventOps } from '../frame/env.mjs';
+import { checkPage } from '../lib/browser.mjs';
 
 const { server, open } = await startFlows();
 
@@ -112,7 +112,7 @@ test('My Day: greeting, next task, the lists and ticking a checklist item', asyn
   await card('Upcoming').getByText('Print menus').waitFor();
   const checks = card('My Checklist Items');
   assert.equal(await checks.locator('h3 small').innerText(), '2');
-  await screenshot(page, 'myday');
+  await checkPage(page, 'myday');
 
   await checks.locator('label', { hasText: 'Buy ribbons' }).getByRole('checkbox').click();
   await checks.getByText('Buy ribbons').waitFor({ state: 'detached' });

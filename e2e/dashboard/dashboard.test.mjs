@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import { loadFixture } from '../../fixtures/events/index.mjs';
 import { signInUser } from '../lib/server.mjs';
 import { seedEvent } from '../lib/seed.mjs';
-import { screenshot } from '../lib/browser.mjs';
 import { clientModel, eventSnapshot, startFlows } from './env.mjs';
+import { checkPage } from '../lib/browser.mjs';
 
 const { server, open } = await startFlows();
 after(async () => (await clientModel()).close());
@@ -23,7 +23,7 @@ test('readiness, the overdue factor and the seating hint match the rules', async
   const report = rules.computeReadiness(state, Date.now());
   await page.getByRole('heading', { name: `Why ${report.score}%?` }).waitFor();
   assert.equal(await page.locator('.ring').getAttribute('aria-label'), `Event readiness ${report.score} percent`);
-  await screenshot(page, 'dashboard-planning');
+  await checkPage(page, 'dashboard-planning');
 
   const seating = rules.findConflicts(state, Date.now()).find((c) => c.kind === 'dep');
   assert.ok(seating, 'the sample event carries the seating hint');

@@ -4,8 +4,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { signInUser } from '../lib/server.mjs';
 import { seedEvent } from '../lib/seed.mjs';
-import { screenshot } from '../lib/browser.mjs';
 import { addMember, HOUR, MINUTE, startFlows } from './env.mjs';
+import { checkPage } from '../lib/browser.mjs';
 
 const { server, open } = await startFlows();
 
@@ -23,6 +23,9 @@ async function gala(startIn, more = {}) {
   return { eventId, page: leadView.page, other: maxView.page };
 }
 
+// Hostile text: one unbroken word longer than a phone is wide.
+const LONG_TITLE = 'Wristbands:https://tickets.example.com/harbour-gala/entry-wristbands-final-final-v3';
+
 const cardOf = (page, title) =>
   page.locator('.card', { has: page.getByRole('heading', { name: new RegExp(`^${title}`) }) });
 
@@ -32,6 +35,10 @@ test('within the hour of the start: a late item is started and finished, a vendo
     schedule: {
       scDoors: { id: 'scDoors', title: 'Doors open', start: now - 6 * MINUTE, kind: 'run', status: 'planned' },
       scSpeech: { id: 'scSpeech', title: 'Welcome speech', start: now + HOUR, kind: 'run', status: 'planned' },
+      scLink: { id: 'scLink', title: LONG_TITLE, start: now - 8 * MINUTE, kind: 'run', status: 'planned' },
+    },
+    task: {
+      taWristbands: { id: 'taWristbands', title: LONG_TITLE, status: 'in_progress', critical: true, due: now - HOUR },
     },
     vendor: {
       veBloom: {
@@ -47,7 +54,11 @@ test('within the hour of the start: a late item is started and finished, a vendo
   const late = cardOf(page, '⏰ Late');
   const doors = late.locator('.run', { hasText: 'Doors open' });
   await doors.waitFor();
-  await screenshot(page, 'command-centre');
+  await late.locator('.run', { hasText: LONG_TITLE }).waitFor();
+  await cardOf(page, '‼ Critical')
+    .getByText(/^Overdue · /)
+    .waitFor();
+  await checkPage(page, 'command-centre');
   await doors.getByRole('button', { name: 'Start' }).click();
   const nowCard = cardOf(page, '🟢 Now');
   await nowCard.locator('.run.live', { hasText: 'Doors open' }).waitFor();

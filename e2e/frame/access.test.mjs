@@ -2,7 +2,7 @@
 // anywhere leads to sign-in and back to "#/" after signing in.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, NARROW, screenshot, signInThroughUi, useToken, WIDE } from '../lib/browser.mjs';
+import { checkPage, launchBrowser, NARROW, signInThroughUi, useToken, WIDE } from '../lib/browser.mjs';
 import { addMember, api, createEvent, sendEventOps, signIn, startServer } from './env.mjs';
 
 let server;
@@ -30,7 +30,7 @@ test('a member removed by a lead sees "You No Longer Have Access"', async () => 
       await page.getByRole('heading', { name: 'You No Longer Have Access' }).waitFor();
       assert.equal(await page.getByText('This event was deleted, or you were removed from it.').count(), 1);
       assert.equal(await page.getByRole('navigation', { name: 'Event navigation' }).count(), 0);
-      await screenshot(page, `access-lost-${size}`);
+      await checkPage(page, 'access-lost', [viewport]);
       await page.getByRole('link', { name: 'My Events' }).click();
       await page.getByRole('link', { name: '+ New Event' }).waitFor();
     } finally {

@@ -2,7 +2,7 @@
 // the other browser's session; the about dialog from the maker button.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, NARROW, openSignedIn, screenshot, useToken, WIDE } from '../lib/browser.mjs';
+import { checkPage, launchBrowser, NARROW, openSignedIn, screenshot, useToken, WIDE } from '../lib/browser.mjs';
 import { api, signIn, startServer } from './env.mjs';
 
 let server;
@@ -37,7 +37,7 @@ test('saving the account, the about dialog, and signing out everywhere', async (
       }
       throw new Error('not saved');
     });
-    await screenshot(a.page, 'account-wide');
+    await checkPage(a.page, 'account');
 
     const maker = a.page.getByRole('button', { name: 'A Halvenor Product' });
     await maker.click();
@@ -45,7 +45,7 @@ test('saving the account, the about dialog, and signing out everywhere', async (
     await about.waitFor();
     assert.equal(await about.locator('.hv-ab-ver').innerText(), 'Version 0.2.0');
     assert.equal(await a.page.evaluate(() => document.activeElement?.textContent), 'Close');
-    await screenshot(a.page, 'about-wide');
+    await checkPage(a.page, 'about');
     await a.page.keyboard.press('Escape');
     await about.waitFor({ state: 'detached' });
     assert.equal(await a.page.evaluate(() => document.activeElement?.textContent), 'A Halvenor Product');

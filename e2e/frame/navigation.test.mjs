@@ -2,7 +2,7 @@
 // window's bottom bar with its "More" sheet.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, NARROW, screenshot, useToken, WIDE } from '../lib/browser.mjs';
+import { checkPage, launchBrowser, NARROW, useToken, WIDE } from '../lib/browser.mjs';
 import { addMember, createEvent, signIn, startServer } from './env.mjs';
 
 const ALL = [
@@ -81,7 +81,7 @@ test('an unknown page key shows "Page not found." inside the frame; the task rou
     await page.getByText('Page not found.').waitFor();
     assert.equal(await page.locator('.empty').innerText(), 'Page not found.');
     assert.equal((await sideRows(page)).length, 20);
-    await screenshot(page, 'page-not-found-wide');
+    await checkPage(page, 'page-not-found');
     await page.evaluate((id) => (location.hash = `#/e/${id}/task/nothing`), eventId);
     await page.locator('a.nav.on', { hasText: 'Tasks' }).waitFor();
   } finally {
@@ -100,7 +100,7 @@ test('a narrow window has the bottom bar and the "More" sheet', async () => {
       (await bar.locator('a, button').allInnerTexts()).map((t) => t.trim()),
       ['Home', 'Tasks', 'Schedule', 'Chat', 'More'],
     );
-    await screenshot(page, 'event-frame-narrow');
+    await checkPage(page, 'event-frame');
 
     await bar.getByRole('button', { name: 'More' }).click();
     const sheet = page.getByRole('dialog', { name: 'More' });
@@ -112,7 +112,7 @@ test('a narrow window has the bottom bar and the "More" sheet', async () => {
     ]);
     assert.equal(await bar.getByRole('button', { name: 'More' }).getAttribute('class'), 'on');
     assert.match(page.url(), /no-such-page$/);
-    await screenshot(page, 'more-sheet-narrow');
+    await checkPage(page, 'more-sheet');
 
     await sheet.getByRole('link', { name: 'Settings' }).click();
     await sheet.waitFor({ state: 'detached' });
@@ -162,7 +162,7 @@ test('the layout turns narrow at 860 px; larger text, high contrast and printing
       muted: 'rgb(230, 238, 246)',
       background: 'rgb(1, 31, 54)',
     });
-    await screenshot(page, 'big-contrast-wide');
+    await checkPage(page, 'big-contrast');
 
     await page.emulateMedia({ media: 'print' });
     assert.equal(await side.isVisible(), false);

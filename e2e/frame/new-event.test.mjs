@@ -3,7 +3,7 @@
 // the countdown.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, NARROW, openSignedIn, screenshot, WIDE } from '../lib/browser.mjs';
+import { checkPage, launchBrowser, NARROW, openSignedIn, screenshot, WIDE } from '../lib/browser.mjs';
 import { startServer } from './env.mjs';
 
 let server;
@@ -59,7 +59,7 @@ test('an event from scratch opens its frame', async () => {
   const scratch = page.getByRole('button', { name: /^Start From Scratch/ });
   await scratch.click();
   assert.equal(await scratch.getAttribute('aria-pressed'), 'true');
-  await screenshot(page, 'new-event-wide');
+  await checkPage(page, 'new-event');
   await create(page, 'Team Picnic');
   await page.getByRole('link', { name: 'All My Events' }).click();
   const card = page.locator('a.evcard', { hasText: 'Team Picnic' });
@@ -78,7 +78,7 @@ test('an event from the wedding template opens its frame; the home shows both ca
   assert.match(await chosen.innerText(), /wedding/i);
   assert.match(await chosen.innerText(), /· \d+ tasks$/);
   await create(page, "Lumi And Tavo's Wedding");
-  await screenshot(page, 'event-frame-wide');
+  await checkPage(page, 'event-frame');
 
   await page.getByRole('link', { name: 'All My Events' }).click();
   const cards = page.locator('a.evcard');
@@ -89,10 +89,9 @@ test('an event from the wedding template opens its frame; the home shows both ca
   assert.match(await card.locator('.state').innerText(), /^\d+% · .+$/);
   assert.equal(await card.locator('.chip').first().innerText(), 'admin');
   assert.equal(await page.getByText('Overdue For Me').count(), 1);
-  await screenshot(page, 'home-events-wide');
+  await checkPage(page, 'home-events');
 
   await page.setViewportSize(NARROW);
-  await screenshot(page, 'home-events-narrow');
   await page.getByRole('link', { name: '+ New Event' }).click();
   await page.getByRole('heading', { name: 'New Event' }).waitFor();
   await screenshot(page, 'new-event-narrow');

@@ -3,7 +3,7 @@
 // back the edit reaches a second browser.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, NARROW, screenshot, useToken, WIDE } from '../lib/browser.mjs';
+import { checkPage, launchBrowser, NARROW, useToken, WIDE } from '../lib/browser.mjs';
 import { startFront } from '../lib/front.mjs';
 import { clientDir } from '../lib/server.mjs';
 import { createEvent, signIn, startServer } from './env.mjs';
@@ -51,7 +51,7 @@ test('an edit made offline survives a reload and reaches another browser once th
     serviceUp = false;
     await server.stop();
     await pill(a.page).filter({ hasText: '⚠ Offline · showing saved copy' }).waitFor();
-    await screenshot(a.page, 'offline-wide');
+    await checkPage(a.page, 'offline');
 
     await a.page.getByRole('button', { name: '+ Task' }).click();
     await a.page.getByLabel('What needs to be done?').fill('Call the florist');
@@ -63,7 +63,7 @@ test('an edit made offline survives a reload and reaches another browser once th
     await a.page.getByText('Call the florist').first().waitFor();
     await pill(a.page).filter({ hasText: '⚠ Offline · 1 change waiting' }).waitFor();
     await a.page.keyboard.press('Escape'); // the new task's drawer
-    await screenshot(a.page, 'offline-waiting-wide');
+    await checkPage(a.page, 'offline-waiting');
 
     const sawConnecting = await watchPill(a.page, 'Connecting…');
     await server.restart();
@@ -75,7 +75,7 @@ test('an edit made offline survives a reload and reaches another browser once th
 
     await useToken(b.page, tasks, elsewhere);
     await b.page.getByText('Call the florist').first().waitFor();
-    await screenshot(b.page, 'tasks-after-sync-narrow');
+    await checkPage(b.page, 'tasks-after-sync');
   } finally {
     await a.close();
     await b.close();

@@ -2,7 +2,7 @@
 // a wrong code shows the service's error in place.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, NARROW, screenshot, WIDE } from '../lib/browser.mjs';
+import { checkPage, launchBrowser, NARROW, WIDE } from '../lib/browser.mjs';
 import { startServer } from './env.mjs';
 
 let server;
@@ -20,7 +20,7 @@ for (const [size, viewport] of [
       await page.getByRole('heading', { name: 'Sign In Or Create An Account' }).waitFor();
       assert.equal(await page.title(), 'Quorvel · A Halvenor Product');
       assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('type')), 'email');
-      await screenshot(page, `signin-${size}`);
+      await checkPage(page, 'signin', [viewport]);
 
       const email = `first-${size}@example.org`;
       await page.getByLabel('E-mail').fill(email);
@@ -36,7 +36,7 @@ for (const [size, viewport] of [
       await page.getByRole('alert').waitFor();
       assert.equal(await page.getByRole('alert').innerText(), 'That code is wrong or has expired.');
       assert.equal(await page.getByLabel('6-digit code').inputValue(), wrong);
-      await screenshot(page, `signin-code-${size}`);
+      await checkPage(page, 'signin-code', [viewport]);
 
       await page.getByLabel('6-digit code').fill(`${code.slice(0, 3)} ${code.slice(3)}x`);
       assert.equal(await page.getByLabel('6-digit code').inputValue(), code);
@@ -45,7 +45,7 @@ for (const [size, viewport] of [
       await page.getByText('No events yet. Create one, or join with an invitation code.').waitFor();
       assert.equal(await page.getByRole('link', { name: 'Mira Okafor' }).getAttribute('href'), '#/account');
       assert.ok(await page.evaluate(() => !!localStorage.getItem('qv.token')));
-      await screenshot(page, `home-empty-${size}`);
+      await checkPage(page, 'home-empty', [viewport]);
     } finally {
       await close();
     }

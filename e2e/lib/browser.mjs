@@ -5,6 +5,8 @@ import { mkdtemp, mkdir, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { seriousViolations } from './axe.mjs';
+import { overflowingBoxes } from './layout.mjs';
 
 export const WIDE = { width: 1280, height: 860 };
 export const NARROW = { width: 390, height: 844 };
@@ -47,10 +49,33 @@ export async function launchBrowser({ viewport = WIDE, timezoneId = 'UTC' } = {}
   };
 }
 
-/** Saves a screenshot of the page as e2e/artifacts/{name}.png. */
-export async function screenshot(page, name) {
+/** Saves a screenshot of the page (the window, or with `fullPage` all of it) as e2e/artifacts/{name}.png. */
+export async function screenshot(page, name, { fullPage = false } = {}) {
   await mkdir(ARTIFACTS, { recursive: true });
-  await page.screenshot({ path: join(ARTIFACTS, `${name}.png`) });
+  await page.screenshot({ path: join(ARTIFACTS, `${name}.png`), fullPage });
+}
+
+/**
+ * Looks at the open page at 390 and 1280 pixels wide (or the given viewports):
+ * a full-page screenshot `{name}-{width}` of each, axe-core's serious and critical
+ * findings, and anything drawn outside its card. Fails on any of them. The
+ * page is left at the size it had.
+ */
+export async function checkPage(page, name, viewports = [NARROW, WIDE]) {
+  const had = page.viewportSize();
+  const found = [];
+  try {
+    for (const viewport of viewports) {
+      await page.setViewportSize(viewport);
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      await screenshot(page, `${name}-${viewport.width}`, { fullPage: true });
+      const faults = [...(await seriousViolations(page)), ...(await overflowingBoxes(page))];
+      for (const line of faults) found.push(`${viewport.width}px ${line}`);
+    }
+  } finally {
+    if (had) await page.setViewportSize(had);
+  }
+  if (found.length) throw new Error(`"${name}":\n${found.join('\n')}`);
 }
 
 /**

@@ -3,8 +3,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { signInUser } from '../lib/server.mjs';
 import { seedEvent } from '../lib/seed.mjs';
-import { screenshot } from '../lib/browser.mjs';
 import { addMember, DAY, HOUR, MINUTE, startFlows, shownTime } from '../dashboard/env.mjs';
+import { checkPage, NARROW, WIDE } from '../lib/browser.mjs';
 
 const { server, open } = await startFlows();
 
@@ -24,6 +24,7 @@ test('the preview lists every item that moves, and the service moves them', asyn
       scToasts: item('scToasts', 'Toasts', at + 2 * HOUR, { after: 'scCeremony', taskId: 'taSound' }),
       scBand: item('scBand', 'First dance', at + 3 * HOUR, { taskId: 'taBand' }),
       scBar: item('scBar', 'Last orders', at + 4 * HOUR),
+      scBus: item('scBus', 'Shuttle:https://buses.example.com/harbour-gala/late-night-return-timetable', at + 5 * HOUR),
     },
   });
   const max = await addMember(server, lead.token, eventId, 'max@example.com', 'Max Member', 'member');
@@ -34,6 +35,21 @@ test('the preview lists every item that moves, and the service moves them', asyn
   const entry = (p, title) =>
     p.locator('.item').filter({ has: p.locator('.t', { hasText: new RegExp(`^${title}$`) }) });
 
+  await row(page, 'Ceremony').waitFor();
+  await checkPage(page, 'run-sheet');
+  await checkPage(maxView.page, 'agenda');
+  // On a phone the actions go under the title instead of covering it.
+  await page.setViewportSize(NARROW);
+  for (const title of ['Ceremony', 'Shuttle:https://buses.example.com/harbour-gala/late-night-return-timetable']) {
+    const name = await row(page, title).locator('b').first().boundingBox();
+    const actions = await row(page, title).getByRole('button', { name: 'Delay…' }).boundingBox();
+    assert.ok(
+      actions.y >= name.y + name.height,
+      `${title}: actions at ${actions.y}, title ends at ${name.y + name.height}`,
+    );
+  }
+  await page.setViewportSize(WIDE);
+
   await row(page, 'Ceremony').getByRole('button', { name: 'Delay…' }).click();
   const dialog = page.getByRole('dialog', { name: 'Delay "Ceremony"' });
   await dialog.getByText('4 items will move').waitFor();
@@ -43,7 +59,7 @@ test('the preview lists every item that moves, and the service moves them', asyn
     const line = dialog.locator('.row', { hasText: title });
     assert.equal(await line.locator('.muted').innerText(), `${shownTime(from)} → ${shownTime(from + 30 * MINUTE)}`);
   }
-  await screenshot(page, 'delay-preview');
+  await checkPage(page, 'delay-preview');
   await dialog.getByRole('button', { name: 'Apply And Notify' }).click();
   await page.locator('.toast.ok', { hasText: 'Moved 4 item(s).' }).waitFor();
   await dialog.waitFor({ state: 'detached' });

@@ -3,8 +3,8 @@
 import { test } from 'node:test';
 import { signInUser } from '../lib/server.mjs';
 import { seedEvent } from '../lib/seed.mjs';
-import { screenshot } from '../lib/browser.mjs';
 import { addMember, answerNextDialog, DAY, HOUR, startFlows } from '../dashboard/env.mjs';
+import { checkPage } from '../lib/browser.mjs';
 
 const { server, open } = await startFlows();
 
@@ -32,7 +32,7 @@ test('a month entry opens the agenda; the editor creates, edits and deletes an i
   const { page } = browser;
   const tab = (name) => page.getByRole('button', { name, exact: true });
   await page.locator('.month .d.today').getByText('Venue walk-through').waitFor();
-  await screenshot(page, 'schedule-month');
+  await checkPage(page, 'schedule-month');
   await page.locator('.month .d.today').getByText('Venue walk-through').click();
   await page.locator('.tab.on', { hasText: 'Agenda' }).waitFor();
   await page.locator('.item', { hasText: 'Venue walk-through' }).waitFor();

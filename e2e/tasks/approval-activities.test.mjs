@@ -3,8 +3,8 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer } from '../lib/server.mjs';
-import { screenshot } from '../lib/browser.mjs';
 import { addMember, answerNextDialog, leadEvent, openAs, patchRecords } from './helpers.mjs';
+import { checkPage } from '../lib/browser.mjs';
 
 let server;
 let eventId;
@@ -71,7 +71,7 @@ test('completion waits for approval, changes can be requested, and approval comp
   await aDrawer.getByRole('button', { name: 'Reopen' }).waitFor();
   await bDrawer.getByText('Completed', { exact: true }).waitFor();
   assert.equal(await bDrawer.getByText('Approval Required').count(), 0);
-  await screenshot(a.page, 'tasks-approved');
+  await checkPage(a.page, 'tasks-approved');
 
   const vDrawer = await openTask(v.page, 'Print programmes');
   assert.equal(await vDrawer.getByRole('button', { name: 'Reopen' }).count(), 0);
@@ -115,5 +115,5 @@ test('activities: create one, open its tasks and chat; its non-lead owner edits 
   await bEdit.getByRole('button', { name: 'Save' }).click();
   await page.getByRole('tab', { name: 'Activities' }).click();
   await page.locator('.card', { hasText: 'Catering & Bar' }).getByText('Owner: Bob Member').waitFor();
-  await screenshot(page, 'tasks-activities');
+  await checkPage(page, 'tasks-activities');
 });

@@ -4,8 +4,8 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { snapshot, startServer } from '../lib/server.mjs';
-import { screenshot } from '../lib/browser.mjs';
 import { answerNextDialog, leadEvent, openAs, until } from './helpers.mjs';
+import { checkPage } from '../lib/browser.mjs';
 
 let server;
 let lead;
@@ -89,7 +89,7 @@ test('details edited in place, lists, comments, history, duplicate and delete', 
   await drawer.getByRole('tab', { name: 'History' }).click();
   await drawer.getByText(/^Created .* by Ann Lead/).waitFor();
   await drawer.getByRole('heading', { name: 'Audit Trail' }).waitFor();
-  await screenshot(page, 'tasks-drawer-history');
+  await checkPage(page, 'tasks-drawer-history');
   await drawer.getByRole('tab', { name: 'Details' }).click();
 
   // Duplicate, then delete the copy with its confirm text.

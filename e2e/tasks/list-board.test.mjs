@@ -2,8 +2,8 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer } from '../lib/server.mjs';
-import { screenshot } from '../lib/browser.mjs';
 import { HOUR, leadEvent, openAs } from './helpers.mjs';
+import { checkPage } from '../lib/browser.mjs';
 
 let server;
 let lead;
@@ -58,7 +58,7 @@ test('filters survive opening and closing a task; the board stays after a reload
   const card = page.locator('.tcard', { hasText: 'Order flowers' });
   await card.dragTo(page.getByRole('region', { name: 'In Progress' }));
   await page.getByRole('region', { name: 'In Progress' }).locator('.tcard', { hasText: 'Order flowers' }).waitFor();
-  await screenshot(page, 'tasks-board');
+  await checkPage(page, 'tasks-board');
 
   await page.goto(`${server.url}/#/e/${eventId}/tasks?ids=tamenu,taflowers,taband`);
   await page.getByText('Showing 3 selected tasks').waitFor();
@@ -83,7 +83,7 @@ test('a new task takes its suggested checklist, and a double click makes one tas
   await drawer.waitFor();
   await drawer.getByText('Checklist 0/10').waitFor();
   await drawer.getByRole('checkbox', { name: 'Research photographers' }).waitFor();
-  await screenshot(page, 'tasks-new-drawer');
+  await checkPage(page, 'tasks-new-drawer');
   await drawer.getByRole('button', { name: 'Close' }).click();
 
   await page.getByLabel('Search tasks').fill('photographer');

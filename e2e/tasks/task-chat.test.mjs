@@ -2,8 +2,8 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer } from '../lib/server.mjs';
-import { screenshot } from '../lib/browser.mjs';
 import { addMember, leadEvent, openAs, patchRecords } from './helpers.mjs';
+import { checkPage } from '../lib/browser.mjs';
 
 // A 1x1 PNG and a minimal PDF.
 const PNG = Buffer.from(
@@ -91,5 +91,5 @@ test('attachments: an image shows inline, a PDF as a link', async () => {
   ]);
   await pdfChooser.setFiles({ name: 'rider.pdf', mimeType: 'application/pdf', buffer: PDF });
   await bChat.getByRole('link', { name: '📎 rider.pdf' }).waitFor();
-  await screenshot(b.page, 'tasks-chat');
+  await checkPage(b.page, 'tasks-chat');
 });
