@@ -9,6 +9,7 @@
 
 #include "core/secrets.hpp"
 #include "core/text.hpp"
+#include "event/ops.hpp"
 #include "event/rights.hpp"
 #include "rules.hpp"
 
@@ -149,13 +150,8 @@ Answer EventFiles::upload(const std::string& eventId, const User& user, const Ht
       return;
     }
     if (!again.value.is_null()) record["attach"] = again.value;
-    record["ver"] = 1;
-    record["upd"] = ts;
-    doc.state["file"][fileId] = record;
-    std::vector<std::string> fields;
-    for (auto& [k, v] : record.items()) fields.push_back(k);
-    noteChange(doc, out, json{{"op", "put"}, {"kind", "file"}, {"id", fileId}}, {"file", fileId}, json(), fields,
-               user.id, ts, true);
+    writeRecord(doc, out, "file", record, {}, json{{"op", "put"}, {"kind", "file"}, {"id", fileId}}, user.id, ts);
+    record = doc.state["file"][fileId];
   });
   if (!stored || refused) {
     std::filesystem::remove(folder / fileId, ec);

@@ -5,6 +5,7 @@
 
 #include "core/secrets.hpp"
 #include "core/text.hpp"
+#include "event/ops.hpp"
 #include "event/rights.hpp"
 #include "rules.hpp"
 
@@ -128,11 +129,8 @@ Answer GuestReplies::reply(const std::string& eventId, const std::string& token,
       }
     answer = Answer::ok({{"ok", true}});
     if (fields.empty()) return;
-    next["ver"] = before.value("ver", int64_t(0)) + 1;
-    next["upd"] = now;
-    doc.state["guest"][id] = next;
-    noteChange(doc, out, json{{"op", "rsvp"}, {"kind", "guest"}, {"id", id}}, {"guest", id}, before, fields, id, now,
-               true);
+    writeRecord(doc, out, "guest", std::move(next), fields, json{{"op", "rsvp"}, {"kind", "guest"}, {"id", id}}, id,
+                now);
   });
   return answer ? *answer : Answer::error(404, kNoInvite);
 }

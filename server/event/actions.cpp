@@ -33,17 +33,8 @@ class Action {
   }
 
  private:
-  // Replaces a record with its changed copy and notes the change.
   void replace(const std::string& kind, json next, const std::vector<std::string>& fields, const json& logOp) {
-    const RecordKey key{kind, kind == "meta" ? std::string("main") : std::string(next.value("id", ""))};
-    json before = doc_.record(key);
-    next["ver"] = before.value("ver", int64_t(0)) + 1;
-    next["upd"] = now_;
-    if (kind == "meta")
-      doc_.state["meta"] = std::move(next);
-    else
-      doc_.state[kind][key.id] = std::move(next);
-    noteChange(doc_, out_, logOp, key, before, fields, actor_, now_, !logOp.is_null());
+    writeRecord(doc_, out_, kind, std::move(next), fields, logOp, actor_, now_);
   }
 
   json actOp(const std::string& kind, const std::string& id) const {

@@ -57,28 +57,24 @@ std::vector<Hub::RoomPtr> Hub::allRooms() {
 
 std::string Hub::createEvent(const User& creator, json meta, const json& records) {
   std::string id = newId("ev", 12);
+  const int64_t now = nowMs();
   meta["color"] = colorFor(id);
-  meta["ver"] = 1;
-  meta["upd"] = nowMs();
   auto r = std::make_shared<Room>();
-  r->doc = EventDoc::fresh(id, std::move(meta));
+  r->doc = EventDoc::fresh(id, json::object());
+  seedRecord(r->doc, {"meta", "main"}, std::move(meta), now);
   for (auto& [kind, recs] : records.items()) {
     if (!isCollection(kind) || !recs.is_object()) continue;
     for (auto& [rid, rec] : recs.items()) {
       json made = rec;
       made["by"] = creator.id;
-      made["ts"] = nowMs();
-      made["ver"] = 1;
-      made["upd"] = nowMs();
-      r->doc.state[kind][rid] = std::move(made);
+      made["ts"] = now;
+      seedRecord(r->doc, {kind, rid}, std::move(made), now);
     }
   }
   json member = memberRecord(creator, "admin");
   member["by"] = creator.id;
-  member["ts"] = nowMs();
-  member["ver"] = 1;
-  member["upd"] = nowMs();
-  r->doc.state["member"][creator.id] = member;
+  member["ts"] = now;
+  seedRecord(r->doc, {"member", creator.id}, std::move(member), now);
   repo_.createEvent(r->doc);
   std::lock_guard lock(mu_);
   rooms_[id] = r;
@@ -144,19 +140,13 @@ bool Hub::join(const std::string& eventId, const User& user, const std::string& 
   std::lock_guard lock(r->mu);
   if (r->deleted || r->doc.member(user.id)) return false;
   const int64_t now = nowMs();
-  const json* old = r->doc.find("member", user.id);
-  json before = old ? *old : json();
   json rec = memberRecord(user, role);
   rec["by"] = user.id;
   rec["ts"] = now;
-  rec["ver"] = before.is_object() ? before.value("ver", int64_t(0)) + 1 : 1;
-  rec["upd"] = now;
-  r->doc.state["member"][user.id] = rec;  // a former member returns to their old place
   OpsOutcome out;
-  std::vector<std::string> fields;
-  for (auto& [k, v] : rec.items()) fields.push_back(k);
-  noteChange(r->doc, out, json{{"op", "put"}, {"kind", "member"}, {"id", user.id}}, {"member", user.id}, json(), fields,
-             user.id, now, true);
+  // A former member returns to their old place, one version on.
+  writeRecord(r->doc, out, "member", std::move(rec), {}, json{{"op", "put"}, {"kind", "member"}, {"id", user.id}},
+              user.id, now);
   if (!store(*r, out.commit)) return false;
   publish(*r, out);
   return true;
@@ -420,14 +410,10 @@ void Hub::copyAccountToMembers(const User& user) {
     if (r->deleted || !m) continue;
     if (textField(*m, "name") == user.name && textField(*m, "phone") == user.phone) continue;
     OpsOutcome out;
-    json before = *m;
-    json& rec = r->doc.state["member"][user.id];
+    json rec = *m;
     rec["name"] = user.name;
     rec["phone"] = user.phone;
-    rec["ver"] = before.value("ver", int64_t(0)) + 1;
-    rec["upd"] = nowMs();
-    noteChange(r->doc, out, json{{"op", "patch"}, {"kind", "member"}, {"id", user.id}}, {"member", user.id}, before,
-               {"name", "phone"}, user.id, nowMs(), false);
+    writeRecord(r->doc, out, "member", std::move(rec), {"name", "phone"}, json(), user.id, nowMs());
     if (store(*r, out.commit)) publish(*r, out);
   }
 }
@@ -447,14 +433,11 @@ void Hub::leaveEvent(const RoomPtr& r, const std::string& userId) {
   OpsOutcome out;
   const int64_t now = nowMs();
   auto setField = [&](const std::string& id, const char* field, json value) {
-    json before = doc.state["member"][id];
-    json& rec = doc.state["member"][id];
-    rec[field] = std::move(value);
-    rec["ver"] = before.value("ver", int64_t(0)) + 1;
-    rec["upd"] = now;
+    json rec = doc.state["member"][id];
+    rec[field] = value;
     json op = {{"op", field == std::string("del") ? "del" : "patch"}, {"kind", "member"}, {"id", id}};
-    if (op["op"] == "patch") op["data"] = {{field, rec[field]}};
-    noteChange(doc, out, op, {"member", id}, before, {field}, userId, now, true);
+    if (op["op"] == "patch") op["data"] = {{field, value}};
+    writeRecord(doc, out, "member", std::move(rec), {field}, op, userId, now);
   };
   const bool lastAdmin =
       textField(*m, "role") == "admin" && std::none_of(others.begin(), others.end(), [&](const std::string& id) {

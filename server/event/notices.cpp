@@ -69,13 +69,8 @@ void followUpChange(EventDoc& doc, OpsOutcome& out, const json& op, const Record
   next["created"] = now;
   next["createdBy"] = actor;
   next["history"] = json::array();
-  next["ver"] = 1;
-  next["upd"] = now;
-  doc.state["task"][id] = next;
-  std::vector<std::string> fields;
-  for (auto& [k, v] : next.items()) fields.push_back(k);
-  noteChange(doc, out, json{{"op", "put"}, {"kind", "task"}, {"id", id}, {"data", next}}, {"task", id}, json(), fields,
-             actor, now, true);
+  writeRecord(doc, out, "task", next, {}, json{{"op", "put"}, {"kind", "task"}, {"id", id}, {"data", next}}, actor,
+              now);
 }
 
 }  // namespace qv

@@ -152,13 +152,8 @@ class OpRunner {
     }
     if (kind == "guest") rec["token"] = newSecret();
     if (kind == "decision") rec["approvedBy"] = actor_;
-    rec["ver"] = 1;
-    rec["upd"] = now_;
     if (rec.dump().size() > kMaxRecordBytes) return Refused{"This item is too large."};
-    doc_.state[kind][id] = rec;
-    std::vector<std::string> fields;
-    for (auto& [k, v] : rec.items()) fields.push_back(k);
-    recordChange(op, {kind, id}, json(), fields);
+    write(op, kind, std::move(rec), {});
     return std::nullopt;
   }
 
@@ -227,17 +222,10 @@ class OpRunner {
     }
     if (kind == "message" && std::find(fields.begin(), fields.end(), "text") != fields.end()) next["edited"] = true;
     if (fields.empty()) return std::nullopt;
-    next["ver"] = stored.value("ver", int64_t(0)) + 1;
-    next["upd"] = now_;
     if (next.dump().size() > kMaxRecordBytes) return Refused{"This item is too large."};
-    json before = stored;
-    if (kind == "meta")
-      doc_.state["meta"] = std::move(next);
-    else
-      doc_.state[kind][id] = std::move(next);
-    if (kind == "member" && data.contains("role") && before.value("role", json()) != data["role"])
+    if (kind == "member" && data.contains("role") && stored.value("role", json()) != data["role"])
       out_.roleChanged.push_back(id);
-    recordChange(op, key, before, fields);
+    write(op, kind, std::move(next), fields);
     return std::nullopt;
   }
 
@@ -411,13 +399,10 @@ class OpRunner {
     const json* stored = doc_.live(kind, id);
     if (!stored) return std::nullopt;
     if (auto r = mayDelete(kind, *stored)) return r;
-    json before = *stored;
-    json& rec = doc_.state[kind][id];
-    rec["del"] = true;
-    rec["ver"] = before.value("ver", int64_t(0)) + 1;
-    rec["upd"] = now_;
+    json tombstone = *stored;
+    tombstone["del"] = true;
     if (kind == "member") out_.removedUsers.push_back(id);
-    recordChange(op, {kind, id}, before, {"del"});
+    write(op, kind, std::move(tombstone), {"del"});
     return std::nullopt;
   }
 
@@ -440,9 +425,10 @@ class OpRunner {
 
   // --- bookkeeping ---------------------------------------------------------
 
-  void recordChange(const json& op, const RecordKey& key, const json& before, const std::vector<std::string>& fields) {
-    noteChange(doc_, out_, op, key, before, fields, actor_, now_, true);
-    followUpChange(doc_, out_, op, key, before, actor_, now_);
+  void write(const json& op, const std::string& kind, json next, const std::vector<std::string>& fields) {
+    const std::string id = op["id"];
+    const json before = writeRecord(doc_, out_, kind, std::move(next), fields, op, actor_, now_);
+    followUpChange(doc_, out_, op, {kind, id}, before, actor_, now_);
   }
 
   EventDoc& doc_;
@@ -451,7 +437,10 @@ class OpRunner {
   OpsOutcome& out_;
 };
 
-}  // namespace
+void stamp(json& rec, const json* stored, int64_t now) {
+  rec["ver"] = stored ? stored->value("ver", int64_t(0)) + 1 : 1;
+  rec["upd"] = now;
+}
 
 void noteChange(EventDoc& doc, OpsOutcome& out, const json& op, const RecordKey& key, const json& before,
                 const std::vector<std::string>& fields, const std::string& actor, int64_t now, bool logIt) {
@@ -466,6 +455,37 @@ void noteChange(EventDoc& doc, OpsOutcome& out, const json& op, const RecordKey&
   const json& current = doc.record(key);
   json after = current.value("del", false) ? json() : current;
   appendFeed(doc, out, rules::feedEntryFor(op, before, after, doc.state, actor, now), now);
+}
+
+}  // namespace
+
+json writeRecord(EventDoc& doc, OpsOutcome& out, const std::string& kind, json next,
+                 const std::vector<std::string>& fields, const json& logOp, const std::string& actor, int64_t now) {
+  const bool isMeta = kind == "meta";
+  const RecordKey key{kind, isMeta ? std::string("main") : next.value("id", std::string())};
+  json* stored = isMeta ? &doc.meta() : doc.find(kind, key.id);
+  const bool wasLive = stored && stored->is_object() && !stored->value("del", false);
+  json before = wasLive ? *stored : json();
+  stamp(next, stored && stored->is_object() ? stored : nullptr, now);
+  std::vector<std::string> marked = fields;
+  if (!wasLive) {
+    marked.clear();
+    for (auto& [k, v] : next.items()) marked.push_back(k);
+  }
+  if (isMeta)
+    doc.meta() = std::move(next);
+  else
+    doc.state[kind][key.id] = std::move(next);
+  noteChange(doc, out, logOp, key, before, marked, actor, now, !logOp.is_null());
+  return before;
+}
+
+void seedRecord(EventDoc& doc, const RecordKey& key, json rec, int64_t now) {
+  stamp(rec, nullptr, now);
+  if (key.kind == "meta")
+    doc.meta() = std::move(rec);
+  else
+    doc.state[key.kind][key.id] = std::move(rec);
 }
 
 void appendFeed(EventDoc& doc, OpsOutcome& out, json entry, int64_t now) {

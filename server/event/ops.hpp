@@ -25,10 +25,18 @@ OpsOutcome applyOps(EventDoc& doc, const json& ops, const std::string& actor, in
 // The same, adding to `out`: several messages become one outcome, stored in one commit.
 void applyOps(EventDoc& doc, const json& ops, const std::string& actor, int64_t now, OpsOutcome& out);
 
-// Bookkeeping of one changed record: new seq, field marks, change list and,
-// when `logIt`, the feed entry the shared rules make of it.
-void noteChange(EventDoc& doc, OpsOutcome& out, const json& op, const RecordKey& key, const json& before,
-                const std::vector<std::string>& fields, const std::string& actor, int64_t now, bool logIt);
+// The one way to change a record of an event: stamps the next `ver` and
+// `upd`, puts `next` (the whole record; a tombstone carries "del": true) in
+// place and notes the change: a new seq, marks on `fields` (on every field
+// of a record that was not live before) and, unless `logOp` is null, the
+// feed entry the shared rules make of that operation. Answers the record as
+// it was (null when it was not live).
+json writeRecord(EventDoc& doc, OpsOutcome& out, const std::string& kind, json next,
+                 const std::vector<std::string>& fields, const json& logOp, const std::string& actor, int64_t now);
+
+// A record of an event nobody has seen yet: stamped as its first version,
+// with no change to note.
+void seedRecord(EventDoc& doc, const RecordKey& key, json rec, int64_t now);
 
 // Numbers a feed entry (null: nothing to log), keeps it and queues it for the disk.
 void appendFeed(EventDoc& doc, OpsOutcome& out, json entry, int64_t now);

@@ -4,6 +4,7 @@
 
 #include "core/secrets.hpp"
 #include "event/notices.hpp"
+#include "event/ops.hpp"
 #include "rules.hpp"
 
 namespace qv {
@@ -11,15 +12,13 @@ namespace qv {
 void sweepEvent(EventDoc& doc, OpsOutcome& out, int64_t since, int64_t now) {
   rules::TimedWork work = rules::timedWork(doc.state, since, now);
   for (const auto& id : work.lateIds) {
-    const RecordKey key{"schedule", id};
-    json before = doc.record(key);
-    json& item = doc.state["schedule"][id];
+    const json* stored = doc.live("schedule", id);
+    if (!stored) continue;
+    json item = *stored;
     item["status"] = "late";
-    item["ver"] = before.value("ver", int64_t(0)) + 1;
-    item["upd"] = now;
     // No author: a client that set the status since is never in conflict with the sweep.
-    noteChange(doc, out, json{{"op", "late"}, {"kind", "schedule"}, {"id", id}}, key, before, {"status"}, "", now,
-               true);
+    writeRecord(doc, out, "schedule", std::move(item), {"status"},
+                json{{"op", "late"}, {"kind", "schedule"}, {"id", id}}, "", now);
   }
   deliverNotices(doc, out, work.notices);
 }

@@ -9,6 +9,109 @@ namespace {
 using test::apply;
 using test::op;
 
+// Every writer (operations, actions, sweep, uploads, guest replies, joining)
+// goes through writeRecord: these are the books all of them rely on.
+TEST(WriteRecord, StampsTheVersionAndNotesTheChange) {
+  struct Case {
+    const char* name;
+    std::string kind, id;
+    json stored;  // null: no record yet
+    std::vector<std::string> fields;
+    json logOp;
+    int64_t ver;
+    std::vector<std::string> marked;
+    bool wasLive;
+  } cases[] = {
+      {"a live record",
+       "risk",
+       "riA",
+       {{"id", "riA"}, {"title", "Rain"}, {"ver", 4}, {"upd", 1}},
+       {"title"},
+       json{{"op", "patch"}, {"kind", "risk"}, {"id", "riA"}, {"data", {{"title", "Snow"}}}},
+       5,
+       {"title"},
+       true},
+      {"unlogged",
+       "risk",
+       "riA",
+       {{"id", "riA"}, {"title", "Rain"}, {"ver", 4}, {"upd", 1}},
+       {"title"},
+       json(),
+       5,
+       {"title"},
+       true},
+      {"a new record",
+       "risk",
+       "riN",
+       json(),
+       {},
+       json{{"op", "put"}, {"kind", "risk"}, {"id", "riN"}},
+       1,
+       {"id", "title", "ver", "upd"},
+       false},
+      {"a tombstone come back",
+       "risk",
+       "riT",
+       {{"id", "riT"}, {"del", true}, {"ver", 7}, {"upd", 1}},
+       {"title"},
+       json{{"op", "put"}, {"kind", "risk"}, {"id", "riT"}},
+       8,
+       {"id", "title", "ver", "upd"},
+       false},
+      {"the meta record",
+       "meta",
+       "main",
+       json{{"title", "Gala"}, {"ver", 2}},
+       {"title"},
+       json{{"op", "patch"}, {"kind", "meta"}, {"id", "main"}, {"data", {{"title", "Snow"}}}},
+       3,
+       {"title"},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EventDoc doc = test::sampleEvent();
+    if (c.kind == "meta")
+      doc.meta() = c.stored;
+    else if (!c.stored.is_null())
+      doc.state[c.kind][c.id] = c.stored;
+    const int64_t seq = doc.seq;
+    const size_t feed = doc.feed.size();
+    OpsOutcome out;
+    json next = c.stored.is_object() ? c.stored : json{{"id", c.id}};
+    next.erase("del");
+    next["title"] = "Snow";
+    const json before = writeRecord(doc, out, c.kind, next, c.fields, c.logOp, "usAdmin", 4242);
+
+    const json& rec = doc.record({c.kind, c.id});
+    EXPECT_EQ(rec["title"], "Snow");
+    EXPECT_EQ(rec["ver"], c.ver);
+    EXPECT_EQ(rec["upd"], 4242);
+    EXPECT_EQ(before, c.wasLive ? c.stored : json());
+    EXPECT_EQ(doc.seq, seq + 1);
+    const FieldMarks& marks = doc.marksOf({c.kind, c.id});
+    EXPECT_EQ(marks.size(), c.marked.size());
+    for (const auto& f : c.marked) {
+      ASSERT_TRUE(marks.count(f)) << f;
+      EXPECT_EQ(marks.at(f).seq, seq + 1);
+      EXPECT_EQ(marks.at(f).by, "usAdmin");
+    }
+    EXPECT_EQ(out.changed, std::vector<RecordKey>{RecordKey({c.kind, c.id})});
+    EXPECT_EQ(out.commit.records, out.changed);
+    EXPECT_EQ(doc.feed.size(), feed + (c.logOp.is_null() ? 0 : 1));
+    EXPECT_EQ(out.commit.feed.size(), c.logOp.is_null() ? 0u : 1u);
+  }
+}
+
+TEST(WriteRecord, ARecordWrittenTwiceInOneOutcomeIsListedOnceAtItsLastPlace) {
+  EventDoc doc = test::sampleEvent();
+  OpsOutcome out;
+  for (const char* id : {"riA", "riB", "riA"})
+    writeRecord(doc, out, "risk", {{"id", id}, {"title", id}}, {"title"}, json(), "usAdmin", 1);
+  EXPECT_EQ(out.changed, (std::vector<RecordKey>{{"risk", "riB"}, {"risk", "riA"}}));
+  EXPECT_EQ(doc.state["risk"]["riA"]["ver"], 2);
+}
+
 TEST(Ops, PutCreatesWithServiceFieldsAndDropsClientCopiesOfThem) {
   EventDoc doc = test::sampleEvent();
   const int64_t seq = doc.seq;
