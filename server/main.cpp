@@ -6,9 +6,9 @@
 
 #include "api/api.hpp"
 #include "auth/auth.hpp"
-#include "auth/mail_drop.hpp"
 #include "event/hub.hpp"
 #include "event/sweeper.hpp"
+#include "mail/mail_drop.hpp"
 #include "net/server.hpp"
 #include "store/repo.hpp"
 

@@ -259,10 +259,12 @@ Answer Api::me(const HttpRequest& req, const SignedIn& who, const json& body) {
   User user = who.user;
   if (req.method == "GET") return Answer::ok(user.account());
   if (req.method == "DELETE") {
-    hub_.removeAccount(user.id);
-    accounts_.forgetUser(user.id);
+    const bool removed = hub_.removeAccount(user.id, [&] {
+      accounts_.forgetUser(user.id);
+      repo_.deleteUser(user.id);
+    });
+    if (!removed) return Answer::error(500, "Something went wrong on the server.");
     hub_.closeSessions(user.id);
-    repo_.deleteUser(user.id);
     return Answer::ok({{"ok", true}});
   }
   if (body.contains("name")) {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "api/account_store.hpp"
 #include "api/files_api.hpp"
 #include "api/guest_replies.hpp"
 #include "api/http_types.hpp"
@@ -16,6 +15,7 @@
 #include "auth/auth.hpp"
 #include "core/rate_limit.hpp"
 #include "event/hub.hpp"
+#include "store/account_store.hpp"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 #include "api/invites.hpp"
 
 #include "core/secrets.hpp"
-#include "event/event_doc.hpp"
+#include "doc/event_doc.hpp"
 #include "rules.hpp"
 
 namespace qv {

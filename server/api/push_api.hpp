@@ -3,9 +3,9 @@
 // notification on the person's open sockets (no push service is reached).
 #include <string>
 
-#include "api/account_store.hpp"
 #include "auth/auth.hpp"
 #include "event/hub.hpp"
+#include "store/account_store.hpp"
 
 namespace qv {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "api/account_store.hpp"
 #include "auth/auth.hpp"
 #include "event/hub.hpp"
+#include "store/account_store.hpp"
 
 namespace qv {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "auth/mail_drop.hpp"
 #include "core/json.hpp"
+#include "mail/mail_drop.hpp"
 #include "store/repo.hpp"
 
 namespace qv {

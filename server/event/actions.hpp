@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/json.hpp"
-#include "event/event_doc.hpp"
+#include "doc/event_doc.hpp"
 #include "event/ops.hpp"
 
 namespace qv {

@@ -4,6 +4,7 @@
 
 #include "core/input_json.hpp"
 #include "core/secrets.hpp"
+#include "event/membership.hpp"
 #include "event/notices.hpp"
 #include "event/rights.hpp"
 #include "event/visibility.hpp"
@@ -19,11 +20,6 @@ std::string colorFor(const std::string& eventId) {
   uint32_t h = 2166136261u;  // FNV-1a
   for (unsigned char c : eventId) h = (h ^ c) * 16777619u;
   return kColors[h % std::size(kColors)];
-}
-
-json memberRecord(const User& user, const std::string& role) {
-  return {{"id", user.id}, {"userId", user.id},   {"name", user.name},   {"role", role},
-          {"title", ""},   {"email", user.email}, {"phone", user.phone}, {"icsKey", newSecret()}};
 }
 
 }  // namespace
@@ -81,9 +77,8 @@ std::string Hub::createEvent(const User& creator, json meta, const json& records
   return id;
 }
 
-void Hub::markDeleted(const RoomPtr& r) {
+void Hub::dropRoom(const RoomPtr& r) {
   // The caller holds r->mu.
-  repo_.deleteEvent(r->doc.id);
   r->deleted = true;
   for (auto& p : r->peers) p->close(kCloseNoEvent, "Event deleted");
   r->peers.clear();
@@ -100,7 +95,8 @@ Hub::Outcome Hub::deleteEvent(const std::string& eventId, const std::string& use
   const json* m = r->doc.member(userId);
   if (!m) return Outcome::NotFound;
   if (textField(*m, "role") != "admin") return Outcome::Forbidden;
-  markDeleted(r);
+  repo_.deleteEvent(r->doc.id);
+  dropRoom(r);
   return Outcome::Ok;
 }
 
@@ -418,51 +414,48 @@ void Hub::copyAccountToMembers(const User& user) {
   }
 }
 
-void Hub::leaveEvent(const RoomPtr& r, const std::string& userId) {
-  // The caller holds r->mu.
-  EventDoc& doc = r->doc;
-  const json* m = doc.member(userId);
-  if (!m) return;
-  std::vector<std::string> others;
-  for (auto& [id, rec] : doc.state["member"].items())
-    if (id != userId && !rec.value("del", false)) others.push_back(id);
-  if (others.empty()) {
-    markDeleted(r);
-    return;
-  }
-  OpsOutcome out;
-  const int64_t now = nowMs();
-  auto setField = [&](const std::string& id, const char* field, json value) {
-    json rec = doc.state["member"][id];
-    rec[field] = value;
-    json op = {{"op", field == std::string("del") ? "del" : "patch"}, {"kind", "member"}, {"id", id}};
-    if (op["op"] == "patch") op["data"] = {{field, value}};
-    writeRecord(doc, out, "member", std::move(rec), {field}, op, userId, now);
+bool Hub::removeAccount(const std::string& userId, const std::function<void()>& forgetUser) {
+  // Every event is locked, in one order, until the account is gone or whole again.
+  std::vector<RoomPtr> rooms = allRooms();
+  std::sort(rooms.begin(), rooms.end(), [](const RoomPtr& a, const RoomPtr& b) { return a->doc.id < b->doc.id; });
+  std::vector<std::unique_lock<std::mutex>> locks;
+  struct Leaving {
+    RoomPtr room;
+    OpsOutcome out;
+    bool eventGoes = false;
   };
-  const bool lastAdmin =
-      textField(*m, "role") == "admin" && std::none_of(others.begin(), others.end(), [&](const std::string& id) {
-        return textField(doc.state["member"][id], "role") == "admin";
-      });
-  if (lastAdmin) {
-    std::string successor;
-    for (const char* role : {"coordinator", "member"})
-      for (const auto& id : others)
-        if (successor.empty() && textField(doc.state["member"][id], "role") == role) successor = id;
-    if (!successor.empty()) {
-      setField(successor, "role", "admin");
-      out.roleChanged.push_back(successor);
+  std::vector<Leaving> leaving;
+  const int64_t now = nowMs();
+  for (auto& r : rooms) {
+    locks.emplace_back(r->mu);
+    if (r->deleted || !r->doc.member(userId)) continue;
+    Leaving l{r};
+    l.eventGoes = !leaveEvent(r->doc, l.out, userId, now);
+    leaving.push_back(std::move(l));
+  }
+  try {
+    Transaction tx(repo_.db());
+    for (auto& l : leaving) {
+      if (l.eventGoes)
+        repo_.deleteEvent(l.room->doc.id);
+      else
+        repo_.commit(l.room->doc, l.out.commit);
     }
+    forgetUser();
+    tx.commit();
+  } catch (const std::exception&) {
+    // The stored state is the truth: the account stays as it was, everywhere.
+    for (auto& l : leaving)
+      if (auto doc = repo_.loadEvent(l.room->doc.id)) l.room->doc = std::move(*doc);
+    return false;
   }
-  setField(userId, "del", true);
-  out.removedUsers.push_back(userId);
-  if (store(*r, out.commit)) publish(*r, out);
-}
-
-void Hub::removeAccount(const std::string& userId) {
-  for (auto& r : allRooms()) {
-    std::lock_guard lock(r->mu);
-    if (!r->deleted) leaveEvent(r, userId);
+  for (auto& l : leaving) {
+    if (l.eventGoes)
+      dropRoom(l.room);
+    else
+      publish(*l.room, l.out);
   }
+  return true;
 }
 
 void Hub::closeSessions(const std::string& userId, const std::string& sessionHash) {

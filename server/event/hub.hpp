@@ -14,10 +14,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "auth/mail_drop.hpp"
 #include "core/json.hpp"
-#include "event/event_doc.hpp"
+#include "doc/event_doc.hpp"
 #include "event/ops.hpp"
+#include "mail/mail_drop.hpp"
 #include "store/repo.hpp"
 
 namespace qv {
@@ -59,8 +59,10 @@ class Hub {
   bool join(const std::string& eventId, const User& user, const std::string& role);
   // A new name or phone reaches every member record of the user.
   void copyAccountToMembers(const User& user);
-  // Account deletion: leave every event (promoting a successor admin).
-  void removeAccount(const std::string& userId);
+  // Account deletion: leaves every event (promoting a successor admin; an
+  // event left empty goes) and runs `forgetUser` in the same transaction.
+  // False when storing failed: then nothing changed, in memory or on disk.
+  bool removeAccount(const std::string& userId, const std::function<void()>& forgetUser);
   // Sign-out: close the sockets of one session, or of every session of a user.
   void closeSessions(const std::string& userId, const std::string& sessionHash = "");
 
@@ -112,8 +114,7 @@ class Hub {
   void commitOps(Room& r, const std::vector<QueuedOps>& group);
   void onRead(Room& r, const PeerPtr& peer, const json& msg);
   void onTyping(Room& r, const PeerPtr& peer, const json& msg);
-  void leaveEvent(const RoomPtr& r, const std::string& userId);
-  void markDeleted(const RoomPtr& r);
+  void dropRoom(const RoomPtr& r);
 
   Repo& repo_;
   MailDrop* mail_ = nullptr;

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "auth/mail_drop.hpp"
 #include "core/json.hpp"
-#include "event/event_doc.hpp"
+#include "doc/event_doc.hpp"
 #include "event/ops.hpp"
+#include "mail/mail_drop.hpp"
 #include "rules.hpp"
 
 namespace qv {

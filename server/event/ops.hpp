@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "event/event_doc.hpp"
-#include "store/repo.hpp"
+#include "doc/event_commit.hpp"
+#include "doc/event_doc.hpp"
 
 namespace qv {
 

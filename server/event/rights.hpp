@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/json.hpp"
-#include "event/event_doc.hpp"
+#include "doc/event_doc.hpp"
 
 namespace qv {
 

@@ -74,21 +74,23 @@ void Db::exec(std::string_view sql) {
   }
 }
 
-Transaction::Transaction(Db& db) : db_(db), lock_(db.mutex()) {
-  db_.exec("BEGIN IMMEDIATE");
+Transaction::Transaction(Db& db) : db_(db), lock_(db.mutex()), depth_(db.openTransactions_) {
+  db_.exec(depth_ == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT " + savepoint());
+  ++db_.openTransactions_;
 }
 
 Transaction::~Transaction() {
   if (!done_) {
     try {
-      db_.exec("ROLLBACK");
+      db_.exec(depth_ == 0 ? "ROLLBACK" : "ROLLBACK TO " + savepoint() + "; RELEASE " + savepoint());
     } catch (...) {
     }
   }
+  --db_.openTransactions_;
 }
 
 void Transaction::commit() {
-  db_.exec("COMMIT");
+  db_.exec(depth_ == 0 ? "COMMIT" : "RELEASE " + savepoint());
   done_ = true;
 }
 

@@ -56,11 +56,16 @@ class Db {
   std::recursive_mutex& mutex() { return mutex_; }
 
  private:
+  friend class Transaction;
   sqlite3* db_ = nullptr;
   std::recursive_mutex mutex_;
+  int openTransactions_ = 0;
 };
 
-// Commits on commit(); rolls back when it goes out of scope without it.
+// Commits on commit(); rolls back when it goes out of scope without it. One
+// opened inside another is a savepoint of the outer one: its work stands or
+// falls with the outer commit, so writes that belong together can be grouped
+// around helpers that each open their own.
 class Transaction {
  public:
   explicit Transaction(Db& db);
@@ -68,8 +73,10 @@ class Transaction {
   void commit();
 
  private:
+  std::string savepoint() const { return "tx" + std::to_string(depth_); }
   Db& db_;
   std::lock_guard<std::recursive_mutex> lock_;
+  int depth_;  // 0 for the outermost
   bool done_ = false;
 };
 

@@ -1,35 +1,12 @@
 #include "store/repo.hpp"
 
 #include "core/secrets.hpp"
+#include "store/schema.hpp"
 
 namespace qv {
 
-static const char* kSchema = R"SQL(
-CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS users(id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE, name TEXT NOT NULL,
-  phone TEXT NOT NULL, tz TEXT NOT NULL, prefs TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS codes(email TEXT PRIMARY KEY, hash TEXT NOT NULL, expires INTEGER NOT NULL,
-  tries INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS sessions(hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, created INTEGER NOT NULL,
-  used INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS sessions_user ON sessions(user_id);
-CREATE TABLE IF NOT EXISTS events(id TEXT PRIMARY KEY, seq INTEGER NOT NULL, deleted INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS records(event_id TEXT NOT NULL, kind TEXT NOT NULL, id TEXT NOT NULL,
-  data TEXT NOT NULL, marks TEXT NOT NULL, PRIMARY KEY(event_id, kind, id));
-CREATE TABLE IF NOT EXISTS feed(event_id TEXT NOT NULL, seq INTEGER NOT NULL, data TEXT NOT NULL,
-  PRIMARY KEY(event_id, seq));
-CREATE TABLE IF NOT EXISTS cids(event_id TEXT NOT NULL, cid TEXT NOT NULL, result TEXT NOT NULL,
-  PRIMARY KEY(event_id, cid));
-CREATE TABLE IF NOT EXISTS invites(hash TEXT PRIMARY KEY, code TEXT NOT NULL, event_id TEXT NOT NULL,
-  role TEXT NOT NULL, label TEXT NOT NULL, uses INTEGER NOT NULL, max_uses INTEGER NOT NULL, exp INTEGER NOT NULL,
-  revoked INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS invites_event ON invites(event_id);
-CREATE TABLE IF NOT EXISTS notifs(event_id TEXT NOT NULL, user_id TEXT NOT NULL, id TEXT NOT NULL,
-  ts INTEGER NOT NULL, data TEXT NOT NULL, PRIMARY KEY(event_id, user_id, id));
-)SQL";
-
 Repo::Repo(const std::string& path) : db_(path) {
-  db_.exec(kSchema);
+  createSchema(db_);
 }
 
 std::string Repo::serverSecret() {

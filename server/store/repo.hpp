@@ -6,16 +6,12 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "event/event_doc.hpp"
+#include "doc/event_commit.hpp"
+#include "doc/event_doc.hpp"
+#include "doc/user.hpp"
 #include "store/db.hpp"
 
 namespace qv {
-
-struct User {
-  std::string id, email, name, phone, tz;
-  json prefs = json::object();
-  json account() const { return json{{"id", id}, {"name", name}, {"email", email}, {"phone", phone}}; }
-};
 
 struct CodeRow {
   std::string hash;
@@ -35,15 +31,6 @@ struct InviteRow {
 struct SessionRow {
   std::string userId;
   int64_t created = 0, used = 0;
-};
-
-// What one accepted change of an event adds to disk, written in one transaction.
-struct EventCommit {
-  std::vector<RecordKey> records;
-  std::vector<json> feed;
-  std::vector<std::pair<std::string, json>> cids;
-  std::vector<std::pair<std::string, json>> notifs;  // owner → notification
-  int64_t feedDropBelow = 0;                         // feed entries with a smaller seq fall out
 };
 
 class Repo {

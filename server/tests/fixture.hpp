@@ -2,7 +2,7 @@
 // A small event with one person per role, for the service's unit tests.
 #include <string>
 
-#include "event/event_doc.hpp"
+#include "doc/event_doc.hpp"
 #include "event/ops.hpp"
 
 namespace qv::test {

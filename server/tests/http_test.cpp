@@ -159,5 +159,59 @@ TEST(PerMinuteLimit, CountsPerKeyAndStartsOverEachMinute) {
   EXPECT_FALSE(limit.over("a", t + 60'000));
 }
 
+// Ann leads one event with Bob and one alone, and keeps a saved template.
+struct AccountDeletion : ApiFixture {
+  std::string bearer, shared, alone;
+  User bob;
+  void SetUp() override {
+    ApiFixture::SetUp();
+    bearer = "Bearer " + token();
+    shared = create("Gala");
+    alone = create("Retreat");
+    bob = repo->createUser("bob@x.org", "Bob");
+    hub->join(shared, bob, "member");
+    EXPECT_EQ(call("POST", "/api/events/" + shared + "/template", R"({"name":"Mine"})", signedIn()).status, 200);
+  }
+  std::map<std::string, std::string> signedIn() const { return {{"authorization", bearer}}; }
+  std::string create(const std::string& title) {
+    HttpResponse r = call("POST", "/api/events", R"({"title":")" + title + R"(","start":1,"end":2})", signedIn());
+    return json::parse(r.body)["id"];
+  }
+  // What the account holds, as this hub and as a service started afresh on the same data see it.
+  void expectWhole(const std::string& annId) {
+    EXPECT_EQ(call("GET", "/api/me", "", signedIn()).status, 200);
+    EXPECT_EQ(json::parse(call("GET", "/api/templates/mine", "", signedIn()).body).size(), 1u);
+    Hub restarted(*repo);
+    restarted.loadAll();
+    for (Hub* h : {hub.get(), &restarted}) {
+      EXPECT_EQ(h->roleOf(shared, annId), "admin");
+      EXPECT_EQ(h->roleOf(shared, bob.id), "member");
+      EXPECT_EQ(h->roleOf(alone, annId), "admin");
+    }
+  }
+};
+
+TEST_F(AccountDeletion, AFailureOnTheWayLeavesTheAccountWholeAndASecondTryRemovesItAll) {
+  const std::string annId = json::parse(call("GET", "/api/me", "", signedIn()).body)["id"];
+  repo->db().exec("CREATE TRIGGER refuse BEFORE DELETE ON users BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  EXPECT_EQ(call("DELETE", "/api/me", "", signedIn()).status, 500);
+  expectWhole(annId);
+
+  repo->db().exec("DROP TRIGGER refuse");
+  EXPECT_EQ(call("DELETE", "/api/me", "", signedIn()).status, 200);
+  EXPECT_EQ(call("GET", "/api/me", "", signedIn()).status, 401);
+  EXPECT_FALSE(repo->userById(annId));
+  auto saved = repo->db().prepare("SELECT count(*) FROM saved_templates");
+  ASSERT_TRUE(saved.step());
+  EXPECT_EQ(saved.integer(0), 0);
+  Hub restarted(*repo);
+  restarted.loadAll();
+  for (Hub* h : {hub.get(), &restarted}) {
+    EXPECT_EQ(h->roleOf(shared, annId), "");
+    EXPECT_EQ(h->roleOf(shared, bob.id), "admin") << "the last admin hands the event on";
+    EXPECT_TRUE(h->metaOf(alone).is_null()) << "an event nobody is left in goes with its last member";
+  }
+}
+
 }  // namespace
 }  // namespace qv

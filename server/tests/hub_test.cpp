@@ -181,7 +181,7 @@ TEST_F(HubFixture, DeletingTheEventClosesItsSocketsAndIsForAdminsOnly) {
 }
 
 TEST_F(HubFixture, AccountDeletionHandsTheEventToTheNextPerson) {
-  hub->removeAccount(ann.id);
+  EXPECT_TRUE(hub->removeAccount(ann.id, [] {}));
   auto b = connect(bob);
   hub->handleFrame(eventId, b, R"({"t":"hello","since":0})");
   json snap = b->sent.back();

@@ -1,4 +1,4 @@
-#include "auth/mail_drop.hpp"
+#include "mail/mail_drop.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

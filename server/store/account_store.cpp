@@ -1,18 +1,8 @@
-#include "api/account_store.hpp"
+#include "store/account_store.hpp"
 
 #include "core/secrets.hpp"
 
 namespace qv {
-
-AccountStore::AccountStore(Db& db) : db_(db) {
-  db_.exec(R"SQL(
-CREATE TABLE IF NOT EXISTS saved_templates(id TEXT PRIMARY KEY, user_id TEXT NOT NULL, name TEXT NOT NULL,
-  plan TEXT NOT NULL);
-CREATE INDEX IF NOT EXISTS saved_templates_user ON saved_templates(user_id);
-CREATE TABLE IF NOT EXISTS push_subs(user_id TEXT NOT NULL, endpoint TEXT NOT NULL, sub TEXT NOT NULL,
-  PRIMARY KEY(user_id, endpoint));
-)SQL");
-}
 
 std::string AccountStore::saveTemplate(const std::string& userId, const std::string& name, const json& plan) {
   const std::string id = newId("tp", 12);

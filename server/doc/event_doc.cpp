@@ -1,4 +1,4 @@
-#include "event/event_doc.hpp"
+#include "doc/event_doc.hpp"
 
 #include <algorithm>
 

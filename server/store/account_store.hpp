@@ -1,6 +1,6 @@
 #pragma once
 // What a person keeps outside any event: saved templates and push
-// subscriptions. Lives in the service's database, in tables of its own.
+// subscriptions, in tables of the service's database (created by Repo).
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +17,7 @@ struct SavedTemplate {
 
 class AccountStore {
  public:
-  explicit AccountStore(Db& db);
+  explicit AccountStore(Db& db) : db_(db) {}
 
   std::string saveTemplate(const std::string& userId, const std::string& name, const json& plan);
   std::vector<SavedTemplate> templatesOf(const std::string& userId);  // oldest first
