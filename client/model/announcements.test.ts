@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { announcementAudienceSize, announcementNotYet } from './announcements';
-import { makeState } from './testState';
+import { makeState } from '../testing/state';
 import type { AnnouncementAudience, AnnouncementRecord } from './types';
 
 // Five non-guest members (Ann the author among them), two guests, one removed member.

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { chatRoomList, notificationPath, roomNotificationMatch, roomUnreadCount } from './chatRooms';
-import { makeState, task } from './testState';
+import { makeState, task } from '../testing/state';
 import type { MessageRecord, RoleId } from './types';
 
 const msg = (id: string, room: string, ts: number, by = 'u2'): MessageRecord => ({ id, room, text: id, ts, by });

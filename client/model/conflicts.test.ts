@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { findConflicts } from './conflicts';
-import { makeState, T0, task } from './testState';
+import { makeState, T0, task } from '../testing/state';
 import type { EventState, PlanConflict, ScheduleItem, TaskRecord } from './types';
 
 const MIN = 60_000;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { cascadeScheduleDelay, criticalPath, dependenciesMet, dependentsOf } from './criticalPath';
-import { makeState, T0, task } from './testState';
+import { makeState, T0, task } from '../testing/state';
 import type { ScheduleItem } from './types';
 
 const MIN = 60_000;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { myDayBuckets } from './myDay';
 import { eventPhase } from './phase';
-import { makeState, T0, task } from './testState';
+import { makeState, T0, task } from '../testing/state';
 import type { TaskRecord } from './types';
 
 const HOUR = 3_600_000;

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { effectiveNotificationPrefs, effectivePolicy, inQuietHours, shouldPush } from './notify';
 import { roomNotifyLevel, roomTitle } from './rooms';
 import { DEFAULT_NOTIFICATION_PREFS, ESCALATION_POLICY } from './tables';
-import { makeState } from './testState';
+import { makeState } from '../testing/state';
 
 const at = (h: number, m: number) => Date.UTC(2026, 5, 1, h, m);
 

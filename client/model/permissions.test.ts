@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { canAccessRoom, canManageTask, canUpdateTask, directRoomId, isInvolved, isLead, isTeam } from './permissions';
-import { makeState, task } from './testState';
+import { makeState, task } from '../testing/state';
 import type { MemberRecord, RoleId } from './types';
 
 const member = (userId: string, role: RoleId): MemberRecord => ({ id: userId, userId, role });

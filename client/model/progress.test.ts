@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { activityProgress, expectedProgress, progressOf, taskProgress, taskStatusCounts, taskWeight } from './progress';
-import { makeState, T0, task } from './testState';
+import { makeState, T0, task } from '../testing/state';
 import type { TaskRecord } from './types';
 
 const ticked = (done: boolean[]) => done.map((d, i) => ({ id: `c${i}`, text: `item ${i}`, done: d }));

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { computeReadiness } from './readiness';
-import { makeState, T0, task } from './testState';
+import { makeState, T0, task } from '../testing/state';
 import type { EventState, ReadinessFactor, RiskRecord, TaskRecord, VendorRecord } from './types';
 
 const HOUR = 3_600_000;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { budgetSummary, guestSummary, memberName } from './summaries';
-import { makeState } from './testState';
+import { makeState } from '../testing/state';
 
 describe('budgetSummary', () => {
   const parts = {

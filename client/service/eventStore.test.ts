@@ -3,7 +3,7 @@ import 'fake-indexeddb/auto';
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { EventStoreView } from './eventStore';
-import { FakeSocket } from './fakeSocket';
+import { FakeSocket } from '../testing/fakeSocket';
 import { closeEventStore, currentEventStore, openEventStore } from './openStore';
 import { saveOffline } from './offlineDb';
 import { setSessionToken } from './session';

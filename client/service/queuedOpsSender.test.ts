@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { FakeSocket } from './fakeSocket';
+import { FakeSocket } from '../testing/fakeSocket';
 import { closeEventStore, openEventStore } from './openStore';
 import { loadOutbox, saveOutbox } from './outboxStorage';
 import { sendQueuedOps } from './queuedOpsSender';

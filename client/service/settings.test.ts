@@ -1,8 +1,9 @@
 import { describe, expect, test } from 'vitest';
 import { APP_VERSION, detectDesktopShell, inDesktopShell, resolveBaseUrls } from './settings';
+import { VERSION } from '../testing/version';
 
 describe('build settings', () => {
-  test('the version comes from the build', () => expect(APP_VERSION).toBe('0.2.0'));
+  test('the version comes from the build', () => expect(APP_VERSION).toBe(VERSION));
 
   test.each([
     ['browser, no API base: own origin', { serviceUrl: 'http://127.0.0.1:8787' }, false, 'http://127.0.0.1:8787', ''],

@@ -4,6 +4,7 @@ import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { checkPage, launchBrowser, NARROW, openSignedIn, screenshot, useToken, WIDE } from '../lib/browser.mjs';
 import { api, signIn, startServer } from './env.mjs';
+import { VERSION } from '../lib/server.mjs';
 
 let server;
 before(async () => (server = await startServer()));
@@ -43,7 +44,7 @@ test('saving the account, the about dialog, and signing out everywhere', async (
     await maker.click();
     const about = a.page.getByRole('dialog', { name: 'Quorvel by Halvenor' });
     await about.waitFor();
-    assert.equal(await about.locator('.hv-ab-ver').innerText(), 'Version 0.2.0');
+    assert.equal(await about.locator('.hv-ab-ver').innerText(), `Version ${VERSION}`);
     assert.equal(await a.page.evaluate(() => document.activeElement?.textContent), 'Close');
     await checkPage(a.page, 'about');
     await a.page.keyboard.press('Escape');

@@ -15,6 +15,7 @@ import {
   waitFor,
   x11,
 } from './shell.mjs';
+import { VERSION } from '../lib/server.mjs';
 
 test('the window has its title, size and minimum size and shows the client', async () => {
   const home = makeHome();
@@ -70,11 +71,11 @@ test('the bridge answers keyed calls only, and links open outside exactly once',
     assert.equal(seen.platform, 'linux');
     assert.match(seen.nokey, /^error:refused: missing or wrong bridge key/);
     assert.equal(seen.wrongkey, 'error');
-    assert.equal(seen.version, 'ok:0.2.0');
+    assert.equal(seen.version, `ok:${VERSION}`);
     assert.match(seen.file, /^refused:not allowed to open url file:\/\/\/etc\/passwd/);
     assert.match(seen.with, /^refused:/);
     assert.equal(seen.channelnokey, 'refused');
-    assert.equal(seen.channel, 'ok:0.2.0');
+    assert.equal(seen.channel, `ok:${VERSION}`);
     assert.equal(seen.stored, 'none');
     assert.equal(seen.popup, 'refused');
     assert.equal(seen.stayed, 'quorvel://localhost');

@@ -5,6 +5,7 @@ import { Modal } from '../kit/dialogs';
 import { getAppVersion, showAboutDialog } from './aboutDialog';
 import { MakerButton, ValuesStrip } from './Maker';
 import { VALUES_STATEMENTS } from './values';
+import { VERSION } from '../../testing/version';
 
 const BRIDGE = '__QUORVEL_BRIDGE__';
 
@@ -26,7 +27,7 @@ describe('the about dialog', () => {
     const dialog = document.querySelector('.hv-about')!;
     expect(dialog.getAttribute('role')).toBe('dialog');
     expect(document.getElementById('hv-about-title')!.textContent).toBe('Quorvel by Halvenor');
-    expect(dialog.querySelector('.hv-ab-ver')!.textContent).toBe('Version 0.2.0');
+    expect(dialog.querySelector('.hv-ab-ver')!.textContent).toBe(`Version ${VERSION}`);
     expect([...dialog.querySelectorAll('li')].map((li) => li.textContent)).toEqual([...VALUES_STATEMENTS]);
     expect(document.activeElement?.textContent).toBe('Close');
     fireEvent.click(document.activeElement!);
@@ -63,10 +64,10 @@ describe('the about dialog', () => {
     (window as unknown as Record<string, unknown>)[BRIDGE] = { platform: 'linux', call };
     const first = showAboutDialog('Quorvel');
     const second = showAboutDialog('Quorvel');
-    for (const answer of waiting) answer('0.2.0');
+    for (const answer of waiting) answer(VERSION);
     await Promise.all([first, second]);
     expect(aboutOpen()).toBe(1);
-    expect(document.querySelector('.hv-ab-ver')!.textContent).toBe('Version 0.2.0');
+    expect(document.querySelector('.hv-ab-ver')!.textContent).toBe(`Version ${VERSION}`);
     document.querySelector('.hv-about-back')!.remove();
 
     delete (window as unknown as Record<string, unknown>)[BRIDGE];

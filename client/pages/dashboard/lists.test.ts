@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import type { AnnouncementRecord, TaskRecord } from '../../model';
-import { eventState } from '../schedule/stateFixture';
+import { makeState } from '../../testing/state';
 import { dashboardAckCards, dayAnnouncements, myAnnouncements } from './announcements';
 import { dayLists, onlineNames, vendorChipClass } from './eventDay';
 import { greeting, greetingLine, myScheduleToday, tickedChecklist, unreadMessages } from './myDay';
@@ -23,24 +23,24 @@ describe('needs attention', () => {
     ['overdue but completed', { status: 'completed', due: NOW - HOUR }, false],
     ['plain, due tomorrow', { due: NOW + 24 * HOUR }, false],
   ] as [string, Partial<TaskRecord>, boolean][])('%s', (_name, fields, listed) => {
-    const s = eventState({ task: [{ id: 't1', title: 'T', ...fields }] });
+    const s = makeState({ task: [{ id: 't1', title: 'T', ...fields }] });
     expect(attentionList(s, NOW).length).toBe(listed ? 1 : 0);
   });
 
   test('nine candidates: the first eight by due time, undated last, ties in collection order', () => {
-    const tasks: Partial<TaskRecord>[] = [
+    const tasks: TaskRecord[] = [
       { id: 'undated', title: 'u', status: 'blocked' },
       ...[7, 3, 5, 1, 2, 6, 4].map((h) => ({ id: `d${h}`, title: `d${h}`, due: NOW - h * HOUR })),
       { id: 'tieA', title: 'a', status: 'blocked', due: NOW + HOUR },
       { id: 'tieB', title: 'b', status: 'blocked', due: NOW + HOUR },
     ];
-    const ids = attentionList(eventState({ task: tasks }), NOW).map((t) => t.id);
+    const ids = attentionList(makeState({ task: tasks }), NOW).map((t) => t.id);
     expect(ids).toEqual(['d7', 'd6', 'd5', 'd4', 'd3', 'd2', 'd1', 'tieA']);
   });
 });
 
 describe('announcements asking for acknowledgement', () => {
-  const ann = (id: string, ts: number, more: Partial<AnnouncementRecord> = {}): Partial<AnnouncementRecord> => ({
+  const ann = (id: string, ts: number, more: Partial<AnnouncementRecord> = {}): AnnouncementRecord => ({
     id,
     title: id,
     body: '',
@@ -51,7 +51,7 @@ describe('announcements asking for acknowledgement', () => {
   });
 
   test('an urgent one older than three newer non-normal ones gets no dashboard card; normal ones never do', () => {
-    const s = eventState({
+    const s = makeState({
       announcement: [
         ann('old', 1),
         ann('n1', 2, { priority: 'important', ackRequired: false }),
@@ -66,9 +66,9 @@ describe('announcements asking for acknowledgement', () => {
   });
 
   test('My Day lists a normal one until I acknowledge it, an urgent one also afterwards', () => {
-    const before = eventState({ announcement: [ann('normal', 1, { priority: 'normal' }), ann('urgent', 2)] });
+    const before = makeState({ announcement: [ann('normal', 1, { priority: 'normal' }), ann('urgent', 2)] });
     expect(myAnnouncements(before, 'u1', NOW).map((a) => a.id)).toEqual(['urgent', 'normal']);
-    const after = eventState({
+    const after = makeState({
       announcement: [ann('normal', 1, { priority: 'normal', acks: { u1: 3 } }), ann('urgent', 2, { acks: { u1: 3 } })],
     });
     expect(myAnnouncements(after, 'u1', NOW).map((a) => a.id)).toEqual(['urgent']);
@@ -85,7 +85,7 @@ describe('command centre lists', () => {
   });
 
   test('an item without an end is on now for 30 minutes, late after 5 minutes, gone once done', () => {
-    const s = (status = 'planned') => eventState({ schedule: [item('a', NOW - 6 * MIN, { status })] });
+    const s = (status = 'planned') => makeState({ schedule: [item('a', NOW - 6 * MIN, { status })] });
     expect(dayLists(s(), NOW)).toMatchObject({ now: [{ id: 'a' }], lateItems: [{ id: 'a' }] });
     expect(dayLists(s(), NOW - 2 * MIN)).toMatchObject({ now: [{ id: 'a' }], lateItems: [] });
     expect(dayLists(s(), NOW + 24 * MIN).now).toEqual([]);
@@ -94,7 +94,7 @@ describe('command centre lists', () => {
   });
 
   test('a live item stays on now after its end; only four planned items are next; cancelled ones are nowhere', () => {
-    const s = eventState({
+    const s = makeState({
       schedule: [
         item('live', NOW - 3 * HOUR, { status: 'live', end: NOW - 2 * HOUR }),
         ...[1, 2, 3, 4, 5].map((h) => item(`n${h}`, NOW + h * HOUR)),
@@ -107,7 +107,7 @@ describe('command centre lists', () => {
   });
 
   test('a critical task overdue by a day is late and critical; one due in five hours is neither', () => {
-    const s = eventState({
+    const s = makeState({
       task: [
         { id: 'late', title: 'L', critical: true, due: NOW - 24 * HOUR },
         { id: 'soon', title: 'S', critical: true, due: NOW + 3 * HOUR },
@@ -129,7 +129,7 @@ describe('command centre lists', () => {
   });
 
   test('online names leave out people without a member record', () => {
-    const s = eventState({
+    const s = makeState({
       member: [
         { userId: 'u1', name: 'Ana' },
         { userId: 'u2', name: 'Ben' },
@@ -157,7 +157,7 @@ describe('My Day', () => {
 
   test('my schedule today: mine or guest-visible, whatever the status, today only, by start', () => {
     const today = Date.UTC(2027, 5, 12);
-    const s = eventState({
+    const s = makeState({
       schedule: [
         { id: 'other', title: 'o', start: today + 9 * HOUR, ownerId: 'u2' },
         { id: 'shown', title: 's', start: today + 11 * HOUR, ownerId: 'u2', guestVisible: true, status: 'cancelled' },
@@ -206,7 +206,7 @@ describe('planning texts and links', () => {
   });
 
   test('activities by order, missing order as 0, ties in collection order', () => {
-    const s = eventState({
+    const s = makeState({
       activity: [
         { id: 'b', title: 'b', order: 1 },
         { id: 'none', title: 'n' },

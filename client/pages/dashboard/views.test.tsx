@@ -2,15 +2,11 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { EventMeta } from '../../model';
-import { eventState } from '../schedule/stateFixture';
-import { fakeStore } from '../schedule/viewFixture';
+import { makeState } from '../../testing/state';
+import { openTestEvent, sentChanges } from '../../testing/store';
 import { DashboardPage } from './DashboardPage';
 import { MyDayPage } from './MyDayPage';
 
-vi.mock('../../service', async (original) => {
-  const { currentFake } = await import('../schedule/viewFixture');
-  return { ...(await original<object>()), currentEventStore: currentFake };
-});
 vi.mock('../../frame/pages', () => ({ pageFor: () => undefined, allRootRoutes: () => ({}) }));
 
 const HOUR = 3_600_000;
@@ -31,6 +27,7 @@ const inTwoWeeks: Partial<EventMeta> = {
 beforeEach(() => vi.useFakeTimers({ now: NOW, toFake: ['Date'] }));
 afterEach(() => {
   cleanup();
+  vi.unstubAllGlobals();
   vi.useRealTimers();
 });
 
@@ -50,19 +47,21 @@ describe('the dashboard face', () => {
       'Close And Review',
     ],
   ])('%s', (_name, me, meta, heading) => {
-    fakeStore(eventState({ member: people }, meta), me);
+    openTestEvent(makeState({ member: people, meta: meta }), me);
     render(<DashboardPage />);
     expect(headings().some((h) => h?.startsWith(heading))).toBe(true);
   });
 
   test('leads switch to day mode and see the budget; members do neither', () => {
-    const st = fakeStore(eventState({ member: people }, inTwoWeeks), 'lead');
+    const { socket } = openTestEvent(makeState({ member: people, meta: inTwoWeeks }), 'lead');
     render(<DashboardPage />);
     fireEvent.click(screen.getByRole('button', { name: 'Preview Event Day Mode' }));
-    expect(st.calls).toEqual([{ op: 'act', args: ['phase', 'main', { phase: 'day' }] }]);
+    expect(sentChanges(socket)).toEqual([
+      { op: 'act', kind: 'meta', id: 'main', data: { name: 'phase', phase: 'day' } },
+    ]);
     expect(headings()).toContain('Budget');
     cleanup();
-    fakeStore(eventState({ member: people }, inTwoWeeks), 'mem');
+    openTestEvent(makeState({ member: people, meta: inTwoWeeks }), 'mem');
     render(<DashboardPage />);
     expect(screen.queryByRole('button', { name: 'Preview Event Day Mode' })).toBeNull();
     expect(headings()).not.toContain('Budget');
@@ -70,21 +69,19 @@ describe('the dashboard face', () => {
   });
 
   test('acknowledging sends the action and the card stays until the service answers', () => {
-    const st = fakeStore(
-      eventState(
-        {
-          member: people,
-          announcement: [
-            { id: 'an1', title: 'Rain plan', body: 'Tent goes up', priority: 'urgent', ackRequired: true, ts: 1 },
-          ],
-        },
-        inTwoWeeks,
-      ),
+    const { socket } = openTestEvent(
+      makeState({
+        member: people,
+        announcement: [
+          { id: 'an1', title: 'Rain plan', body: 'Tent goes up', priority: 'urgent', ackRequired: true, ts: 1 },
+        ],
+        meta: inTwoWeeks,
+      }),
       'mem',
     );
     render(<DashboardPage />);
     fireEvent.click(screen.getByRole('button', { name: 'Acknowledge' }));
-    expect(st.calls).toEqual([{ op: 'act', args: ['ack', 'an1'] }]);
+    expect(sentChanges(socket)).toEqual([{ op: 'act', kind: 'meta', id: 'an1', data: { name: 'ack' } }]);
     expect(screen.getByText('📣 Rain plan')).toBeTruthy();
   });
 
@@ -97,18 +94,18 @@ describe('the dashboard face', () => {
       status: 'booked' as const,
       arrival: NOW - HOUR,
     };
-    const st = fakeStore(eventState({ member: people, vendor: [vendor] }, meta), 'lead');
+    const { socket } = openTestEvent(makeState({ member: people, vendor: [vendor], meta: meta }), 'lead');
     render(<DashboardPage />);
     expect(screen.getByText('EVENT DAY MODE · COMMAND CENTER')).toBeTruthy();
-    expect(screen.getByText('Online now: only you')).toBeTruthy();
+    expect(screen.getByText('Online now: Lea Lead')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Back To Planning View' }));
     fireEvent.click(screen.getByRole('button', { name: 'Arrived' }));
-    expect(st.calls).toEqual([
-      { op: 'act', args: ['phase', 'main', { phase: null }] },
-      { op: 'patch', args: ['vendor', 've1', { status: 'arrived' }] },
+    expect(sentChanges(socket)).toEqual([
+      { op: 'act', kind: 'meta', id: 'main', data: { name: 'phase', phase: null } },
+      { op: 'patch', kind: 'vendor', id: 've1', data: { status: 'arrived' } },
     ]);
     cleanup();
-    fakeStore(eventState({ member: people, vendor: [vendor] }, { ...inTwoWeeks, start: NOW + HOUR }), 'mem');
+    openTestEvent(makeState({ member: people, vendor: [vendor], meta: { ...inTwoWeeks, start: NOW + HOUR } }), 'mem');
     render(<DashboardPage />);
     expect(screen.queryByRole('button', { name: 'Back To Planning View' })).toBeNull();
     expect(screen.getByRole('button', { name: 'Arrived' })).toBeTruthy();
@@ -134,7 +131,7 @@ describe('My Day', () => {
       link: '#/chat/event',
       count: i === 0 ? 3 : 1,
     }));
-    const st = fakeStore(eventState({ member: people, task: [task] }, inTwoWeeks), 'anon', { notifs });
+    const { socket } = openTestEvent(makeState({ member: people, task: [task], meta: inTwoWeeks }), 'anon', notifs);
     render(<MyDayPage />);
     expect(headings()[0]).toBe('Good Morning,');
     expect(screen.getByText('7 unread')).toBeTruthy();
@@ -142,8 +139,13 @@ describe('My Day', () => {
     expect(screen.getByText('Room 1')).toBeTruthy();
     expect(screen.queryByText('Room 6')).toBeNull();
     fireEvent.click(screen.getAllByRole('checkbox')[1]);
-    expect(st.calls).toEqual([
-      { op: 'patch', args: ['task', 'ta1', { checklist: [task.checklist[0], { ...task.checklist[1], done: true }] }] },
+    expect(sentChanges(socket)).toEqual([
+      {
+        op: 'patch',
+        kind: 'task',
+        id: 'ta1',
+        data: { checklist: [task.checklist[0], { ...task.checklist[1], done: true }] },
+      },
     ]);
   });
 });

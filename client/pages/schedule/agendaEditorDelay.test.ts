@@ -4,44 +4,40 @@ import { agendaEntries, agendaIsEmpty } from './agenda';
 import { choiceLabel, minutesFromInput, movedToast, willMoveText } from './delay';
 import { changedFields, newRecord, type ScheduleDraft } from './editor';
 import { readScheduleQuery } from './query';
-import { eventState } from './stateFixture';
+import { makeState } from '../../testing/state';
 
 const HOUR = 3_600_000;
 const NOW = Date.UTC(2027, 5, 12, 10);
 
 describe('agenda', () => {
   test('an event that began three days ago lists only what is newer than 48 hours', () => {
-    const s = eventState(
-      {
-        schedule: [
-          { id: 'old', title: 'Old', start: NOW - 50 * HOUR },
-          { id: 'new', title: 'New', start: NOW + HOUR },
-        ],
-        task: [{ id: 'oldTask', title: 'Old task', due: NOW - 49 * HOUR }],
-      },
-      { start: NOW - 72 * HOUR },
-    );
+    const s = makeState({
+      schedule: [
+        { id: 'old', title: 'Old', start: NOW - 50 * HOUR },
+        { id: 'new', title: 'New', start: NOW + HOUR },
+      ],
+      task: [{ id: 'oldTask', title: 'Old task', due: NOW - 49 * HOUR }],
+      meta: { start: NOW - 72 * HOUR },
+    });
     const entries = agendaEntries(s, NOW);
     expect(entries.map((e) => e.type)).toEqual(['item']);
     expect(agendaIsEmpty(entries)).toBe(false);
   });
 
   test('on equal times: schedule item, then task, then the event start; closed tasks are left out', () => {
-    const s = eventState(
-      {
-        task: [
-          { id: 't1', title: 'Due', due: NOW + HOUR },
-          { id: 't2', title: 'Finished', due: NOW + HOUR, status: 'completed' },
-        ],
-        schedule: [{ id: 's1', title: 'Item', start: NOW + HOUR, status: 'cancelled' }],
-      },
-      { start: NOW + HOUR },
-    );
+    const s = makeState({
+      task: [
+        { id: 't1', title: 'Due', due: NOW + HOUR },
+        { id: 't2', title: 'Finished', due: NOW + HOUR, status: 'completed' },
+      ],
+      schedule: [{ id: 's1', title: 'Item', start: NOW + HOUR, status: 'cancelled' }],
+      meta: { start: NOW + HOUR },
+    });
     expect(agendaEntries(s, NOW).map((e) => e.type)).toEqual(['item', 'task', 'start']);
   });
 
   test('only the event start counts as empty', () => {
-    const s = eventState({}, { start: NOW + HOUR });
+    const s = makeState({ meta: { start: NOW + HOUR } });
     expect(agendaIsEmpty(agendaEntries(s, NOW))).toBe(true);
   });
 });

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { initialMonth, monthDays, monthEntries, shiftMonth, type MonthDay } from './month';
-import { eventState } from './stateFixture';
+import { makeState } from '../../testing/state';
 
 const HOUR = 3_600_000;
 
@@ -33,7 +33,7 @@ describe('month grid in a zone with daylight saving', () => {
     const fallBack = dayOf(days, 10, 7);
     expect(fallBack.end - fallBack.start).toBe(25 * HOUR);
     const lateItem = new Date(2027, 10, 7, 23, 30).getTime();
-    const s = eventState({ schedule: [{ id: 'sc1', title: 'Late show', start: lateItem }] });
+    const s = makeState({ schedule: [{ id: 'sc1', title: 'Late show', start: lateItem }] });
     const grid = monthEntries(s, days);
     expect(grid[days.indexOf(fallBack)].map((e) => e.key)).toEqual(['sc1']);
     expect(grid.flat()).toHaveLength(1);
@@ -44,7 +44,7 @@ describe('month grid in a zone with daylight saving', () => {
     const springForward = dayOf(days, 2, 14);
     expect(springForward.end - springForward.start).toBe(23 * HOUR);
     const earlyNextDay = new Date(2027, 2, 15, 0, 30).getTime();
-    const s = eventState({ schedule: [{ id: 'sc1', title: 'Load-in', start: earlyNextDay }] });
+    const s = makeState({ schedule: [{ id: 'sc1', title: 'Load-in', start: earlyNextDay }] });
     const grid = monthEntries(s, days);
     expect(grid[days.indexOf(springForward)]).toEqual([]);
     expect(grid[days.indexOf(dayOf(days, 2, 15))].map((e) => e.key)).toEqual(['sc1']);
@@ -59,7 +59,7 @@ describe('month grid in a zone with daylight saving', () => {
 
 describe('what a day lists and where the calendar opens', () => {
   test('outside the grid nothing is listed', () => {
-    const s = eventState({ schedule: [{ id: 's1', title: 'x', start: Date.UTC(2027, 5, 13) }] });
+    const s = makeState({ schedule: [{ id: 's1', title: 'x', start: Date.UTC(2027, 5, 13) }] });
     expect(monthEntries(s, [day])).toEqual([[]]);
   });
 
@@ -67,7 +67,7 @@ describe('what a day lists and where the calendar opens', () => {
   const at = (h: number) => Date.UTC(2027, 5, 12, h);
 
   test('open deadlines first, then every item whatever its status, each in collection order', () => {
-    const s = eventState({
+    const s = makeState({
       task: [
         { id: 't2', title: 'Later deadline', due: at(15) },
         { id: 't1', title: 'Earlier deadline', due: at(9) },

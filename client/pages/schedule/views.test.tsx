@@ -7,14 +7,9 @@ import { DelayDialog } from './DelayDialog';
 import { RunSheet } from './RunSheet';
 import { ScheduleItemEditor } from './ScheduleItemEditor';
 import { SchedulePage } from './SchedulePage';
-import { eventState } from './stateFixture';
-import { fakeStore } from './viewFixture';
+import { makeState } from '../../testing/state';
 import { routeProps } from '../../testing/routeProps';
-
-vi.mock('../../service', async (original) => {
-  const { currentFake } = await import('./viewFixture');
-  return { ...(await original<object>()), currentEventStore: currentFake };
-});
+import { acknowledge, openTestEvent, sentChanges } from '../../testing/store';
 // The frame's page table loads every page area; these views need none of them.
 vi.mock('../../frame/pages', () => ({ pageFor: () => undefined, allRootRoutes: () => ({}) }));
 
@@ -42,6 +37,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
+  vi.unstubAllGlobals();
   toastList.splice(0);
 });
 
@@ -53,25 +49,25 @@ describe('who starts and finishes an item, on the run sheet and in the command c
     ['owner', ['Start'], ['Start']],
     ['other', [], []],
   ])('%s', (me, runSheet, commandCentre) => {
-    const st = fakeStore(eventState({ member: people, schedule: [item] }), me);
-    render(<RunSheet list={[st.s.schedule.sc1]} onEdit={() => {}} onDelay={() => {}} />);
+    const { st } = openTestEvent(makeState({ member: people, schedule: [item] }), me);
+    render(<RunSheet list={[st.s!.schedule.sc1!]} onEdit={() => {}} onDelay={() => {}} />);
     expect(buttons()).toEqual(runSheet);
     cleanup();
-    const { container } = render(<RunRow item={st.s.schedule.sc1} />);
+    const { container } = render(<RunRow item={st.s!.schedule.sc1!} />);
     expect([...container.querySelectorAll('button, a')].map((b) => b.textContent)).toEqual(commandCentre);
   });
 
   test('Start makes the item live; a live item offers Mark Done', () => {
-    const st = fakeStore(
-      eventState({ member: people, schedule: [item, { ...item, id: 'sc2', status: 'live' }] }),
+    const { st, socket } = openTestEvent(
+      makeState({ member: people, schedule: [item, { ...item, id: 'sc2', status: 'live' }] }),
       'owner',
     );
-    render(<RunSheet list={Object.values(st.s.schedule)} onEdit={() => {}} onDelay={() => {}} />);
+    render(<RunSheet list={Object.values(st.s!.schedule)} onEdit={() => {}} onDelay={() => {}} />);
     fireEvent.click(screen.getByRole('button', { name: 'Start' }));
     fireEvent.click(screen.getByRole('button', { name: 'Mark Done' }));
-    expect(st.calls).toEqual([
-      { op: 'patch', args: ['schedule', 'sc1', { status: 'live' }] },
-      { op: 'patch', args: ['schedule', 'sc2', { status: 'done' }] },
+    expect(sentChanges(socket)).toEqual([
+      { op: 'patch', kind: 'schedule', id: 'sc1', data: { status: 'live' } },
+      { op: 'patch', kind: 'schedule', id: 'sc2', data: { status: 'done' } },
     ]);
   });
 });
@@ -79,27 +75,31 @@ describe('who starts and finishes an item, on the run sheet and in the command c
 describe('item editor', () => {
   test('saves only the changed and cleared fields, not the status or delay it opened with', () => {
     const opened = { ...item, delayMins: 0, after: 'sc0', ver: 4 };
-    const st = fakeStore(eventState({ member: people, schedule: [opened] }), 'lead');
+    const { socket } = openTestEvent(makeState({ member: people, schedule: [opened] }), 'lead');
     render(<ScheduleItemEditor item={opened} onClose={() => {}} />);
     fireEvent.input(screen.getByLabelText('Title'), { target: { value: 'Ceremony and vows' } });
     fireEvent.change(screen.getByLabelText('End'), { target: { value: '' } });
     fireEvent.change(screen.getByLabelText('Runs After (moves with it)'), { target: { value: '' } });
     fireEvent.click(screen.getByRole('button', { name: 'Save' }));
-    expect(st.calls).toEqual([
-      { op: 'patch', args: ['schedule', 'sc1', { title: 'Ceremony and vows', end: null, after: null }] },
+    expect(sentChanges(socket)).toEqual([
+      { op: 'patch', kind: 'schedule', id: 'sc1', data: { title: 'Ceremony and vows', end: null, after: null } },
     ]);
   });
 
   test('an emptied start keeps the earlier start; a new item is put with the event start', () => {
-    const st = fakeStore(eventState({ member: people }, { start: NOW }), 'lead');
+    const { socket } = openTestEvent(makeState({ member: people, meta: { start: NOW } }), 'lead');
     render(<ScheduleItemEditor item={{ title: '', start: NOW, status: 'planned', kind: 'run' }} onClose={() => {}} />);
     expect(screen.getByRole('button', { name: 'Save' })).toHaveProperty('disabled', true);
     fireEvent.input(screen.getByLabelText('Title'), { target: { value: 'Doors open' } });
     fireEvent.change(screen.getByLabelText('Start'), { target: { value: '' } });
     fireEvent.click(screen.getByRole('button', { name: 'Save' }));
-    expect(st.calls).toEqual([
-      { op: 'put', args: ['schedule', { title: 'Doors open', start: NOW, status: 'planned', kind: 'run' }] },
-    ]);
+    const [put] = sentChanges(socket);
+    expect(put).toEqual({
+      op: 'put',
+      kind: 'schedule',
+      id: put!.id,
+      data: { title: 'Doors open', start: NOW, status: 'planned', kind: 'run', id: put!.id },
+    });
   });
 });
 
@@ -112,8 +112,7 @@ describe('delay dialog', () => {
   ];
 
   test('opens at +15 with the preview of every chained item; applies once and toasts the service count', async () => {
-    const st = fakeStore(eventState({ member: people, schedule: chain }), 'lead');
-    st.actAnswer = { ok: true, moved: 4 };
+    const { socket } = openTestEvent(makeState({ member: people, schedule: chain }), 'lead');
     const onClose = vi.fn();
     render(<DelayDialog id="sc1" onClose={onClose} />);
     expect(screen.getByRole('button', { name: '+15 min' }).className).toBe('tab on');
@@ -123,27 +122,28 @@ describe('delay dialog', () => {
     const apply = screen.getByRole('button', { name: 'Apply And Notify' });
     fireEvent.click(apply);
     fireEvent.click(apply);
+    acknowledge(socket, { ok: true, moved: 4 });
     await waitFor(() => expect(onClose).toHaveBeenCalled());
-    expect(st.calls).toEqual([{ op: 'act', args: ['ripple', 'sc1', { mins: -15 }] }]);
+    expect(sentChanges(socket)).toEqual([{ op: 'act', kind: 'meta', id: 'sc1', data: { name: 'ripple', mins: -15 } }]);
     expect(toastList.map((t) => [t.text, t.kind])).toEqual([['Moved 4 item(s).', 'ok']]);
   });
 
-  test('a refusal adds no toast of its own and still closes', async () => {
-    const st = fakeStore(eventState({ member: people, schedule: chain }), 'lead');
-    st.actAnswer = { ok: false, error: 'Only coordinators can do this.' };
+  test("a refusal adds no toast to the store's own and still closes", async () => {
+    const { socket } = openTestEvent(makeState({ member: people, schedule: chain }), 'lead');
     const onClose = vi.fn();
     render(<DelayDialog id="sc1" onClose={onClose} />);
     fireEvent.click(screen.getByRole('button', { name: 'Apply And Notify' }));
+    acknowledge(socket, { ok: false, error: 'Only coordinators can do this.' });
     await waitFor(() => expect(onClose).toHaveBeenCalled());
-    expect(toastList).toEqual([]);
+    expect(toastList.map((t) => [t.text, t.kind])).toEqual([['Only coordinators can do this.', 'bad']]);
   });
 });
 
 describe('schedule page', () => {
   test('a month entry opens the agenda, also when the address already names the agenda', () => {
     location.hash = '#/e/ev1/schedule?v=month';
-    fakeStore(
-      eventState({ member: people, schedule: [item, { ...item, id: 'sc2', title: 'Dinner' }] }, { start: NOW }),
+    openTestEvent(
+      makeState({ member: people, schedule: [item, { ...item, id: 'sc2', title: 'Dinner' }], meta: { start: NOW } }),
       'lead',
     );
     render(<SchedulePage {...routeProps(location.hash)} />);
@@ -158,7 +158,7 @@ describe('schedule page', () => {
   });
 
   test('the address naming another view while the page is open switches to it', () => {
-    fakeStore(eventState({ member: people, schedule: [item] }, { start: NOW }), 'lead');
+    openTestEvent(makeState({ member: people, schedule: [item], meta: { start: NOW } }), 'lead');
     const { rerender } = render(<SchedulePage {...routeProps('#/e/ev1/schedule')} />);
     const tab = (name: string) => screen.getByRole('button', { name }).className;
     expect(tab('Event-Day Run Sheet')).toBe('tab on');
@@ -168,7 +168,7 @@ describe('schedule page', () => {
 
   test('a delay link opens the dialog; closing it leaves the address without the query', () => {
     location.hash = '#/e/ev1/schedule?delay=sc1';
-    fakeStore(eventState({ member: people, schedule: [item] }, { start: NOW }), 'lead');
+    openTestEvent(makeState({ member: people, schedule: [item], meta: { start: NOW } }), 'lead');
     render(<SchedulePage {...routeProps(location.hash)} />);
     expect(screen.getByRole('dialog', { name: 'Delay "Ceremony"' })).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
@@ -178,7 +178,10 @@ describe('schedule page', () => {
 
   test('the sheet renders again by itself: a planned item turns late without any change to the event', () => {
     vi.useFakeTimers({ now: NOW, toFake: ['Date', 'setInterval', 'clearInterval'] });
-    fakeStore(eventState({ member: people, schedule: [{ ...item, start: NOW - 4 * 60_000 }] }, { start: NOW }), 'lead');
+    openTestEvent(
+      makeState({ member: people, schedule: [{ ...item, start: NOW - 4 * 60_000 }], meta: { start: NOW } }),
+      'lead',
+    );
     render(<SchedulePage {...routeProps(location.hash)} />);
     expect(screen.getByText('Planned')).toBeTruthy();
     act(() => void vi.advanceTimersByTime(2 * 60_000));
@@ -187,7 +190,7 @@ describe('schedule page', () => {
 
   test('a delay link naming no item opens nothing', () => {
     location.hash = '#/e/ev1/schedule?delay=missing';
-    fakeStore(eventState({ member: people, schedule: [item] }, { start: NOW }), 'lead');
+    openTestEvent(makeState({ member: people, schedule: [item], meta: { start: NOW } }), 'lead');
     render(<SchedulePage {...routeProps(location.hash)} />);
     expect(screen.queryByRole('dialog')).toBeNull();
   });

@@ -3,20 +3,20 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { TasksPage } from './TasksPage';
 import { routeProps } from '../../testing/routeProps';
-import { openTestEvent, sentOps } from './testStore';
-import { eventWith } from './testState';
+import { openTestEvent, sentOps } from '../../testing/store';
+import { makeState } from '../../testing/state';
 
 const member = (userId: string, role: 'admin' | 'member' | 'viewer') => ({ id: userId, userId, role, name: userId });
 
 function seed(role: 'admin' | 'member' | 'viewer' = 'admin') {
-  const state = eventWith(
-    [
+  const state = makeState({
+    task: [
       { id: 'ta1', title: 'Book band', status: 'not_started' },
       { id: 'ta2', title: 'Book venue', status: 'in_progress' },
       { id: 'ta3', title: 'Order cake', status: 'completed' },
     ],
-    { member: { u1: member('u1', role), u2: member('u2', 'member') } },
-  );
+    member: [member('u1', role), member('u2', 'member')],
+  });
   return openTestEvent(state, 'u1');
 }
 
@@ -84,9 +84,10 @@ describe('task page', () => {
   });
 
   it('keeps rows current when only the owner or the activity they show changes', async () => {
-    const state = eventWith([{ id: 'ta1', title: 'Book band', ownerId: 'u2', activityId: 'a1' }], {
-      member: { u1: member('u1', 'admin'), u2: member('u2', 'member') },
-      activity: { a1: { id: 'a1', title: 'Music', icon: '🎵' } },
+    const state = makeState({
+      task: [{ id: 'ta1', title: 'Book band', ownerId: 'u2', activityId: 'a1' }],
+      member: [member('u1', 'admin'), member('u2', 'member')],
+      activity: [{ id: 'a1', title: 'Music', icon: '🎵' }],
     });
     const { socket } = openTestEvent(state, 'u1');
     render(<TasksPage {...routeProps('#/e/ev1/tasks')} />);
@@ -106,9 +107,10 @@ describe('task page', () => {
 
   it("the link's message is the one the task chat brings forward", () => {
     const message = (id: string) => ({ id, room: 'task:ta1', text: id, ts: 1000, by: 'u2' });
-    const state = eventWith([{ id: 'ta1', title: 'Book band' }], {
-      member: { u1: member('u1', 'admin'), u2: member('u2', 'member') },
-      message: { me1: message('me1'), me2: message('me2') },
+    const state = makeState({
+      task: [{ id: 'ta1', title: 'Book band' }],
+      member: [member('u1', 'admin'), member('u2', 'member')],
+      message: [message('me1'), message('me2')],
     });
     openTestEvent(state, 'u1');
     render(<TasksPage {...routeProps('#/e/ev1/task/ta1?m=me1')} />);

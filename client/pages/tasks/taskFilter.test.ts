@@ -2,22 +2,24 @@ import { describe, expect, it } from 'vitest';
 import { EMPTY_FILTER, filterFromQuery, selectionFromQuery, visibleTasks } from './taskFilter';
 import type { TaskFilter } from './taskFilter';
 import { parseRoute } from '../../frame';
-import { eventWith } from './testState';
+import { makeState } from '../../testing/state';
 
 const NOW = 1_000_000;
 const ME = 'u1';
 
-const s = eventWith([
-  { id: 'own', ownerId: ME, due: NOW - 10, status: 'in_progress', priority: 'high', activityId: 'a1' },
-  { id: 'team', memberIds: [ME], due: NOW + 50, description: 'Call the Florist' },
-  { id: 'item', checklist: [{ id: 'c1', text: 'x', assignee: ME }] },
-  { id: 'follow', followers: [ME], approverId: ME, assignments: [{ id: 'as1', userId: ME }] },
-  { id: 'doneLate', ownerId: ME, due: NOW - 1000, status: 'completed' },
-  { id: 'cancelledLate', due: NOW - 1000, status: 'cancelled' },
-  { id: 'sub', parentId: 'own', ownerId: ME },
-  { id: 'gone', ownerId: ME, del: true },
-  { id: 'other', ownerId: 'u2', title: 'Book band', due: NOW + 5 },
-]);
+const s = makeState({
+  task: [
+    { id: 'own', ownerId: ME, due: NOW - 10, status: 'in_progress', priority: 'high', activityId: 'a1' },
+    { id: 'team', memberIds: [ME], due: NOW + 50, description: 'Call the Florist' },
+    { id: 'item', checklist: [{ id: 'c1', text: 'x', assignee: ME }] },
+    { id: 'follow', followers: [ME], approverId: ME, assignments: [{ id: 'as1', userId: ME }] },
+    { id: 'doneLate', ownerId: ME, due: NOW - 1000, status: 'completed' },
+    { id: 'cancelledLate', due: NOW - 1000, status: 'cancelled' },
+    { id: 'sub', parentId: 'own', ownerId: ME },
+    { id: 'gone', ownerId: ME, del: true },
+    { id: 'other', ownerId: 'u2', title: 'Book band', due: NOW + 5 },
+  ],
+});
 
 const ids = (filter: Partial<TaskFilter>, selection: string[] | null = null) =>
   visibleTasks(s, { ...EMPTY_FILTER, ...filter }, selection, ME, NOW).map((t) => t.id);

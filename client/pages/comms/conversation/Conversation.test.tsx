@@ -2,19 +2,20 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { Conversation } from './Conversation';
-import { openTestEvent, sentOps } from '../../tasks/testStore';
-import { eventWith } from '../../tasks/testState';
+import { openTestEvent, sentOps } from '../../../testing/store';
+import { makeState } from '../../../testing/state';
 
 function seed(role: 'admin' | 'member' = 'member') {
-  const state = eventWith([{ id: 'ta1', title: 'Book band' }], {
-    member: {
-      u1: { id: 'u1', userId: 'u1', role, name: 'Ann' },
-      u2: { id: 'u2', userId: 'u2', role: 'member', name: 'Bo' },
-    },
-    message: {
-      me1: { id: 'me1', room: 'task:ta1', text: 'see https://x.io/a, or javascript:alert(1)', ts: 1000, by: 'u2' },
-      me2: { id: 'me2', room: 'event', text: 'hello all', ts: 1000, by: 'u2' },
-    },
+  const state = makeState({
+    task: [{ id: 'ta1', title: 'Book band' }],
+    member: [
+      { id: 'u1', userId: 'u1', role, name: 'Ann' },
+      { id: 'u2', userId: 'u2', role: 'member', name: 'Bo' },
+    ],
+    message: [
+      { id: 'me1', room: 'task:ta1', text: 'see https://x.io/a, or javascript:alert(1)', ts: 1000, by: 'u2' },
+      { id: 'me2', room: 'event', text: 'hello all', ts: 1000, by: 'u2' },
+    ],
   });
   return openTestEvent(state, 'u1');
 }

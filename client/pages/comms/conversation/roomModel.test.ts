@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { linkify } from './linkify';
 import { decodeRoomId, roomMessages, startsNewDay, typingLine } from './roomModel';
-import { eventWith } from '../../tasks/testState';
+import { makeState } from '../../../testing/state';
 
 describe('linkify', () => {
   it.each([
@@ -29,15 +29,18 @@ describe('linkify', () => {
 
 describe('room model', () => {
   const midnight = Date.UTC(2026, 5, 20);
-  const s = eventWith([], {
-    member: { u1: { id: 'u1', userId: 'u1', name: 'Ann' }, u2: { id: 'u2', userId: 'u2', name: 'Bo' } },
-    message: {
-      m3: { id: 'm3', room: 'task:t1', text: 'after', ts: midnight + 60_000 },
-      m1: { id: 'm1', room: 'task:t1', text: 'before', ts: midnight - 60_000 },
-      m2: { id: 'm2', room: 'event', text: 'elsewhere', ts: midnight },
-      m4: { id: 'm4', room: 'task:t1', text: 'gone', ts: midnight, del: true },
-      m5: { id: 'm5', room: 'task:t1', text: 'same day', ts: midnight + 120_000 },
-    },
+  const s = makeState({
+    member: [
+      { id: 'u1', userId: 'u1', name: 'Ann' },
+      { id: 'u2', userId: 'u2', name: 'Bo' },
+    ],
+    message: [
+      { id: 'm3', room: 'task:t1', text: 'after', ts: midnight + 60_000 },
+      { id: 'm1', room: 'task:t1', text: 'before', ts: midnight - 60_000 },
+      { id: 'm2', room: 'event', text: 'elsewhere', ts: midnight },
+      { id: 'm4', room: 'task:t1', text: 'gone', ts: midnight, del: true },
+      { id: 'm5', room: 'task:t1', text: 'same day', ts: midnight + 120_000 },
+    ],
   });
 
   it('orders the room’s live messages and separates days (device time zone)', () => {

@@ -1,12 +1,12 @@
 import { describe, expect, it, vi } from 'vitest';
-import { eventWith } from '../testState';
+import { makeState } from '../../../testing/state';
 
 const toast = vi.fn();
 vi.mock('../../../service', () => ({ toast: (...a: unknown[]) => toast(...a) }));
 const { moveTask } = await import('./moveTask');
 
 describe('moving a card', () => {
-  const s = eventWith([{ id: 'ta1', status: 'in_progress' }]);
+  const s = makeState({ task: [{ id: 'ta1', status: 'in_progress' }] });
 
   it('sends nothing for its own status or a task that is gone', async () => {
     const st = { patch: vi.fn() };

@@ -3,8 +3,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import type { EventState, MemberRecord, TaskRecord } from '../../../model';
 import { TaskDrawer } from './TaskDrawer';
-import { openTestEvent, sentOps } from '../testStore';
-import { eventWith } from '../testState';
+import { openTestEvent, sentOps } from '../../../testing/store';
+import { makeState } from '../../../testing/state';
 
 const people: Record<string, MemberRecord> = {
   lead: { id: 'lead', userId: 'lead', role: 'coordinator', name: 'Ann' },
@@ -24,7 +24,7 @@ const task: TaskRecord = {
 };
 
 function open(me: string, extra: Partial<TaskRecord> = {}) {
-  const { st, socket } = openTestEvent(eventWith([{ ...task, ...extra }], { member: people }), me);
+  const { st, socket } = openTestEvent(makeState({ task: [{ ...task, ...extra }], member: Object.values(people) }), me);
   render(<TaskDrawer task={st.s!.task.ta1!} onClose={() => undefined} />);
   return socket;
 }
@@ -116,7 +116,10 @@ describe('task drawer sections', () => {
     me: string,
     state: { task: Array<Partial<TaskRecord> & { id: string }>; file?: EventState['file'] },
   ) => {
-    const { st } = openTestEvent(eventWith(state.task, { member: people, file: state.file ?? {} }), me);
+    const { st } = openTestEvent(
+      makeState({ task: state.task, member: Object.values(people), file: Object.values(state.file ?? {}) }),
+      me,
+    );
     render(<TaskDrawer task={st.s!.task.ta1!} onClose={() => undefined} />);
     return ['Subtasks', 'Depends On', 'Files'].filter((name) => screen.queryByRole('heading', { name }) !== null);
   };

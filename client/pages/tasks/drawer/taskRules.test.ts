@@ -13,7 +13,7 @@ import {
   waitingTasks,
 } from './taskRules';
 import type { MemberRecord, TaskRecord } from '../../../model';
-import { eventWith } from '../testState';
+import { makeState } from '../../../testing/state';
 
 const member = (userId: string, role: MemberRecord['role']): MemberRecord => ({
   id: userId,
@@ -30,7 +30,7 @@ const members = {
 };
 
 describe('who may approve', () => {
-  const s = eventWith([], { activity: { a1: { id: 'a1', title: 'Food', ownerId: 'actOwner' } }, member: members });
+  const s = makeState({ activity: [{ id: 'a1', title: 'Food', ownerId: 'actOwner' }], member: Object.values(members) });
   const waiting = (extra: Partial<TaskRecord>): TaskRecord => ({
     id: 't',
     title: 't',
@@ -180,14 +180,16 @@ describe('duplicate', () => {
 
 describe('dependencies', () => {
   // c waits on b, b waits on a; d is free; a names d already.
-  const s = eventWith([
-    { id: 'a', deps: ['d'] },
-    { id: 'b', deps: ['a'] },
-    { id: 'c', deps: ['b'] },
-    { id: 'd' },
-    { id: 'e' },
-    { id: 'x', del: true },
-  ]);
+  const s = makeState({
+    task: [
+      { id: 'a', deps: ['d'] },
+      { id: 'b', deps: ['a'] },
+      { id: 'c', deps: ['b'] },
+      { id: 'd' },
+      { id: 'e' },
+      { id: 'x', del: true },
+    ],
+  });
 
   it('never offers the task itself, its current dependencies or anything waiting on it', () => {
     expect(dependencyCandidates(s, s.task.a!).map((t) => t.id)).toEqual(['e']);
@@ -203,10 +205,12 @@ describe('dependencies', () => {
   });
 
   it('stays finite on a cycle and never lists the task as waiting on itself', () => {
-    const loop = eventWith([
-      { id: 'p', deps: ['q'] },
-      { id: 'q', deps: ['p'] },
-    ]);
+    const loop = makeState({
+      task: [
+        { id: 'p', deps: ['q'] },
+        { id: 'q', deps: ['p'] },
+      ],
+    });
     expect(waitingTasks(loop, 'p').map((t) => t.id)).toEqual(['q']);
     expect(dependencyCandidates(loop, loop.task.p!)).toEqual([]);
   });
@@ -222,7 +226,7 @@ describe('typed numbers', () => {
   });
 
   it('shows the task’s reminders, else the policy’s, else 1440 and 120', () => {
-    const s = eventWith([]);
+    const s = makeState();
     expect(remindersText(s, { id: 't', title: 't' })).toBe('1440, 120');
     expect(
       remindersText({ ...s, meta: { ...s.meta, policy: { defaultReminders: [30] } } }, { id: 't', title: 't' }),

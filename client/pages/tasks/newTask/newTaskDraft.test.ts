@@ -1,9 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { allPicked, newTaskRecord, startDraft, togglePick } from './newTaskDraft';
-import { eventWith } from '../testState';
+import { makeState } from '../../../testing/state';
 
-const s = eventWith([{ id: 'p1', activityId: 'a2', due: 500 }, { id: 'p2' }], {
-  activity: { a1: { id: 'a1', title: 'Venue' }, a2: { id: 'a2', title: 'Food' } },
+const s = makeState({
+  task: [{ id: 'p1', activityId: 'a2', due: 500 }, { id: 'p2' }],
+  activity: [
+    { id: 'a1', title: 'Venue' },
+    { id: 'a2', title: 'Food' },
+  ],
 });
 
 describe('new task draft', () => {
@@ -18,7 +22,7 @@ describe('new task draft', () => {
   });
 
   it('has no activity when the event has none', () => {
-    expect(startDraft(eventWith([]), 'u1').activityId).toBeUndefined();
+    expect(startDraft(makeState(), 'u1').activityId).toBeUndefined();
   });
 
   it('makes the record with the title as typed, empty fields left out, picks in pick order', () => {
