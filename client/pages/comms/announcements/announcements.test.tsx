@@ -3,24 +3,24 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/preact';
 import { AnnouncementsPage } from './AnnouncementsPage';
 import { routeProps } from '../../../testing/routeProps';
-import { openTestEvent, sentOps } from '../../tasks/testStore';
-import { eventWith } from '../../tasks/testState';
-import type { AnnouncementRecord } from '../../../model';
+import { openTestEvent, sentOps } from '../../../testing/store';
+import { makeState } from '../../../testing/state';
+import type { AnnouncementRecord, MemberRecord } from '../../../model';
 
 const H = 3_600_000;
 const NOW = Date.now();
 
 function seed(role: 'admin' | 'member', announcements: AnnouncementRecord[]) {
-  const member = (userId: string, r: string, name: string) => ({ id: userId, userId, role: r, name });
-  const state = eventWith([], {
-    member: {
-      u1: member('u1', role, 'Ann'),
-      u2: member('u2', 'member', 'Bob'),
-      u3: member('u3', 'member', 'Carl'),
-      u4: member('u4', 'guest', 'Gus'),
-    } as never,
-    activity: { ac1: { id: 'ac1', title: 'Food', ownerId: 'u2' } },
-    announcement: Object.fromEntries(announcements.map((a) => [a.id, a])),
+  const member = (userId: string, r: MemberRecord['role'], name: string) => ({ userId, role: r, name });
+  const state = makeState({
+    member: [
+      member('u1', role, 'Ann'),
+      member('u2', 'member', 'Bob'),
+      member('u3', 'member', 'Carl'),
+      member('u4', 'guest', 'Gus'),
+    ],
+    activity: [{ id: 'ac1', title: 'Food', ownerId: 'u2' }],
+    announcement: announcements,
   });
   return openTestEvent(state, 'u1');
 }

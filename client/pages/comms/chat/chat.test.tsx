@@ -4,23 +4,24 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { ChatPage } from './ChatPage';
 import { roomSettingFor } from './roomSettings';
 import { routeProps } from '../../../testing/routeProps';
-import { openTestEvent, sentOps } from '../../tasks/testStore';
-import { eventWith } from '../../tasks/testState';
+import { openTestEvent, sentOps } from '../../../testing/store';
+import { makeState } from '../../../testing/state';
 
 const END = Date.UTC(2026, 6, 1);
 
 function seed(prefs?: object) {
-  const state = eventWith([{ id: 'ta1', title: 'Book band', ownerId: 'u1' }], {
+  const state = makeState({
     meta: { title: 'Gala', tz: 'UTC', start: END - 3_600_000, end: END },
-    member: {
-      u1: { id: 'u1', userId: 'u1', role: 'member', name: 'Ann Lee', prefs: prefs as never },
-      u2: { id: 'u2', userId: 'u2', role: 'member', name: 'Bob Roe' },
-      u3: { id: 'u3', userId: 'u3', role: 'guest', name: 'Gus' },
-    },
-    message: {
-      me1: { id: 'me1', room: 'event', text: 'hello all', ts: 1000, by: 'u2' },
-      me2: { id: 'me2', room: 'dm:u1:u2', text: 'psst', ts: 2000, by: 'u2' },
-    },
+    task: [{ id: 'ta1', title: 'Book band', ownerId: 'u1' }],
+    member: [
+      { userId: 'u1', role: 'member', name: 'Ann Lee', prefs: prefs as never },
+      { userId: 'u2', role: 'member', name: 'Bob Roe' },
+      { userId: 'u3', role: 'guest', name: 'Gus' },
+    ],
+    message: [
+      { id: 'me1', room: 'event', text: 'hello all', ts: 1000, by: 'u2' },
+      { id: 'me2', room: 'dm:u1:u2', text: 'psst', ts: 2000, by: 'u2' },
+    ],
   });
   return openTestEvent(state, 'u1');
 }

@@ -3,17 +3,15 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { ActivityFeedPage } from './ActivityFeedPage';
 import { NotificationsPage } from './NotificationsPage';
-import { openTestEvent } from '../../tasks/testStore';
-import { eventWith } from '../../tasks/testState';
+import { openTestEvent } from '../../../testing/store';
+import { makeState } from '../../../testing/state';
 import type { NotificationRecord } from '../../../service';
 
 const NOW = Date.now();
 
 function seed(notifs: NotificationRecord[], feed: object[] = []) {
   const { st, socket } = openTestEvent(
-    eventWith([{ id: 'ta1', title: 'Book band' }], {
-      member: { u1: { id: 'u1', userId: 'u1', role: 'member', name: 'Ann' } },
-    }),
+    makeState({ task: [{ id: 'ta1', title: 'Book band' }], member: [{ userId: 'u1', role: 'member', name: 'Ann' }] }),
     'u1',
   );
   socket.receive({ t: 'snap', seq: 2, me: 'u1', online: [], feed, notifs, state: st.s });
