@@ -5,7 +5,7 @@ import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import { cleanup, render } from '@testing-library/preact';
 import { act } from 'preact/test-utils';
 import { closeEventStore, openEventStore, setSessionToken } from '../service';
-import { FakeSocket } from '../service/fakeSocket';
+import { FakeSocket } from '../testing/fakeSocket';
 import { useQueuedOpsSender } from './useQueuedOpsSender';
 
 function Probe(props: { uid: string }) {
