@@ -4,60 +4,25 @@
 // Chromium at the window's size, since the window's page cannot be queried from outside.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import net from 'node:net';
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchBrowser, offlineCopySaved, routeService, useToken } from '../lib/browser.mjs';
 import { codeFromMailDrop, signIn, snapshot, startServer } from '../lib/server.mjs';
 import { createEvent } from '../frame/env.mjs';
-import { makeHome, screenshot, shellBinary, sleep, startPrivateDisplay, startShell, waitFor, x11 } from './shell.mjs';
+import {
+  centreOf,
+  changedAndSettled,
+  makeHome,
+  serviceRelay,
+  shellBinary,
+  sleep,
+  startPrivateDisplay,
+  startShell,
+  waitFor,
+  x11,
+} from './shell.mjs';
 
 const WINDOW = { width: 1280, height: 860 };
-
-/** A Unix socket that leads to wherever the service listens now (nowhere while it is stopped). */
-function serviceRelay(path, server) {
-  const relay = net.createServer((client) => {
-    const upstream = net.connect(server.port, '127.0.0.1');
-    const drop = () => {
-      client.destroy();
-      upstream.destroy();
-    };
-    for (const end of [client, upstream]) end.on('error', drop).on('close', drop);
-    client.pipe(upstream).pipe(client);
-  });
-  relay.listen(path);
-  return relay;
-}
-
-/** The centre of what the locator finds, in page pixels. */
-async function centreOf(locator) {
-  const box = await locator.first().boundingBox();
-  return { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
-}
-
-/** The window's picture as a signature of its pixels, saved under `name`. */
-function picture(window, name) {
-  const shot = screenshot(window, name);
-  return { ...shot, signature: x11('convert', shot.path, '-format', '%#', 'info:') };
-}
-
-/** Waits until the window's picture differs from `before` (and, at start, shows more than a blank page) and then holds still. */
-async function changedAndSettled(window, before, name) {
-  let last = await waitFor(
-    () => {
-      const now = picture(window, name);
-      return now.signature !== before && now.spread > 0.05 && now.signature;
-    },
-    { what: `the window to change (${name})`, interval: 300 },
-  );
-  for (let still = 0; still < 2;) {
-    await sleep(700);
-    const now = picture(window, name).signature;
-    still = now === last ? still + 1 : 0;
-    last = now;
-  }
-  return last;
-}
 
 test('restarted without the service, the window reaches the saved event and its offline task goes out once from the home', async () => {
   const display = await startPrivateDisplay();

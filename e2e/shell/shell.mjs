@@ -1,5 +1,6 @@
 // Starting the desktop shell under the test display and looking at its window.
 import { spawn, execFileSync } from 'node:child_process';
+import net from 'node:net';
 import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -162,4 +163,49 @@ export function screenshot(window, file) {
     .split(' ')
     .map(Number);
   return { path, spread, mean };
+}
+
+/** A Unix socket that leads to wherever the service listens now (nowhere while it is stopped). */
+export function serviceRelay(path, server) {
+  const relay = net.createServer((client) => {
+    const upstream = net.connect(server.port, '127.0.0.1');
+    const drop = () => {
+      client.destroy();
+      upstream.destroy();
+    };
+    for (const end of [client, upstream]) end.on('error', drop).on('close', drop);
+    client.pipe(upstream).pipe(client);
+  });
+  relay.listen(path);
+  return relay;
+}
+
+/** The centre of what the locator finds, in page pixels. */
+export async function centreOf(locator) {
+  const box = await locator.first().boundingBox();
+  return { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
+}
+
+/** The window's picture as a signature of its pixels, saved under `name`. */
+function picture(window, name) {
+  const shot = screenshot(window, name);
+  return { ...shot, signature: x11('convert', shot.path, '-format', '%#', 'info:') };
+}
+
+/** Waits until the window's picture differs from `before` (and, at start, shows more than a blank page) and then holds still. */
+export async function changedAndSettled(window, before, name) {
+  let last = await waitFor(
+    () => {
+      const now = picture(window, name);
+      return now.signature !== before && now.spread > 0.05 && now.signature;
+    },
+    { what: `the window to change (${name})`, interval: 300 },
+  );
+  for (let still = 0; still < 2;) {
+    await sleep(700);
+    const now = picture(window, name).signature;
+    still = now === last ? still + 1 : 0;
+    last = now;
+  }
+  return last;
 }
