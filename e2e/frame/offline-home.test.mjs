@@ -3,7 +3,7 @@
 // made offline goes out from the home once the service is back, and the home shows its list.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, offlineCopySaved, routeService, screenshot, useToken } from '../lib/browser.mjs';
+import { checkPage, launchBrowser, offlineCopySaved, routeService, useToken } from '../lib/browser.mjs';
 import { snapshot } from '../lib/server.mjs';
 import { createEvent, signIn, startServer } from './env.mjs';
 
@@ -42,7 +42,7 @@ test('the saved event is reachable from the home without the service, and an off
     await card.waitFor();
     await offlineLine.waitFor();
     assert.equal(await page.getByText(/No events yet/).count(), 0);
-    await screenshot(page, 'offline-home-saved');
+    await checkPage(page, 'offline-home-saved');
 
     await card.click();
     await page.locator('.conn', { hasText: '⚠ Offline · showing saved copy' }).waitFor();
@@ -76,7 +76,7 @@ test('the saved event is reachable from the home without the service, and an off
     assert.equal(await page.evaluate(() => location.hash), '#/');
     await home.waitFor();
     assert.equal(await page.evaluate((id) => localStorage.getItem(`qv.outbox.${id}`), eventId), null);
-    await screenshot(page, 'offline-home-back');
+    await checkPage(page, 'offline-home-back');
   } finally {
     await browser.close();
   }
