@@ -12,9 +12,10 @@ let server;
 let front;
 let serviceUp = true;
 before(async () => {
-  server = await startServer();
+  front = await startFront({ clientDir, target: () => (serviceUp && server ? server.port : 0) });
+  // The page's origin is the front's, which the service allows as it would a web front of its own.
+  server = await startServer({ args: ['--origin', front.url] });
   server.keepData = true;
-  front = await startFront({ clientDir, target: () => (serviceUp ? server.port : 0) });
 });
 after(async () => {
   server.keepData = false;
