@@ -1,9 +1,10 @@
 // The frame around every page of one event: side navigation or bottom bar,
 // connection state, access loss, and the page the route names.
+import type { ComponentType } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { countdownLabel, eventPhase, formatDateTime, ROLE_LABELS } from '../model';
 import type { EventState, MemberRecord } from '../model';
-import { openEventStore, useStoreValue, useStoreVersion } from '../service';
+import { openEventStore, useStoreVersion } from '../service';
 import type { EventStoreView } from '../service';
 import { MakerButton } from './about/Maker';
 import { ConnectionPill } from './ConnectionPill';
@@ -11,8 +12,9 @@ import { EmptyState, useEscape } from './kit/dialogs';
 import { Icon } from './kit/icons';
 import { activeNavKey, BOTTOM_NAV_ITEMS, navIconName, visibleNavItems } from './navItems';
 import type { NavItem } from './navItems';
+import { memo } from './kit/memo';
 import { lookupPage } from './pageTable';
-import type { PageTable } from './pageTable';
+import type { PageProps, PageTable } from './pageTable';
 
 interface EventShellProps {
   eventId: string;
@@ -31,14 +33,20 @@ function unreadCount(store: EventStoreView): number {
   return store.notifs.filter((n) => !n.read).length;
 }
 
+// The frame draws at every change signal; the page draws for its route and for what it follows itself.
+const RoutedPage = memo(function RoutedPage(props: PageProps & { view: ComponentType<PageProps> }) {
+  const { view: Page, ...pageProps } = props;
+  return <Page {...pageProps} />;
+});
+
 function Badge(props: { n: number }) {
   return props.n > 0 ? <span class="badge">{props.n}</span> : null;
 }
 
 export function EventShell(props: EventShellProps) {
   const store = openEventStore(props.eventId, props.user.id);
-  const state = useStoreValue(() => store.s);
   useStoreVersion();
+  const state = store.s;
   const [moreOpen, setMoreOpen] = useState(false);
 
   useEffect(() => {
@@ -122,7 +130,7 @@ export function EventShell(props: EventShellProps) {
           </a>
         </div>
         {Page ? (
-          <Page page={props.page} arg={props.arg} anchor={props.anchor ?? ''} query={props.query} />
+          <RoutedPage view={Page} page={props.page} arg={props.arg} anchor={props.anchor ?? ''} query={props.query} />
         ) : (
           <EmptyState>Page not found.</EmptyState>
         )}

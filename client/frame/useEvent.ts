@@ -1,7 +1,7 @@
-// The hook every event page starts with.
+// The hooks every event page starts with.
 import { isLead, isTeam } from '../model';
 import type { EventState, MemberRecord } from '../model';
-import { currentEventStore, useStoreVersion } from '../service';
+import { currentEventStore, useStoreValue, useStoreVersion } from '../service';
 import type { EventStoreView } from '../service';
 
 export interface EventView {
@@ -13,11 +13,28 @@ export interface EventView {
   team: boolean;
 }
 
-/** Only used inside the event frame, which shows pages once the state is there. */
-export function useEvent(): EventView {
-  useStoreVersion();
+function eventView(): EventView {
   const st = currentEventStore()!;
   const s = st.s as EventState;
   const m = s.member[st.me];
   return { st, s, me: st.me, m, lead: isLead(m), team: isTeam(m) };
+}
+
+/** Draws again at every change signal. Only used inside the event frame, which shows pages once the state is there. */
+export function useEvent(): EventView {
+  useStoreVersion();
+  return eventView();
+}
+
+const readRecordsVersion = () => currentEventStore()?.recordsVersion ?? 0;
+
+/**
+ * Like useEvent, but draws again only when the records change as a view shows
+ * them: not for presence, typing, notifications, the outbox, or the service's
+ * stamps confirming my own change (`ver`, `upd`, `history`, `actualStart`,
+ * `doneAt`). For views that show none of those.
+ */
+export function useEventRecords(): EventView {
+  useStoreValue(readRecordsVersion);
+  return eventView();
 }

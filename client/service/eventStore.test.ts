@@ -431,6 +431,55 @@ describe('what the service sends', () => {
   });
 });
 
+describe('one redraw per change', () => {
+  const started = { id: 'ta1', title: 'Book venue', status: 'in_progress', checklist: [{ id: 'c1', text: 'Call' }] };
+  const stamps = { ver: 2, upd: T0, actualStart: T0, history: [{ s: 'in_progress', at: T0, by: 'usA' }] };
+
+  test.each([
+    ['the confirmation of my change: only the stamps differ', { ...started, ...stamps }, false],
+    ['someone else changed a field too', { ...started, ...stamps, title: 'Book the venue' }, true],
+    ['the service dropped a field I set', { ...stamps, id: 'ta1', title: 'Book venue', status: 'in_progress' }, true],
+    [
+      'a checklist item differs inside the list',
+      { ...started, ...stamps, checklist: [{ id: 'c1', text: 'Call', done: true }] },
+      true,
+    ],
+  ])('%s: records counted as changed = %s', (_case, theirs, counted) => {
+    const { store, socket } = onlineStore({ ta1: { ...started, status: 'todo' } });
+    void store.patch('task', 'ta1', { status: 'in_progress' });
+    const before = store.recordsVersion;
+    socket.receive({ t: 'delta', seq: 6, changes: [{ kind: 'task', id: 'ta1', data: theirs }], log: [] });
+    // Every view still finds the service's copy in the state; only the count decides who draws.
+    expect(store.s!.task.ta1).toEqual(theirs);
+    expect(store.recordsVersion - before).toBe(counted ? 1 : 0);
+  });
+
+  test('new and removed records, the event record and my own put confirmed all count', () => {
+    const { store, socket } = onlineStore();
+    const version = () => store.recordsVersion;
+    const steps: [string, object, number][] = [
+      ['another person adds a task', { kind: 'task', id: 'ta2', data: { id: 'ta2', title: 'Cake' } }, 1],
+      ['a task is removed', { kind: 'task', id: 'ta2', data: { del: true } }, 1],
+      ['a removal of a task I never had', { kind: 'task', id: 'ta9', data: { del: true } }, 0],
+      ['the event record changes', { kind: 'meta', id: 'ev1', data: { title: 'Gala' } }, 1],
+    ];
+    for (const [name, change, counted] of steps) {
+      const before = version();
+      socket.receive({ t: 'delta', seq: 7, changes: [change], log: [] });
+      expect([name, version() - before]).toEqual([name, counted]);
+    }
+    // A put shows as pending until the service's copy (without the mark) arrives.
+    void store.put('task', { id: 'ta3', title: 'Band' });
+    const before = version();
+    socket.receive({
+      t: 'delta',
+      seq: 8,
+      changes: [{ kind: 'task', id: 'ta3', data: { id: 'ta3', title: 'Band', ver: 1 } }],
+    });
+    expect(version() - before).toBe(1);
+  });
+});
+
 describe('what views may do with the store', () => {
   test('writes are typed by collection and the fields are read-only (checked by the type check)', () => {
     const misuse = (st: EventStoreView) => {

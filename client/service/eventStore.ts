@@ -71,6 +71,7 @@ export interface EventStoreView {
   readonly eid: string;
   readonly me: string;
   readonly s: EventState | null;
+  readonly recordsVersion: number;
   readonly feed: readonly FeedEntry[];
   readonly notifs: readonly NotificationRecord[];
   readonly conn: ConnectionState;
@@ -90,6 +91,12 @@ export class EventStore implements EventStoreView {
   readonly eid: string;
   me: string;
   s: EventState | null = null;
+  /**
+   * Counts changes to the records as views show them. The service's stamps on a
+   * change already shown (its confirming delta) do not count, so a view that
+   * follows this number draws once per change.
+   */
+  recordsVersion = 0;
   seq = 0;
   feed: FeedEntry[] = [];
   notifs: NotificationRecord[] = [];
@@ -233,6 +240,7 @@ export class EventStore implements EventStoreView {
     if (!state) return;
     if (typeof message.me === 'string' && message.me && message.me !== this.me) this.switchUser(message.me);
     this.s = state;
+    this.recordsVersion++;
     this.seq = typeof message.seq === 'number' ? message.seq : 0;
     this.feed = list(message.feed);
     this.notifs = list(message.notifs);
@@ -257,7 +265,9 @@ export class EventStore implements EventStoreView {
 
   private takeDelta(message: Extract<EventSocketMessage, { t: 'delta' }>): void {
     if (!this.s) return;
-    this.s = applyServerChanges(this.s, list(message.changes));
+    const { state, shown } = applyServerChanges(this.s, list(message.changes));
+    this.s = state;
+    if (shown) this.recordsVersion++;
     if (typeof message.seq === 'number') this.seq = message.seq;
     const log = list<FeedEntry>(message.log);
     if (log.length) this.feed = [...log].reverse().concat(this.feed).slice(0, FEED_CAP);
@@ -297,6 +307,7 @@ export class EventStore implements EventStoreView {
     const state = normalizeState(copy.state);
     if (!state) return;
     this.s = state;
+    this.recordsVersion++;
     this.seq = typeof copy.seq === 'number' ? copy.seq : 0;
     this.feed = list(copy.feed);
     this.notifs = list(copy.notifs);
@@ -399,7 +410,9 @@ export class EventStore implements EventStoreView {
     const next = applyLocalOp(this.s, op, this.me, Date.now());
     if (next === this.s) return;
     this.s = next;
-    if (!quiet) notifyChange();
+    if (quiet) return;
+    this.recordsVersion++;
+    notifyChange();
   }
 
   private persistOutbox(): void {

@@ -47,21 +47,52 @@ export function normalizeState(raw: unknown): EventState | null {
   return state as unknown as EventState;
 }
 
-/** Applies the service's whole records in order; answers the new top-level record. */
-export function applyServerChanges(state: EventState, changes: readonly StateChange[]): EventState {
+/**
+ * What the service stamps on a record it accepted: its version, time, status
+ * history and the start and completion times of a status change.
+ */
+const SERVICE_STAMPS = new Set(['ver', 'upd', 'history', 'actualStart', 'doneAt']);
+
+/** The service's copy differs from mine only in its stamps: it confirms a change I already show. */
+function confirms(mine: AnyRecord | undefined, theirs: AnyRecord): boolean {
+  if (!mine) return false;
+  const fields = new Set([...Object.keys(mine), ...Object.keys(theirs)]);
+  for (const field of fields) {
+    if (SERVICE_STAMPS.has(field)) continue;
+    if (JSON.stringify(mine[field]) !== JSON.stringify(theirs[field])) return false;
+  }
+  return true;
+}
+
+/**
+ * Applies the service's whole records in order; answers the new top-level
+ * record, and whether anything changed besides the service's stamps on
+ * records I already show that way.
+ */
+export function applyServerChanges(
+  state: EventState,
+  changes: readonly StateChange[],
+): { state: EventState; shown: boolean } {
   let meta = state.meta;
+  let shown = false;
   for (const change of changes) {
     if (!isRecord(change) || !isRecord(change.data)) continue;
     if (change.kind === 'meta') {
       meta = change.data as unknown as EventState['meta'];
+      shown = true;
       continue;
     }
     const collection = collectionOf(state, change.kind);
     if (!collection || !isUsableId(change.id)) continue;
-    if (change.data.del) delete collection[change.id];
-    else collection[change.id] = change.data;
+    if (change.data.del) {
+      shown ||= change.id in collection;
+      delete collection[change.id];
+    } else {
+      shown ||= !confirms(collection[change.id], change.data);
+      collection[change.id] = change.data;
+    }
   }
-  return { ...state, meta };
+  return { state: { ...state, meta }, shown };
 }
 
 /** My operation applied at once, before the service confirms it; answers the new top-level record, or the same one when nothing changed. */

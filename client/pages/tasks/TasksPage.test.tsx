@@ -119,6 +119,20 @@ describe('task page', () => {
     expect([outlined('me1'), outlined('me2')]).toEqual([true, false]);
   });
 
+  it("the drawer shows the service's stamps of my change, though the list does not draw again for them", async () => {
+    const { socket } = seed();
+    render(<TasksPage {...routeProps('#/e/ev1/task/ta1')} />);
+    fireEvent.click(screen.getByText('▶ Start'));
+    fireEvent.click(screen.getByRole('tab', { name: 'History' }));
+    await waitFor(() => expect(screen.getAllByText('In Progress').length).toBeGreaterThan(0));
+    expect(screen.queryByText(/Actual start/)).toBeNull();
+    const sent = sentOps(socket)[0]!;
+    socket.receive({ t: 'ack', results: [{ cid: sent.cid, ok: true }] });
+    const confirmed = { id: 'ta1', title: 'Book band', status: 'in_progress', ver: 2, upd: 1000, actualStart: 1000 };
+    socket.receive({ t: 'delta', seq: 2, changes: [{ kind: 'task', id: 'ta1', data: confirmed }] });
+    await waitFor(() => expect(screen.getByText(/Last changed .* · Actual start/)).toBeTruthy());
+  });
+
   it('shows a viewer no status buttons and no team member controls', () => {
     seed('viewer');
     render(<TasksPage {...routeProps('#/e/ev1/task/ta1')} />);

@@ -3,7 +3,7 @@
 import { useMemo, useState } from 'preact/hooks';
 import { liveItems, MINUTE_MS, progressOf, TASK_STATUS_LABELS } from '../../model';
 import type { EventState } from '../../model';
-import { EmptyState, eventHref, goTo, memo, Modal, TaskRow, useEvent } from '../../frame';
+import { EmptyState, eventHref, goTo, memo, Modal, TaskRow, useEventRecords } from '../../frame';
 import type { PageProps } from '../../frame';
 import { ActivitiesGrid, sortedActivities } from './activities/ActivitiesGrid';
 import { TaskBoard } from './board/TaskBoard';
@@ -33,7 +33,7 @@ export function closeTaskDrawer(): void {
 }
 
 export function TasksPage(props: PageProps) {
-  const { s, me, team } = useEvent();
+  const { s, me, team } = useEventRecords();
   const [filter, setFilter] = useState<TaskFilter>(() => filterFromQuery(props.query));
   const [view, setView] = useState<TaskViewId>(loadTaskView);
   const [creating, setCreating] = useState(false);

@@ -9,7 +9,7 @@ import {
   TASK_STATUS_LABELS,
 } from '../../../model';
 import type { EventState, TaskRecord, TaskStatus } from '../../../model';
-import { goTo, memo, personName, PriorityChip, ProgressBar, StatusChip, useEvent } from '../../../frame';
+import { goTo, memo, personName, PriorityChip, ProgressBar, StatusChip, useEventRecords } from '../../../frame';
 import { useGrowingList } from '../growingList';
 import { moveTask } from './moveTask';
 
@@ -17,7 +17,7 @@ const DRAG_TYPE = 'text/task';
 const ALL_STATUSES = Object.keys(TASK_STATUS_LABELS) as TaskStatus[];
 
 export function TaskBoard(props: { tasks: TaskRecord[] }) {
-  const { st, s } = useEvent();
+  const { st, s } = useEventRecords();
   const [over, setOver] = useState<TaskStatus | null>(null);
   // One function for every card, so unchanged cards are not drawn again.
   const move = useCallback((id: string, status: TaskStatus) => void moveTask(st, st.s as EventState, id, status), [st]);

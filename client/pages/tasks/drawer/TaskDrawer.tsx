@@ -43,7 +43,8 @@ function DrawerBody(props: {
   onClose: () => void;
 }) {
   const { st, s, me, m, lead } = useEvent();
-  const { task } = props;
+  // The page may skip drawing for the service's stamps; the drawer shows them (history, times).
+  const task = s.task[props.task.id] ?? props.task;
   const [proofNote, setProofNote] = useState('');
   const [subtaskOpen, setSubtaskOpen] = useState(false);
   const ctx: DrawerContext = {
