@@ -45,16 +45,21 @@ test('restarted without the service, the window reaches the saved event and its 
     await useToken(page, `${server.url}/#/`, lead);
     const cardOnline = await centreOf(card);
     await page.evaluate((id) => (location.hash = `#/e/${id}/`), eventId);
-    const tasksLink = await centreOf(page.locator('nav.side').getByRole('link', { name: 'Tasks' }));
-    const homeLink = await centreOf(page.locator('a.brand'));
     await offlineCopySaved(page, eventId);
-    await page.evaluate((id) => (location.hash = `#/e/${id}/tasks`), eventId);
-    const addTask = await centreOf(page.getByRole('button', { name: '+ Task' }));
+    // The rest as the window shows it: without the service, from the saved copy.
     cut(true);
     await page.evaluate(() => (location.hash = '#/'));
     await page.reload();
     await page.getByText('Showing the events saved on this device').waitFor();
     const cardOffline = await centreOf(card);
+    await card.click();
+    const savedCopy = page.locator('.conn', { hasText: 'showing saved copy' });
+    await savedCopy.waitFor();
+    const tasksLink = await centreOf(page.locator('nav.side').getByRole('link', { name: 'Tasks' }));
+    const homeLink = await centreOf(page.locator('a.brand'));
+    await page.evaluate((id) => (location.hash = `#/e/${id}/tasks`), eventId);
+    await page.getByText('No tasks match.').waitFor();
+    const addTask = await centreOf(page.getByRole('button', { name: '+ Task' }));
 
     const shellOptions = { serviceSocket: join(home.dir, 'service.sock') };
     const click = ({ x, y }) => x11('xdotool', 'mousemove', '--window', shell.window, `${x}`, `${y}`, 'click', '1');

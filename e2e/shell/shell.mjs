@@ -1,7 +1,16 @@
 // Starting the desktop shell under the test display and looking at its window.
-import { spawn, execFileSync } from 'node:child_process';
+import { spawn, spawnSync, execFileSync } from 'node:child_process';
 import net from 'node:net';
-import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import {
+  chmodSync,
+  copyFileSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+  existsSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -186,26 +195,39 @@ export async function centreOf(locator) {
   return { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
 }
 
-/** The window's picture as a signature of its pixels, saved under `name`. */
-function picture(window, name) {
-  const shot = screenshot(window, name);
-  return { ...shot, signature: x11('convert', shot.path, '-format', '%#', 'info:') };
+/** More pixels than a blinking caret changes: a picture that differs by more shows something else. */
+const CHANGED_PIXELS = 400;
+/** A page that never holds still (an animation) is taken as settled after this long. */
+const SETTLE_LIMIT_MS = 10_000;
+
+function pixelsApart(a, b) {
+  const run = spawnSync('compare', ['-metric', 'AE', a, b, 'null:'], { encoding: 'utf8' });
+  return Number.parseFloat(run.stderr) || 0;
 }
 
-/** Waits until the window's picture differs from `before` (and, at start, shows more than a blank page) and then holds still. */
+/**
+ * Waits until the window's picture differs from the picture `before` (a path; at start '', when
+ * only a painted page counts) and then holds still; answers the settled picture's path.
+ */
 export async function changedAndSettled(window, before, name) {
+  let probes = 0;
+  const probe = () => screenshot(window, name.replace(/\.png$/, `.probe${probes++ % 2}.png`));
+  const differs = (a, b) => pixelsApart(a, b) > CHANGED_PIXELS;
   let last = await waitFor(
     () => {
-      const now = picture(window, name);
-      return now.signature !== before && now.spread > 0.05 && now.signature;
+      const now = probe();
+      return (before ? differs(now.path, before) : now.spread > 0.05) && now;
     },
     { what: `the window to change (${name})`, interval: 300 },
   );
-  for (let still = 0; still < 2;) {
+  const until = Date.now() + SETTLE_LIMIT_MS;
+  for (let still = 0; still < 2 && Date.now() < until;) {
     await sleep(700);
-    const now = picture(window, name).signature;
-    still = now === last ? still + 1 : 0;
+    const now = probe();
+    still = differs(now.path, last.path) ? 0 : still + 1;
     last = now;
   }
-  return last;
+  const settled = join(artifacts, name);
+  copyFileSync(last.path, settled);
+  return settled;
 }
