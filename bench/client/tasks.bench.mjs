@@ -6,6 +6,7 @@ import { startServer, signIn } from '../../e2e/lib/server.mjs';
 import { seedEvent } from '../../e2e/lib/seed.mjs';
 import { launchBrowser, useToken } from '../../e2e/lib/browser.mjs';
 import { median } from '../median.mjs';
+import { timeInPage } from './timeInPage.mjs';
 
 const TASKS = 2000;
 const RUNS = 5;
@@ -34,31 +35,6 @@ function syntheticTasks(now) {
     };
   }
   return { task, activity };
-}
-
-/**
- * In the page: run `act`, note when the page shows the result (`done` holds
- * after a DOM change) and when the next frame after that has been painted.
- */
-function timeInPage(page, act, done) {
-  return page.evaluate(
-    ([actSrc, doneSrc]) =>
-      new Promise((resolve) => {
-        const act = new Function(actSrc);
-        const done = new Function(`return (${doneSrc})`);
-        const t0 = performance.now();
-        const painted = (shown) =>
-          requestAnimationFrame(() => setTimeout(() => resolve({ shown, painted: performance.now() - t0 })));
-        const observer = new MutationObserver(() => {
-          if (!done()) return;
-          observer.disconnect();
-          painted(performance.now() - t0);
-        });
-        observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
-        act();
-      }),
-    [act, done],
-  );
 }
 
 export default async function main() {

@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { Conversation } from './Conversation';
 import { openTestEvent, sentOps } from '../../../testing/store';
@@ -22,6 +22,7 @@ function seed(role: 'admin' | 'member' = 'member') {
 
 afterEach(() => {
   cleanup();
+  vi.unstubAllGlobals();
   location.hash = '';
 });
 
@@ -78,5 +79,31 @@ describe('conversation', () => {
     seed();
     render(<Conversation room={'\uD800'} />);
     expect(screen.getByText('Pick a conversation.')).toBeTruthy();
+  });
+
+  it('draws the newest messages of a long room, reaching back to a routed older one', () => {
+    const observed: Element[] = [];
+    vi.stubGlobal(
+      'IntersectionObserver',
+      class {
+        observe = (el: Element) => observed.push(el);
+        disconnect = () => undefined;
+      },
+    );
+    const message = Object.fromEntries(
+      Array.from({ length: 150 }, (_, i) => [
+        `m${i}`,
+        { id: `m${i}`, room: 'event', text: `n${i}`, ts: 1000 + i, by: 'u2' },
+      ]),
+    );
+    openTestEvent(eventWith([], { member: { u1: { id: 'u1', userId: 'u1', name: 'Ann' } }, message }), 'u1');
+    const shown = () => [...document.querySelectorAll('.msg')].map((el) => el.id);
+    const { unmount } = render(<Conversation room="event" />);
+    expect(shown()).toEqual(Array.from({ length: 60 }, (_, i) => `m-m${90 + i}`));
+    expect(observed).toHaveLength(1);
+    unmount();
+    render(<Conversation room="event" focus="m20" />);
+    expect(shown()[0]).toBe('m-m10');
+    expect(shown()).toHaveLength(140);
   });
 });

@@ -1,8 +1,9 @@
 // The message pane of one chat room.
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { encodedRoomId, formatTime, isLead, roomNotificationMatch } from '../../../model';
 import type { EventState, MessageRecord } from '../../../model';
-import { EmptyState, useEvent } from '../../../frame';
+import { EmptyState, memo, useEvent } from '../../../frame';
+import type { EventStoreView } from '../../../service';
 import { eventFileUrl, toast, uploadEventFile } from '../../../service';
 import { linkify } from './linkify';
 import { dayLabel, roomMessages, startsNewDay, typingLine } from './roomModel';
@@ -28,7 +29,8 @@ function RoomPane(props: { room: string; focus: string }) {
   const [important, setImportant] = useState(false);
   const list = useRef<HTMLDivElement>(null);
   const fileInput = useRef<HTMLInputElement>(null);
-  const messages = roomMessages(s, room);
+  // Worked out again only for another state, not at every keystroke in the composer.
+  const messages = useMemo(() => roomMessages(s, room), [s, room]);
   const pinned = messages.filter((msg) => msg.pinned);
   const mayPin = isLead(m) || room.startsWith('task:');
   const typing = typingLine(s, st.typing[room], me, Date.now());
@@ -73,29 +75,16 @@ function RoomPane(props: { room: string; focus: string }) {
           ))}
         </div>
       )}
-      <div ref={list} class="msgs" aria-live="polite" style={{ flex: 1, overflowY: 'auto', minHeight: 0 }}>
-        {messages.length === 0 && <p class="muted">No messages yet. Say hello 👋</p>}
-        {messages.map((msg, i) => (
-          <div key={msg.id}>
-            {startsNewDay(messages, i) && (
-              <div class="small muted" style={{ textAlign: 'center', margin: '8px 0' }}>
-                {dayLabel(msg.ts ?? 0)}
-              </div>
-            )}
-            <Bubble
-              msg={msg}
-              s={s}
-              eid={st.eid}
-              mine={msg.by === me}
-              focused={msg.id === focus}
-              mayPin={mayPin}
-              onReply={() => setReplyTo(msg)}
-              onPin={() => void st.patch('message', msg.id, { pinned: !msg.pinned })}
-              onDelete={() => void st.del('message', msg.id)}
-            />
-          </div>
-        ))}
-      </div>
+      <MessageList
+        listRef={list}
+        messages={messages}
+        s={s}
+        st={st}
+        me={me}
+        focus={focus}
+        mayPin={mayPin}
+        onReply={setReplyTo}
+      />
       {typing && <div class="small muted">{typing}</div>}
       {replyTo && (
         <div class="row small">
@@ -173,6 +162,88 @@ function RoomPane(props: { room: string; focus: string }) {
     </div>
   );
 }
+
+/** How many messages are drawn at first, and how many more each time the reader scrolls near the top. */
+const WINDOW = 60;
+
+/**
+ * The newest messages of the room (from the routed one, when it is older),
+ * and more as the reader scrolls up, keeping what is in view where it is.
+ */
+function useRecentWindow(messages: MessageRecord[], focus: string, box: { current: HTMLDivElement | null }) {
+  const [count, setCount] = useState(WINDOW);
+  const marker = useRef<HTMLDivElement>(null);
+  const fromBottom = useRef<number | null>(null);
+  const focusAt = focus ? messages.findIndex((msg) => msg.id === focus) : -1;
+  const start = Math.max(0, Math.min(messages.length - count, focusAt >= 0 ? focusAt - 10 : messages.length));
+  const hidden = start > 0 && typeof IntersectionObserver === 'function';
+
+  useEffect(() => {
+    const el = marker.current;
+    if (!hidden || !el) return;
+    const observer = new IntersectionObserver(
+      (entries) => {
+        if (!entries.some((e) => e.isIntersecting) || !box.current) return;
+        fromBottom.current = box.current.scrollHeight - box.current.scrollTop;
+        setCount((n) => n + WINDOW);
+      },
+      { root: box.current, rootMargin: '400px 0px 0px 0px' },
+    );
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [hidden, start]);
+
+  useLayoutEffect(() => {
+    if (fromBottom.current === null || !box.current) return;
+    box.current.scrollTop = box.current.scrollHeight - fromBottom.current;
+    fromBottom.current = null;
+  }, [start]);
+
+  return {
+    start: hidden ? start : 0,
+    more: hidden ? <div ref={marker} class="more-above" aria-hidden="true" style={{ height: '1px' }} /> : null,
+  };
+}
+
+const MessageList = memo(function MessageList(props: {
+  listRef: { current: HTMLDivElement | null };
+  messages: MessageRecord[];
+  s: EventState;
+  st: EventStoreView;
+  me: string;
+  focus: string;
+  mayPin: boolean;
+  onReply: (msg: MessageRecord) => void;
+}) {
+  const { messages, s, st, me, focus } = props;
+  const { start, more } = useRecentWindow(messages, focus, props.listRef);
+  return (
+    <div ref={props.listRef} class="msgs" aria-live="polite" style={{ flex: 1, overflowY: 'auto', minHeight: 0 }}>
+      {messages.length === 0 && <p class="muted">No messages yet. Say hello 👋</p>}
+      {more}
+      {messages.slice(start).map((msg, i) => (
+        <div key={msg.id}>
+          {startsNewDay(messages, start + i) && (
+            <div class="small muted" style={{ textAlign: 'center', margin: '8px 0' }}>
+              {dayLabel(msg.ts ?? 0)}
+            </div>
+          )}
+          <Bubble
+            msg={msg}
+            s={s}
+            eid={st.eid}
+            mine={msg.by === me}
+            focused={msg.id === focus}
+            mayPin={props.mayPin}
+            onReply={() => props.onReply(msg)}
+            onPin={() => void st.patch('message', msg.id, { pinned: !msg.pinned })}
+            onDelete={() => void st.del('message', msg.id)}
+          />
+        </div>
+      ))}
+    </div>
+  );
+});
 
 function Bubble(props: {
   msg: MessageRecord;
