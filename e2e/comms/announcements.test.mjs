@@ -3,7 +3,7 @@
 // service refusing members who try to publish, change or delete.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { screenshot } from '../lib/browser.mjs';
+import { checkPage } from '../lib/browser.mjs';
 import { snapshot } from '../lib/server.mjs';
 import { commsEvent, sendEventOps } from './env.mjs';
 
@@ -50,7 +50,7 @@ test('an urgent announcement for everyone: acknowledged from the dashboard, tall
 
   await tally.getByText('1/3 acknowledged — Bob Member').waitFor();
   await tally.getByText('Not yet: Carl Member').waitFor();
-  await screenshot(a.page, 'comms-announcement-tally');
+  await checkPage(a.page, 'comms-announcement-tally');
   await Promise.all([a.close(), b.close()]);
 });
 

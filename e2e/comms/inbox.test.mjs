@@ -1,7 +1,7 @@
 // The notification inbox on two devices of one person, and the activity feed.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { screenshot } from '../lib/browser.mjs';
+import { checkPage } from '../lib/browser.mjs';
 import { bellShows, commsEvent, sendEventOps } from './env.mjs';
 
 const { server, eventId, ann, bob, open } = await commsEvent();
@@ -32,6 +32,7 @@ test('three notifications arrive; "Mark All Read" on one device clears the bell 
   await bellShows(phone.page, 0);
   await bellShows(laptop.page, 0);
   await phone.page.getByRole('tab', { name: 'Unread (0)' }).waitFor();
+  await checkPage(phone.page, 'comms-inbox');
 
   // A notification opens its target inside this event.
   await rows.filter({ hasText: 'Order the cake' }).click();
@@ -62,6 +63,6 @@ test('the feed lists a task’s creation and a status change by name, and its ta
   await a.page.getByRole('tab', { name: 'Tasks' }).click();
   await entries.getByRole('link', { name: /marked .Book the band. In Progress/ }).click();
   await a.page.getByRole('dialog', { name: 'Book the band' }).waitFor();
-  await screenshot(a.page, 'comms-feed');
+  await checkPage(a.page, 'comms-feed');
   await a.close();
 });

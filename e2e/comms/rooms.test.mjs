@@ -3,7 +3,7 @@
 // room's own notification level.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { screenshot } from '../lib/browser.mjs';
+import { checkPage } from '../lib/browser.mjs';
 import { bellShows, commsEvent, roomEntry, sendEventOps } from './env.mjs';
 
 const { server, eventId, ann, bob, carl, open } = await commsEvent({
@@ -46,7 +46,7 @@ test('a message shows as unread at once, opening the room clears it, and a menti
   assert.match(b.page.url(), /\/chat\/event\?m=/);
   assert.equal(await shown.evaluate((el) => el.style.outline), '2px solid var(--aqua)');
   await bellShows(b.page, 0);
-  await screenshot(b.page, 'comms-mention');
+  await checkPage(b.page, 'comms-mention');
   await Promise.all([a.close(), b.close()]);
 });
 
@@ -78,6 +78,7 @@ test('a direct message reaches its two people and never a third: not his list, n
   await c.page.locator('.rooms', { hasText: 'Lunch at noon everyone' }).waitFor();
 
   assert.deepEqual(await roomTitles(c.page), ['Event Chat']);
+  await checkPage(c.page, 'comms-room-list');
   for (const secret of ['Secret seating plan', 'Keep it between us', 'dm:', 'dm%3A'])
     assert.equal(framesToCarl.filter((f) => f.includes(secret)).length, 0, secret);
   // His store's state, as the page keeps it on the device once the event room's message is in.
