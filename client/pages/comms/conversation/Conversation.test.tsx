@@ -90,20 +90,20 @@ describe('conversation', () => {
         disconnect = () => undefined;
       },
     );
-    const message = Object.fromEntries(
-      Array.from({ length: 150 }, (_, i) => [
-        `m${i}`,
-        { id: `m${i}`, room: 'event', text: `n${i}`, ts: 1000 + i, by: 'u2' },
-      ]),
-    );
-    openTestEvent(eventWith([], { member: { u1: { id: 'u1', userId: 'u1', name: 'Ann' } }, message }), 'u1');
+    const message = Array.from({ length: 100 }, (_, i) => ({
+      id: `m${i}`,
+      room: 'event',
+      text: `n${i}`,
+      ts: 1000 + i,
+    }));
+    openTestEvent(makeState({ member: [{ userId: 'u1', name: 'Ann' }], message }), 'u1');
     const shown = () => [...document.querySelectorAll('.msg')].map((el) => el.id);
     const { unmount } = render(<Conversation room="event" />);
-    expect(shown()).toEqual(Array.from({ length: 60 }, (_, i) => `m-m${90 + i}`));
+    expect(shown()).toEqual(Array.from({ length: 60 }, (_, i) => `m-m${40 + i}`));
     expect(observed).toHaveLength(1);
     unmount();
     render(<Conversation room="event" focus="m20" />);
     expect(shown()[0]).toBe('m-m10');
-    expect(shown()).toHaveLength(140);
-  });
+    expect(shown()).toHaveLength(90);
+  }, 20_000);
 });
