@@ -71,6 +71,18 @@ test('filters survive opening and closing a task; the board stays after a reload
 test('a new task takes its suggested checklist, and a double click makes one task', async () => {
   const { page } = a;
   await page.getByRole('tab', { name: 'List' }).click();
+  // From the keyboard: the first Tab offers the skip link, and "+ Task" is a few presses past it.
+  await page.reload();
+  await page.getByRole('button', { name: '+ Task' }).waitFor();
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement?.textContent), 'Skip to content');
+  await page.keyboard.press('Enter');
+  let presses = 0;
+  while ((await page.evaluate(() => document.activeElement?.textContent)) !== '+ Task' && presses < 10) {
+    await page.keyboard.press('Tab');
+    presses += 1;
+  }
+  assert.ok(presses <= 5, `${presses} Tab presses from the skip link to "+ Task"`);
   await page.getByRole('button', { name: '+ Task' }).click();
   const dialog = page.getByRole('dialog', { name: 'New Task' });
   await dialog.getByLabel('What needs to be done?').fill('Book photographer');
