@@ -2,14 +2,17 @@
 // The HTTP routes of the service ("/api/…" and the client's files), free of
 // the network library: a request record in, an answer record out.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "api/events_api.hpp"
 #include "api/files_api.hpp"
 #include "api/guest_replies.hpp"
 #include "api/http_types.hpp"
 #include "api/invites.hpp"
+#include "api/me_api.hpp"
 #include "api/push_api.hpp"
 #include "api/templates_api.hpp"
 #include "auth/auth.hpp"
@@ -46,31 +49,46 @@ class Api {
   HttpResponse tooLarge(const HttpRequest& req) const;
 
  private:
-  HttpResponse route(const HttpRequest& req);
-  // Paths that answer without sign-in and never 401: guest replies, calendar feed.
-  std::optional<HttpResponse> publicRoute(const HttpRequest& req, const std::vector<std::string>& seg,
-                                          const json& body);
-  // Everything under "/api/events/{eventId}/" but invitations and deletion.
-  std::optional<HttpResponse> eventRoute(const HttpRequest& req, const std::vector<std::string>& seg,
-                                         const SignedIn& who, const json& body);
-  HttpResponse withCors(const HttpRequest& req, HttpResponse res) const;
-  std::optional<SignedIn> signedIn(const HttpRequest& req);
+  // What a handler is given: the path's segments (seg[0] == "api"), the
+  // parsed JSON body ({} for none) and, on signed-in routes, the person.
+  struct Call {
+    const HttpRequest& req;
+    const std::vector<std::string>& seg;
+    const json& body;
+    const SignedIn* who;
+    int64_t now;
+  };
+  enum class Access { Public, Signed };
+  enum class Body { None, Json, Raw };
+  struct Route {
+    const char* method;
+    std::vector<std::string> shape;  // "*" is any segment, "{id}" a safe id (else 404 `missing`)
+    Access access;
+    Body body;
+    std::function<HttpResponse(const Call&)> handler;
+    const char* missing = "Not found.";
+  };
 
-  Answer me(const HttpRequest& req, const SignedIn& who, const json& body);
-  Answer createEvent(const SignedIn& who, const json& body);
-  Answer signOut(const SignedIn& who, const json& body);
+  std::vector<Route> routeTable();
+  // The routes whose shape the path has (any method).
+  std::vector<const Route*> routesFor(const std::vector<std::string>& seg) const;
+  HttpResponse clientFile(const HttpRequest& req);
+  HttpResponse apiRoute(const HttpRequest& req);
+  HttpResponse withCors(const HttpRequest& req, HttpResponse res) const;
 
   ApiConfig config_;
   Auth& auth_;
   Hub& hub_;
-  Repo& repo_;
   Invitations invites_;
   AccountStore accounts_;
   EventTemplates templates_;
   EventFiles files_;
   GuestReplies guests_;
   PushApi push_;
+  MeApi me_;
+  EventsApi events_;
   PerMinuteLimit sessionRequests_{kRequestsPerSessionMinute};  // by session hash
+  std::vector<Route> routes_;
 };
 
 }  // namespace qv
