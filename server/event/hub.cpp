@@ -135,14 +135,8 @@ bool Hub::join(const std::string& eventId, const User& user, const std::string& 
   if (!r) return false;
   std::lock_guard lock(r->mu);
   if (r->deleted || r->doc.member(user.id)) return false;
-  const int64_t now = nowMs();
-  json rec = memberRecord(user, role);
-  rec["by"] = user.id;
-  rec["ts"] = now;
   OpsOutcome out;
-  // A former member returns to their old place, one version on.
-  writeRecord(r->doc, out, "member", std::move(rec), {}, json{{"op", "put"}, {"kind", "member"}, {"id", user.id}},
-              user.id, now);
+  joinEvent(r->doc, out, user, role, nowMs());
   if (!store(*r, out.commit)) return false;
   publish(*r, out);
   return true;
@@ -195,24 +189,25 @@ void Hub::publish(Room& r, const OpsOutcome& out) {
 
 void Hub::sendSnap(Room& r, const PeerPtr& peer) {
   const json* viewer = r.doc.member(peer->userId);
-  json online = json::array();
-  for (auto& p : r.peers)
-    if (std::find(online.begin(), online.end(), json(p->userId)) == online.end()) online.push_back(p->userId);
   json snap = {{"t", "snap"},
                {"state", stateFor(r.doc, viewer)},
                {"seq", r.doc.seq},
                {"feed", feedFor(r.doc, viewer)},
                {"notifs", notifsFor(r.doc, peer->userId)},
                {"me", peer->userId},
-               {"online", online}};
+               {"online", online(r)}};
   peer->send(snap.dump());
 }
 
-void Hub::sendPresence(Room& r) {
-  json online = json::array();
+json Hub::online(const Room& r) {
+  json people = json::array();
   for (auto& p : r.peers)
-    if (std::find(online.begin(), online.end(), json(p->userId)) == online.end()) online.push_back(p->userId);
-  const std::string text = json{{"t", "presence"}, {"online", online}}.dump();
+    if (std::find(people.begin(), people.end(), json(p->userId)) == people.end()) people.push_back(p->userId);
+  return people;
+}
+
+void Hub::sendPresence(Room& r) {
+  const std::string text = json{{"t", "presence"}, {"online", online(r)}}.dump();
   for (auto& p : r.peers) p->send(text);
 }
 
@@ -402,15 +397,8 @@ void Hub::sendToUser(const std::string& userId, const std::function<json(const E
 void Hub::copyAccountToMembers(const User& user) {
   for (auto& r : allRooms()) {
     std::lock_guard lock(r->mu);
-    const json* m = r->doc.member(user.id);
-    if (r->deleted || !m) continue;
-    if (textField(*m, "name") == user.name && textField(*m, "phone") == user.phone) continue;
     OpsOutcome out;
-    json rec = *m;
-    rec["name"] = user.name;
-    rec["phone"] = user.phone;
-    writeRecord(r->doc, out, "member", std::move(rec), {"name", "phone"}, json(), user.id, nowMs());
-    if (store(*r, out.commit)) publish(*r, out);
+    if (!r->deleted && copyAccount(r->doc, out, user, nowMs()) && store(*r, out.commit)) publish(*r, out);
   }
 }
 

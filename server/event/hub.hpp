@@ -108,6 +108,8 @@ class Hub {
   bool store(Room& r, const EventCommit& commit);
   void publish(Room& r, const OpsOutcome& out);
   void sendSnap(Room& r, const PeerPtr& peer);
+  // Who has a socket open, each person once.
+  static json online(const Room& r);
   void sendPresence(Room& r);
   void dropUserSockets(Room& r, const std::string& userId, bool sayRemoved);
   void queueOps(const RoomPtr& r, QueuedOps item);

@@ -13,6 +13,25 @@ json memberRecord(const User& user, const std::string& role) {
           {"title", ""},   {"email", user.email}, {"phone", user.phone}, {"icsKey", newSecret()}};
 }
 
+void joinEvent(EventDoc& doc, OpsOutcome& out, const User& user, const std::string& role, int64_t now) {
+  json rec = memberRecord(user, role);
+  rec["by"] = user.id;
+  rec["ts"] = now;
+  writeRecord(doc, out, "member", std::move(rec), {}, json{{"op", "put"}, {"kind", "member"}, {"id", user.id}}, user.id,
+              now);
+}
+
+bool copyAccount(EventDoc& doc, OpsOutcome& out, const User& user, int64_t now) {
+  const json* m = doc.member(user.id);
+  if (!m || (textField(*m, "name") == user.name && textField(*m, "phone") == user.phone)) return false;
+  json rec = *m;
+  rec["name"] = user.name;
+  rec["phone"] = user.phone;
+  // Not in the feed: nobody did anything in the event.
+  writeRecord(doc, out, "member", std::move(rec), {"name", "phone"}, json(), user.id, now);
+  return true;
+}
+
 bool leaveEvent(EventDoc& doc, OpsOutcome& out, const std::string& userId, int64_t now) {
   const json* me = doc.member(userId);
   if (!me) return true;
