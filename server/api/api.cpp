@@ -166,14 +166,17 @@ std::vector<const Api::Route*> Api::routesFor(const std::vector<std::string>& se
   return found;
 }
 
+bool Api::takesRawBody(const std::string& path) const {
+  const auto routes = routesFor(pathSegments(path));
+  return std::any_of(routes.begin(), routes.end(), [](const Route* r) { return r->body == Body::Raw; });
+}
+
 size_t Api::bodyLimitFor(const std::string& target) const {
-  const auto routes = routesFor(pathSegments(target.substr(0, target.find('?'))));
-  const bool upload = std::any_of(routes.begin(), routes.end(), [](const Route* r) { return r->body == Body::Raw; });
-  return upload ? files_.limit() : kMaxJsonBody;
+  return takesRawBody(target.substr(0, target.find('?'))) ? files_.limit() : kMaxJsonBody;
 }
 
 HttpResponse Api::tooLarge(const HttpRequest& req) const {
-  const bool upload = bodyLimitFor(req.path) != kMaxJsonBody;
+  const bool upload = takesRawBody(req.path);
   return withCors(req, answerOf(upload ? files_.tooLarge() : Answer::error(413, "The request is too large.")));
 }
 

@@ -72,6 +72,8 @@ class Api {
   std::vector<Route> routeTable();
   // The routes whose shape the path has (any method).
   std::vector<const Route*> routesFor(const std::vector<std::string>& seg) const;
+  // Uploads: their bodies are files, not JSON.
+  bool takesRawBody(const std::string& path) const;
   HttpResponse clientFile(const HttpRequest& req);
   HttpResponse apiRoute(const HttpRequest& req);
   HttpResponse withCors(const HttpRequest& req, HttpResponse res) const;
