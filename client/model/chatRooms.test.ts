@@ -1,5 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { chatRoomList, notificationPath, roomNotificationMatch, roomUnreadCount } from './chatRooms';
+import {
+  chatRoomList,
+  notificationPath,
+  roomNotificationMatch,
+  roomUnreadCount,
+  unreadCountsByRoom,
+} from './chatRooms';
 import { makeState, task } from '../testing/state';
 import type { MessageRecord, RoleId } from './types';
 
@@ -70,6 +76,20 @@ describe('room notifications', () => {
     const link = 'chat/event?m=1';
     const notifs = [{ link, count: 3 }, { link }, { link, count: 0 }, { link, count: 5, read: 9 }, {}];
     expect(roomUnreadCount(notifs, 'event')).toBe(5);
+  });
+
+  it('counts every room in one pass as each room alone would', () => {
+    const notifs = [
+      { link: 'chat/event?m=1', count: 2 },
+      { link: '#/chat/task%3Ata1?m=2' },
+      { link: 'chat/task%3Ata12' },
+      { link: 'chat/task%3Ata1', read: 1 },
+      { link: 'guests' },
+      {},
+    ];
+    const counts = unreadCountsByRoom(notifs);
+    for (const room of ['event', 'task:ta1', 'task:ta12', 'guests', 'dm:u1:u2'])
+      expect(counts.get(encodeURIComponent(room)) ?? 0).toBe(roomUnreadCount(notifs, room));
   });
 });
 

@@ -91,6 +91,17 @@ export function roomUnreadCount(notifs: readonly NotificationLink[], room: RoomI
   return notifs.reduce((sum, n) => (roomNotificationMatch(n, room) ? sum + (n.count || 1) : sum), 0);
 }
 
+/** Every room's badge in one pass over the notifications, by encoded room id (what `roomUnreadCount` gives each). */
+export function unreadCountsByRoom(notifs: readonly NotificationLink[]): Map<string, number> {
+  const counts = new Map<string, number>();
+  for (const n of notifs) {
+    const path = n.read ? null : notificationPath(n.link);
+    const [page, segment] = path ? path.split('?')[0]!.split('/') : [];
+    if (page === 'chat' && segment) counts.set(segment, (counts.get(segment) ?? 0) + (n.count || 1));
+  }
+  return counts;
+}
+
 /** Whether the id names a room of a known kind; links can carry anything. */
 export function isRoomId(room: string): boolean {
   return room === 'event' || room === 'guests' || /^(act|task):[^:]+$/.test(room) || /^dm:[^:]+:[^:]+$/.test(room);

@@ -9,13 +9,14 @@ import {
   liveItems,
   newestMessages,
   roomTitle,
-  roomUnreadCount,
   searchMessages,
+  unreadCountsByRoom,
 } from '../../../model';
 import type { EventState, MessageRecord } from '../../../model';
 import { eventHref, goTo, useEvent } from '../../../frame';
 import type { PageProps } from '../../../frame';
 import { Conversation, decodeRoomId } from '../conversation';
+import { useGrowingList } from '../../tasks/growingList';
 import { RoomNotifySelect } from './RoomNotifySelect';
 
 /** The room the route names, or null for none or a segment that names no room. */
@@ -50,6 +51,9 @@ export function ChatPage(props: PageProps) {
   const rooms = useMemo(() => chatRoomList(s, m, me), [s, m, me]);
   const newest = useMemo(() => newestMessages(s), [s]);
   const hits = useMemo(() => searchMessages(s, m, search), [s, m, search]);
+  const unread = unreadCountsByRoom(st.notifs);
+  // A lead on thousands of tasks lists thousands of rooms: draw those near the view.
+  const { shown, more } = useGrowingList(rooms, 40);
   const others = liveItems(s.member).filter((p) => p.userId !== me && p.role !== 'guest');
 
   return (
@@ -77,7 +81,7 @@ export function ChatPage(props: PageProps) {
           ))
         ) : (
           <>
-            {rooms.map((r) => (
+            {shown.map((r) => (
               <RoomEntry
                 key={r}
                 s={s}
@@ -85,9 +89,10 @@ export function ChatPage(props: PageProps) {
                 room={r}
                 open={r === room}
                 newest={newest.get(r)}
-                unread={roomUnreadCount(st.notifs, r)}
+                unread={unread.get(encodedRoomId(r) ?? '') ?? 0}
               />
             ))}
+            {more}
             {others.length > 0 && (
               <div class="col" style={{ gap: '6px', marginTop: '8px' }}>
                 <div class="small gold">DIRECT MESSAGE</div>
