@@ -64,8 +64,9 @@ test('within the hour of the start: a late item is started and finished, a vendo
   await nowCard.locator('.run.live', { hasText: 'Doors open' }).waitFor();
   await late.getByText('Doors open').waitFor({ state: 'detached' });
   await nowCard.locator('.run', { hasText: 'Doors open' }).getByRole('button', { name: 'Done' }).click();
-  await page.getByText('Doors open').waitFor({ state: 'detached' });
-  await other.getByText('Doors open').waitFor({ state: 'detached' });
+  // For a moment the row may be in two cards at once; wait until no card shows it.
+  await page.getByText('Doors open').first().waitFor({ state: 'detached' });
+  await other.getByText('Doors open').first().waitFor({ state: 'detached' });
 
   const vendor = cardOf(page, '👥 Team And Vendor Status').locator('.row', { hasText: 'Bloom Florals' });
   assert.equal(await vendor.locator('.chip').getAttribute('class'), 'chip bad');
