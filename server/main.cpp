@@ -96,7 +96,9 @@ int main(int argc, char** argv) {
     hub.loadAll();
     hub.setMailDrop(&mail);
     qv::Sweeper sweeper(hub, repo);
-    qv::ApiConfig config{o.origins, o.client};
+    qv::ApiConfig config;
+    config.extraOrigins = o.origins;
+    config.clientDir = o.client;
     config.filesDir = o.data / "files";
     config.uploadLimit = o.uploadMb << 20;
     config.pushKey = o.pushKey;

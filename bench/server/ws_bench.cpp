@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
     for (auto& c : svcClients)
       while (readJson(*c)["t"] != "snap") {
       }
-    Row row{n};
+    Row row{n, {}, {}};
     std::fprintf(stderr, "%d client(s): echo…\n", n);
     row.echo = drive(echoClients, perClient, patchMsg, [](const std::string&) { return true; });
     std::fprintf(stderr, "%d client(s): service…\n", n);

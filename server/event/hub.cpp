@@ -417,7 +417,7 @@ bool Hub::removeAccount(const std::string& userId, const std::function<void()>& 
   for (auto& r : rooms) {
     locks.emplace_back(r->mu);
     if (r->deleted || !r->doc.member(userId)) continue;
-    Leaving l{r};
+    Leaving l{r, {}, false};
     l.eventGoes = !leaveEvent(r->doc, l.out, userId, now);
     leaving.push_back(std::move(l));
   }

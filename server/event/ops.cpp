@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "core/secrets.hpp"
 #include "event/actions.hpp"
@@ -26,6 +27,7 @@ const char* kLastAdmin = "An event needs at least one administrator.";
 const char* kAdminRole = "Only administrators can grant or change the administrator role.";
 
 struct Refused {
+  Refused(std::string error, json conflicts = json()) : error(std::move(error)), conflicts(std::move(conflicts)) {}
   std::string error;
   json conflicts;  // set instead of error for a conflict
 };

@@ -59,12 +59,15 @@ struct ApiFixture : ::testing::Test {
     mail = std::make_unique<MailDrop>(dir / "mail");
     auth = std::make_unique<Auth>(*repo, *mail, true);
     hub = std::make_unique<Hub>(*repo);
-    api = std::make_unique<Api>(ApiConfig{{"http://localhost:5173"}, dir / "client"}, *auth, *hub, *repo);
+    ApiConfig config;
+    config.extraOrigins = {"http://localhost:5173"};
+    config.clientDir = dir / "client";
+    api = std::make_unique<Api>(config, *auth, *hub, *repo);
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
   HttpResponse call(const std::string& method, const std::string& path, const std::string& body = "",
                     std::map<std::string, std::string> headers = {}) {
-    HttpRequest r{method, path, "", std::move(headers), body, !body.empty(), "127.0.0.1"};
+    HttpRequest r{method, path, "", std::move(headers), body, !body.empty(), "127.0.0.1", ""};
     return api->handle(r);
   }
   std::string token() {
@@ -99,7 +102,9 @@ TEST_F(ApiFixture, StatusCodesFollowTheContract) {
     if (c.signedIn) h["authorization"] = bearer;
     HttpResponse r = call(c.method, c.path, c.body, h);
     EXPECT_EQ(r.status, c.status) << c.method << " " << c.path << " " << r.body;
-    if (r.status >= 400 && c.path.rfind("/api/", 0) == 0) EXPECT_TRUE(json::parse(r.body).contains("error"));
+    if (r.status >= 400 && c.path.rfind("/api/", 0) == 0) {
+      EXPECT_TRUE(json::parse(r.body).contains("error"));
+    }
   }
 }
 
@@ -127,7 +132,9 @@ TEST_F(ApiFixture, TheHostHeaderAdmitsNoOrigin) {
         "",     false,     "127.0.0.1", "127.0.0.1:8787"};
     HttpResponse res = api->handle(r);
     for (const auto& [name, value] : res.headers) EXPECT_NE(name, "Access-Control-Allow-Origin") << method;
-    if (method == "OPTIONS") EXPECT_EQ(res.status, 403);
+    if (method == "OPTIONS") {
+      EXPECT_EQ(res.status, 403);
+    }
   }
   HttpRequest own{"OPTIONS", "/api/me", "",          {{"origin", "http://127.0.0.1:8787"}, {"host", "127.0.0.1:8787"}},
                   "",        false,     "127.0.0.1", "127.0.0.1:8787"};

@@ -30,7 +30,9 @@ TEST(Membership, TheLastAdministratorHandsTheEventToACoordinatorElseAMember) {
     EXPECT_FALSE(c.doc.member("ad"));
     EXPECT_EQ(out.removedUsers, std::vector<std::string>{"ad"});
     EXPECT_EQ(out.roleChanged, c.successor.empty() ? std::vector<std::string>{} : std::vector{c.successor});
-    if (!c.successor.empty()) EXPECT_EQ(c.doc.member(c.successor)->value("role", ""), "admin");
+    if (!c.successor.empty()) {
+      EXPECT_EQ(c.doc.member(c.successor)->value("role", ""), "admin");
+    }
   }
 }
 
