@@ -2,7 +2,9 @@
 // another event.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, api } from '../lib/server.mjs';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { startServer, api, repoRoot } from '../lib/server.mjs';
 import { leadWithEvent, snapshot, joinAs, connect, DAY } from './helpers.mjs';
 
 let server;
@@ -29,7 +31,8 @@ test('the built-in plans are listed with "wedding" and their activity counts', a
 });
 
 test('an event from the wedding plan has tasks due before the day, dependencies, a run sheet and a budget', async () => {
-  const start = Date.UTC(2027, 8, 18, 15, 0);
+  // Far enough ahead that the year-long plan keeps its offsets.
+  const start = Date.UTC(2028, 8, 16, 14, 0);
   const lead = await leadWithEvent(server, 'wed@example.com', {
     title: 'Our Wedding',
     template: 'wedding',
@@ -72,6 +75,70 @@ test('an event from the wedding plan has tasks due before the day, dependencies,
     made,
     listed.activities.map((a) => a.n),
   );
+});
+
+test('a near event gets the plan fitted into the time left; a far one keeps its offsets exactly', async () => {
+  const file = JSON.parse(readFileSync(join(repoRoot, 'server/rules/templates/wedding.json'), 'utf8'));
+  const offsetDays = Object.fromEntries(file.tasks.map((t) => [t.title, Number.parseInt(t.due, 10)]));
+  const lead = await leadWithEvent(server, 'fit@example.com');
+  const weddingIn = async (days) => {
+    const start = Date.now() + days * DAY;
+    const made = await api(server, 'POST', '/api/events', {
+      token: lead.token,
+      body: { title: `In ${days} days`, template: 'wedding', start, end: start, tz: 'UTC' },
+    });
+    assert.equal(made.status, 200, JSON.stringify(made.body));
+    const { state } = await snapshot(server, made.body.id, lead.token);
+    return { id: made.body.id, start, tasks: live(state.task) };
+  };
+
+  const far = await weddingIn(400);
+  for (const t of far.tasks) assert.equal(t.due, far.start + offsetDays[t.title] * DAY, t.title);
+
+  const created = Date.now();
+  const near = await weddingIn(60);
+  const before = near.tasks.filter((t) => offsetDays[t.title] < 0);
+  assert.equal(before.length, file.tasks.filter((t) => t.due.startsWith('-')).length);
+  for (const t of before) assert.ok(t.due > created && t.due < near.start, `${t.title} falls due in the time left`);
+  const byPlan = [...before].sort((a, b) => offsetDays[a.title] - offsetDays[b.title]);
+  const byDue = [...before].sort((a, b) => a.due - b.due);
+  assert.deepEqual(
+    byDue.map((t) => offsetDays[t.title]),
+    byPlan.map((t) => offsetDays[t.title]),
+    "due dates keep the plan's order",
+  );
+  // A day from now, then on to the next mark of the start's time of day.
+  assert.ok(byDue[0].due <= created + 3 * DAY, 'the earliest work falls due first, and soon');
+  for (const t of near.tasks)
+    for (const dep of t.deps ?? []) assert.ok(near.tasks.find((d) => d.id === dep).due <= t.due, t.title);
+
+  const card = (await api(server, 'GET', '/api/overview', { token: lead.token })).body.find((e) => e.id === near.id);
+  assert.equal(card.counts.overdue, 0);
+  assert.equal(card.mine.overdue, 0);
+  assert.notEqual(card.readiness.state, 'at_risk', JSON.stringify(card.readiness));
+});
+
+test('every built-in plan arrives whole: each record of its file is one record of the event', async () => {
+  const dir = join(repoRoot, 'server/rules/templates');
+  const files = readdirSync(dir)
+    .filter((f) => f.endsWith('.json'))
+    .map((f) => JSON.parse(readFileSync(join(dir, f), 'utf8')));
+  const lead = await leadWithEvent(server, 'counts@example.com');
+  const listed = (await api(server, 'GET', '/api/templates', { token: lead.token })).body;
+  assert.deepEqual(listed.map((t) => t.key).sort(), files.map((f) => f.key).sort());
+  const lists = { activities: 'activity', tasks: 'task', schedule: 'schedule', budget: 'budget', risks: 'risk' };
+  for (const file of files) {
+    const start = Date.now() + 500 * DAY;
+    const made = await api(server, 'POST', '/api/events', {
+      token: lead.token,
+      body: { title: file.name, template: file.key, start, end: start, tz: 'UTC' },
+    });
+    assert.equal(made.status, 200, JSON.stringify(made.body));
+    const { state } = await snapshot(server, made.body.id, lead.token);
+    for (const [source, kind] of Object.entries(lists)) {
+      assert.equal(live(state[kind]).length, (file[source] ?? []).length, `${file.key}: ${source}`);
+    }
+  }
 });
 
 test('an unknown plan is refused and creates nothing', async () => {

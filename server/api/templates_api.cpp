@@ -90,7 +90,11 @@ std::optional<Answer> EventTemplates::startFrom(const User& user, const json& bo
     const json key = body["template"];
     json tpl = key.is_string() ? rules::findTemplate(key.get<std::string>()) : json();
     if (!tpl.is_object()) return Answer::error(400, "Unknown template.");
-    takePlan(body, meta, rules::expandTemplate(tpl, start, tz, newRecordId), user.id, nowMs(), plan);
+    const int64_t now = nowMs();
+    json records = rules::expandTemplate(tpl, start, tz, newRecordId);
+    // A fresh event starts with nothing overdue, however near it is.
+    rules::fitPlanIntoTimeLeft(records, start, now, tz);
+    takePlan(body, meta, std::move(records), user.id, now, plan);
     return std::nullopt;
   }
   plan.meta = std::move(meta);

@@ -90,18 +90,25 @@ json expandTemplate(const json& tpl, int64_t eventStartMs, const std::string& tz
   json out = {{"meta", field(tpl, "meta").is_object() ? field(tpl, "meta") : json::object()}};
   if (!str(tpl, "type").empty()) out["meta"]["type"] = tpl["type"];
 
-  // New ids first, so references may point forwards.
+  // New ids first, so references may point forwards. Every record gets one
+  // of its own, with or without a plan-local id; a local id that two records
+  // share names the first of them.
+  std::map<std::string, std::vector<std::string>> madeIds;
   std::map<std::string, std::map<std::string, std::string>> newIds;
   for (const auto& pk : planKinds()) {
     out[pk.kind] = json::object();
-    for (const auto& rec : list(tpl, pk.source))
-      if (rec.is_object()) newIds[pk.kind][str(rec, "id")] = makeId(pk.idPrefix);
+    for (const auto& rec : list(tpl, pk.source)) {
+      if (!rec.is_object()) continue;
+      const std::string id = makeId(pk.idPrefix);
+      madeIds[pk.kind].push_back(id);
+      if (const std::string local = str(rec, "id"); !local.empty()) newIds[pk.kind].emplace(local, id);
+    }
   }
   for (const auto& pk : planKinds()) {
     size_t index = 0;
     for (const auto& rec : list(tpl, pk.source)) {
       if (!rec.is_object()) continue;
-      const std::string id = newIds[pk.kind][str(rec, "id")];
+      const std::string id = madeIds[pk.kind][index];
       json made = {{"id", id}};
       made.update(defaultsFor(pk.kind, index++));
       for (auto it = rec.begin(); it != rec.end(); ++it)

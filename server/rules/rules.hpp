@@ -127,6 +127,13 @@ json findTemplate(const std::string& key);
 // fields (`type`, and for saved plans venue, currency, policy...); the
 // request's own fields win over it.
 json expandTemplate(const json& tpl, int64_t eventStartMs, const std::string& tz, const IdMaker& makeId);
+// Fits a built-in plan, just expanded, into the time before a near event:
+// when the work reaches back further than from `nowMs`, its dates before the
+// start move towards the start in proportion, the first a day after now (a
+// quarter of the time left when that is shorter), dates a day or more ahead
+// keeping the start's local time of day. The order of all dates is kept, and
+// a plan that fits is left exactly as it is.
+void fitPlanIntoTimeLeft(json& plan, int64_t eventStartMs, int64_t nowMs, const std::string& tz);
 // "Save As My Template": the event's plan as a template (times relative to
 // its start). References to people other than `actorId` are dropped, and so
 // is everything done or spent (statuses, ticks, payments).

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "fixture.hpp"
@@ -86,6 +89,60 @@ TEST(Templates, EveryBuiltInExpandsIntoAConsistentPlan) {
   }
 }
 
+namespace {
+
+// Each list of a plan file and the collection its records land in.
+const std::vector<std::pair<const char*, const char*>> kPlanLists = {
+    {"activities", "activity"}, {"tasks", "task"}, {"schedule", "schedule"}, {"budget", "budget"}, {"risks", "risk"}};
+
+size_t checklistItems(const json& tasks) {
+  size_t n = 0;
+  for (const auto& t : tasks)
+    if (t.contains("checklist")) n += t["checklist"].size();
+  return n;
+}
+
+}  // namespace
+
+TEST(Templates, EveryRecordOfEveryTemplateFileBecomesItsOwnRecord) {
+  std::set<std::string> seen;
+  for (const auto& entry : std::filesystem::directory_iterator(QV_TEMPLATES_DIR)) {
+    if (entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path());
+    const json file = json::parse(in);
+    const std::string key = file["key"];
+    seen.insert(key);
+    json plan = expandTemplate(findTemplate(key), NOW + 400 * DAY, "UTC", counter());
+    for (const auto& [source, kind] : kPlanLists)
+      EXPECT_EQ(plan[kind].size(), file.value(source, json::array()).size()) << key << " " << source;
+    EXPECT_EQ(checklistItems(plan["task"]), checklistItems(file["tasks"])) << key;
+  }
+  EXPECT_EQ(seen.size(), listTemplates().size());
+}
+
+TEST(Templates, RecordsWithoutIdsOrSharingOneStayApart) {
+  json tpl = {{"key", "k"},
+              {"name", "K"},
+              {"activities", {{{"id", "a"}, {"title", "A"}}, {{"title", "Unnamed"}}}},
+              {"tasks",
+               {{{"id", "x"}, {"title", "First x"}, {"activityId", "a"}},
+                {{"id", "x"}, {"title", "Second x"}, {"activityId", "a"}},
+                {{"title", "No id"}, {"activityId", "a"}, {"deps", {"x"}}}}},
+              {"budget", {{{"category", "Venue"}, {"planned", 1}}, {{"category", "Food"}, {"planned", 2}}}}};
+  json plan = expandTemplate(tpl, NOW, "UTC", counter());
+  EXPECT_EQ(plan["activity"].size(), 2u);
+  ASSERT_EQ(plan["task"].size(), 3u);
+  EXPECT_EQ(plan["budget"].size(), 2u);
+  const json* first = taskTitled(plan, "First x");
+  EXPECT_EQ((*taskTitled(plan, "No id"))["deps"], json::array({(*first)["id"]}))
+      << "a shared id names its first record";
+  std::set<std::string> ids;
+  for (const auto& [kind, records] : plan.items())
+    if (kind != "meta")
+      for (const auto& [id, rec] : records.items()) ids.insert(id);
+  EXPECT_EQ(ids.size(), 7u) << "every record has an id of its own";
+}
+
 TEST(Templates, WeddingPlansBackwardsInTheEventsZone) {
   const int64_t start = 1'821'189'600'000;  // Saturday 2027-09-18, 16:00 in Paris (summer time)
   json plan = expandTemplate(findTemplate("wedding"), start, "Europe/Paris", counter());
@@ -98,6 +155,75 @@ TEST(Templates, WeddingPlansBackwardsInTheEventsZone) {
   LocalTime local = toLocal(due, "Europe/Paris");
   EXPECT_EQ(local.hour, 16);
   EXPECT_EQ(local.minute, 0);
+}
+
+namespace {
+
+// The plan's records as an event's state, as the service stores them.
+json eventWith(const json& plan, int64_t start, const std::string& tz) {
+  json s = emptyState({{"title", "T"}, {"start", start}, {"end", start + 6 * HOUR}, {"tz", tz}});
+  for (const auto& [kind, records] : plan.items())
+    if (kind != "meta") s[kind] = records;
+  return s;
+}
+
+std::vector<int64_t> taskDues(const json& plan) {
+  std::vector<int64_t> dues;
+  for (const auto& [id, t] : plan["task"].items()) dues.push_back(t["due"]);
+  return dues;
+}
+
+}  // namespace
+
+TEST(Templates, ANearEventGetsEveryPlanFittedIntoTheTimeLeft) {
+  const std::string tz = "Europe/Paris";
+  for (int daysAway : {60, 10, 2}) {
+    // 16:00 in Paris; NOW is 13:00 there, before the change to summer time.
+    const int64_t start = addLocalDays(fromLocal(LocalTime{2027, 3, 10, 16, 0, 0}, tz), daysAway, tz);
+    for (const auto& entry : listTemplates()) {
+      const std::string what = std::string(entry["key"]) + ", " + std::to_string(daysAway) + " days away";
+      const json exact = expandTemplate(findTemplate(entry["key"]), start, tz, counter());
+      json fitted = exact;
+      fitPlanIntoTimeLeft(fitted, start, NOW, tz);
+
+      const std::vector<int64_t> was = taskDues(exact), now = taskDues(fitted);
+      for (size_t i = 0; i < was.size(); ++i) {
+        EXPECT_GT(now[i], NOW) << what << ": task " << i << " starts overdue";
+        if (was[i] >= start) EXPECT_EQ(now[i], was[i]) << what << ": work after the event stays where it was";
+        if (was[i] < start && start - now[i] >= DAY) {
+          LocalTime local = toLocal(now[i], tz);
+          EXPECT_EQ(local.hour * 60 + local.minute, 16 * 60) << what << ": task " << i << " keeps the start's time";
+        }
+        for (size_t j = 0; j < was.size(); ++j)
+          if (was[i] < was[j]) EXPECT_LE(now[i], now[j]) << what << ": tasks " << i << " and " << j << " swapped";
+      }
+      const int64_t first = *std::min_element(now.begin(), now.end());
+      if (*std::min_element(was.begin(), was.end()) <= NOW)
+        EXPECT_LE(first, NOW + 2 * DAY) << what << ": the earliest work falls due first, soon";
+
+      const json state = eventWith(fitted, start, tz);
+      EXPECT_EQ(criticalPath(state, NOW)["late"], json::array()) << what;
+      json report = computeReadiness(state, NOW);
+      // Under three days away with little done an event is at risk whatever its dates.
+      if (daysAway >= 3) EXPECT_NE(report["state"], "at_risk") << what << "\n" << report.dump(1);
+      EXPECT_EQ(report["factors"].back()["label"], "Nothing overdue or blocked") << what;
+    }
+  }
+}
+
+TEST(Templates, AnEventFarEnoughAwayKeepsThePlanExactly) {
+  // The wedding plan reaches back 365 days.
+  for (int64_t away : {366 * DAY, 800 * DAY}) {
+    const json exact = expandTemplate(findTemplate("wedding"), NOW + away, "UTC", counter());
+    json fitted = exact;
+    fitPlanIntoTimeLeft(fitted, NOW + away, NOW, "UTC");
+    EXPECT_EQ(fitted, exact) << away / DAY;
+  }
+  // An event already under way has no time left to fit anything into.
+  const json begun = expandTemplate(findTemplate("wedding"), NOW - HOUR, "UTC", counter());
+  json kept = begun;
+  fitPlanIntoTimeLeft(kept, NOW - HOUR, NOW, "UTC");
+  EXPECT_EQ(kept, begun);
 }
 
 TEST(Templates, UnknownZonePlansInUtc) {
