@@ -5,14 +5,20 @@
 
 #include "core/json.hpp"
 #include "doc/event_doc.hpp"
+#include "rules.hpp"
 
 namespace qv {
 
-bool isLead(const json* member);
-bool isTeam(const json* member);
-bool canManageTask(const EventDoc& doc, const json* member, const json* task);
-bool canUpdateTask(const EventDoc& doc, const json* member, const json& task);
-// Room access and involvement are the shared rules (rules::canAccessRoom, rules::isInvolved).
+// Task rights, room access and involvement are the shared rules (rules::canManageTask,
+// rules::canUpdateTask, rules::canAccessRoom, rules::isInvolved) over the event's state.
+using rules::isLead;
+using rules::isTeam;
+inline bool canManageTask(const EventDoc& doc, const json* member, const json* task) {
+  return rules::canManageTask(doc.state, member, task);
+}
+inline bool canUpdateTask(const EventDoc& doc, const json* member, const json& task) {
+  return rules::canUpdateTask(doc.state, member, task);
+}
 // Who may decide a task awaiting approval.
 bool canApprove(const EventDoc& doc, const json* member, const json& task);
 

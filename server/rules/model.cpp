@@ -80,6 +80,59 @@ bool isInvolved(const json& task, const std::string& userId) {
   return false;
 }
 
+namespace {
+
+// A record by id as stored, tombstone included, or nullptr.
+const json* storedRecord(const json& state, const std::string& kind, const std::string& id) {
+  auto coll = state.find(kind);
+  if (id.empty() || coll == state.end() || !coll->is_object()) return nullptr;
+  auto it = coll->find(id);
+  return it != coll->end() && it->is_object() ? &*it : nullptr;
+}
+
+std::string activityOwnerOf(const json& state, const std::string& activityId) {
+  const json* act = storedRecord(state, "activity", activityId);
+  return act ? str(*act, "ownerId") : std::string();
+}
+
+bool ownsTaskOrItsActivity(const json& state, const std::string& userId, const json& task) {
+  return !userId.empty() &&
+         (str(task, "ownerId") == userId || activityOwnerOf(state, str(task, "activityId")) == userId);
+}
+
+}  // namespace
+
+bool isLead(const json* member) {
+  return member && isLeadRole(str(*member, "role"));
+}
+
+bool isTeam(const json* member) {
+  return member && isTeamRole(str(*member, "role"));
+}
+
+bool canManageTask(const json& state, const json* member, const json* task) {
+  if (!member) return false;
+  if (isLead(member)) return true;
+  if (!task) return isTeam(member);
+  const std::string me = str(*member, "userId");
+  if (ownsTaskOrItsActivity(state, me, *task)) return true;
+  const json* parent = storedRecord(state, "task", str(*task, "parentId"));
+  return parent && ownsTaskOrItsActivity(state, me, *parent);
+}
+
+bool canUpdateTask(const json& state, const json* member, const json& task) {
+  if (canManageTask(state, member, &task)) return true;
+  if (!member) return false;
+  const std::string me = str(*member, "userId");
+  if (me.empty()) return false;
+  if (listHas(list(task, "memberIds"), me)) return true;
+  for (const auto& item : list(task, "checklist"))
+    if (str(item, "assignee") == me) return true;
+  for (const auto& part : list(task, "assignments"))
+    if (str(part, "userId") == me) return true;
+  return false;
+}
+
 bool canAccessRoom(const json& state, const json* member, const std::string& room) {
   if (!member) return false;
   const std::string me = str(*member, "userId");
@@ -96,7 +149,7 @@ bool canAccessRoom(const json& state, const json* member, const std::string& roo
   if (isLeadRole(role)) return true;
   if (startsWith(room, "act:")) {
     const std::string actId = room.substr(4);
-    const json* act = liveRecord(state, "activity", actId);
+    const json* act = storedRecord(state, "activity", actId);
     if (!act) return false;
     if (str(*act, "ownerId") == me || listHas(list(*act, "memberIds"), me)) return true;
     for (const json* task : liveItems(state, "task"))
@@ -104,11 +157,8 @@ bool canAccessRoom(const json& state, const json* member, const std::string& roo
     return false;
   }
   if (startsWith(room, "task:")) {
-    const json* task = liveRecord(state, "task", room.substr(5));
-    if (!task) return false;
-    if (isInvolved(*task, me)) return true;
-    const json* act = liveRecord(state, "activity", str(*task, "activityId"));
-    return act && !me.empty() && str(*act, "ownerId") == me;
+    const json* task = storedRecord(state, "task", room.substr(5));
+    return task && (isInvolved(*task, me) || (!me.empty() && activityOwnerOf(state, str(*task, "activityId")) == me));
   }
   return false;
 }

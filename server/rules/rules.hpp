@@ -29,6 +29,14 @@ int roleLevel(const std::string& role);  // unknown role: 0
 std::string roleLabel(const std::string& role);
 bool isOpenTask(const json& task);
 bool isInvolved(const json& task, const std::string& userId);
+// Rights of a member record (nullptr: not a member, who may do nothing). A
+// parent task or an activity is looked up by id, tombstones included.
+bool isLead(const json* member);  // coordinator or above
+bool isTeam(const json* member);  // team member or above
+// Edit the task (without one: create a task).
+bool canManageTask(const json& state, const json* member, const json* task);
+// Work the task: status, checklist ticks, files.
+bool canUpdateTask(const json& state, const json* member, const json& task);
 bool canAccessRoom(const json& state, const json* member, const std::string& room);
 std::string memberName(const json& state, const std::string& userId);  // "Someone" when unknown
 std::string roomTitle(const json& state, const std::string& room, const std::string& me);

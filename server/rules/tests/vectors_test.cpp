@@ -60,3 +60,31 @@ TEST(SharedVectors, Overview) {
     }
   }
 }
+
+TEST(SharedVectors, Permissions) {
+  json cases = casesOf("permissions.json");
+  ASSERT_FALSE(cases.empty());
+  for (const auto& c : cases) {
+    const json state = stateOf(c);
+    for (const auto& person : c["people"]) {
+      const json* member = liveRecord(state, "member", person["userId"]);
+      json seen = {{"userId", person["userId"]}, {"lead", isLead(member)},
+                   {"team", isTeam(member)},     {"createsTasks", canManageTask(state, member, nullptr)},
+                   {"manages", json::array()},   {"updates", json::array()},
+                   {"rooms", json::array()}};
+      for (const auto& [id, task] : state["task"].items()) {
+        if (canManageTask(state, member, &task)) seen["manages"].push_back(id);
+        if (canUpdateTask(state, member, task)) seen["updates"].push_back(id);
+      }
+      for (const auto& room : c["rooms"])
+        if (canAccessRoom(state, member, room)) seen["rooms"].push_back(room);
+      EXPECT_EQ(seen, person) << c["name"] << " / " << person["userId"];
+    }
+  }
+}
+
+TEST(SharedVectors, CriticalPath) {
+  json cases = casesOf("critical-path.json");
+  ASSERT_FALSE(cases.empty());
+  for (const auto& c : cases) EXPECT_EQ(criticalPath(stateOf(c), c["now"].get<int64_t>()), c["expected"]) << c["name"];
+}
