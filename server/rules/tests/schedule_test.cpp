@@ -58,6 +58,24 @@ TEST(CriticalPath, EdgeShapes) {
   }
 }
 
+TEST(CriticalPath, FollowsAChainOfAHundredThousandTasksToItsEnd) {
+  // Stored data may hold any chain: each task waits on the one before.
+  const int n = 100'000;
+  json s = emptyState({{"start", NOW + 2000 * DAY}});
+  auto& tasks = s["task"].get_ref<json::object_t&>();
+  for (int i = 0; i < n; ++i) {
+    json task = {{"id", "t" + std::to_string(i)}, {"estMins", 15}};
+    if (i > 0) task["deps"] = json::array({"t" + std::to_string(i - 1)});
+    tasks.push_back({task["id"], task});  // ids are new: append without the map's search for a key
+  }
+  json r = criticalPath(s, NOW);
+  ASSERT_EQ(r["path"].size(), static_cast<size_t>(n));
+  EXPECT_EQ(r["path"][0], "t0");
+  EXPECT_EQ(r["path"][n - 1], "t99999");
+  EXPECT_EQ(r["finish"], NOW + n * 15 * MIN);
+  EXPECT_EQ(r["lateBy"], 0);
+}
+
 TEST(Cascade, WalksAfterLinksAndTaskDependents) {
   json s = emptyState();
   add(s, "task", {{"id", "T"}});
