@@ -32,7 +32,7 @@ test('the built-in plans are listed with "wedding" and their activity counts', a
 
 test('an event from the wedding plan has tasks due before the day, dependencies, a run sheet and a budget', async () => {
   // Far enough ahead that the year-long plan keeps its offsets.
-  const start = Date.UTC(2028, 8, 16, 14, 0);
+  const start = Date.now() + 500 * DAY;
   const lead = await leadWithEvent(server, 'wed@example.com', {
     title: 'Our Wedding',
     template: 'wedding',
