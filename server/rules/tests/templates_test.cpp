@@ -77,7 +77,9 @@ TEST(Templates, EveryBuiltInExpandsIntoAConsistentPlan) {
       EXPECT_EQ(item["kind"], "run");
       EXPECT_GE(item["start"].get<int64_t>(), start - 12 * HOUR) << key << " " << item["title"];
       EXPECT_LE(item["start"].get<int64_t>(), start + 18 * HOUR) << key << " " << item["title"];
-      if (item.contains("after")) EXPECT_TRUE(plan["schedule"].contains(item["after"].get<std::string>()));
+      if (item.contains("after")) {
+        EXPECT_TRUE(plan["schedule"].contains(item["after"].get<std::string>()));
+      }
     }
     ASSERT_FALSE(plan["budget"].empty()) << key;
     for (const auto& [id, line] : plan["budget"].items()) {
@@ -189,23 +191,31 @@ TEST(Templates, ANearEventGetsEveryPlanFittedIntoTheTimeLeft) {
       const std::vector<int64_t> was = taskDues(exact), now = taskDues(fitted);
       for (size_t i = 0; i < was.size(); ++i) {
         EXPECT_GT(now[i], NOW) << what << ": task " << i << " starts overdue";
-        if (was[i] >= start) EXPECT_EQ(now[i], was[i]) << what << ": work after the event stays where it was";
+        if (was[i] >= start) {
+          EXPECT_EQ(now[i], was[i]) << what << ": work after the event stays where it was";
+        }
         if (was[i] < start && start - now[i] >= DAY) {
           LocalTime local = toLocal(now[i], tz);
           EXPECT_EQ(local.hour * 60 + local.minute, 16 * 60) << what << ": task " << i << " keeps the start's time";
         }
-        for (size_t j = 0; j < was.size(); ++j)
-          if (was[i] < was[j]) EXPECT_LE(now[i], now[j]) << what << ": tasks " << i << " and " << j << " swapped";
+        for (size_t j = 0; j < was.size(); ++j) {
+          if (was[i] < was[j]) {
+            EXPECT_LE(now[i], now[j]) << what << ": tasks " << i << " and " << j << " swapped";
+          }
+        }
       }
       const int64_t first = *std::min_element(now.begin(), now.end());
-      if (*std::min_element(was.begin(), was.end()) <= NOW)
+      if (*std::min_element(was.begin(), was.end()) <= NOW) {
         EXPECT_LE(first, NOW + 2 * DAY) << what << ": the earliest work falls due first, soon";
+      }
 
       const json state = eventWith(fitted, start, tz);
       EXPECT_EQ(criticalPath(state, NOW)["late"], json::array()) << what;
       json report = computeReadiness(state, NOW);
       // Under three days away with little done an event is at risk whatever its dates.
-      if (daysAway >= 3) EXPECT_NE(report["state"], "at_risk") << what << "\n" << report.dump(1);
+      if (daysAway >= 3) {
+        EXPECT_NE(report["state"], "at_risk") << what << "\n" << report.dump(1);
+      }
       EXPECT_EQ(report["factors"].back()["label"], "Nothing overdue or blocked") << what;
     }
   }
