@@ -133,6 +133,12 @@ export function dependentsOf(state: EventState, taskId: string): string[] {
   return dependentsWalk(dependentsIndex(state), taskId);
 }
 
+/** `dependentsOf` for many tasks of one state: the index is built once. */
+export function dependentsLookup(state: EventState): (taskId: string) => string[] {
+  const index = dependentsIndex(state);
+  return (taskId) => dependentsWalk(index, taskId);
+}
+
 /** For each task id, the live tasks that name it in `deps`, in map order. */
 function dependentsIndex(state: EventState): Map<string, string[]> {
   const index = new Map<string, string[]>();

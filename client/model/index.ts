@@ -18,3 +18,4 @@ export * from './notify';
 export * from './overview';
 export * from './chatRooms';
 export * from './announcements';
+export * from './assistant';
