@@ -1,0 +1,9 @@
+import { AssistantPage } from './AssistantPage';
+import { CriticalPathPage } from './CriticalPathPage';
+import { FeedbackPage } from './FeedbackPage';
+
+export const PAGES = {
+  assistant: AssistantPage,
+  critical: CriticalPathPage,
+  feedback: FeedbackPage,
+};
