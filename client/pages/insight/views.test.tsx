@@ -4,6 +4,7 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/pr
 import { AssistantPage } from './AssistantPage';
 import { CriticalPathPage } from './CriticalPathPage';
 import { FeedbackPage } from './FeedbackPage';
+import { ReportsPage } from './ReportsPage';
 import { acknowledge, openTestEvent, sentChanges } from '../../testing/store';
 import { makeState, task } from '../../testing/state';
 import { toastList } from '../../service';
@@ -168,5 +169,25 @@ describe('critical path page', () => {
     expect(document.querySelector('.cp')).toBeNull();
     expect(screen.queryByText(/At this pace/)).toBeNull();
     expect(screen.queryByText('Tasks That Cannot Finish In Time')).toBeNull();
+  });
+});
+
+describe('reports page', () => {
+  const withVendor = (role: RoleId) =>
+    openTestEvent(makeState({ member: people(role), vendor: [{ id: 'v1', name: 'Band' }] }), 'u1');
+
+  it('shows a lead the budget card with zero amounts for a vendor without figures', () => {
+    withVendor('admin');
+    render(<ReportsPage />);
+    const row = screen.getByText('Band').closest('tr')!;
+    expect([...row.querySelectorAll('td')].map((td) => td.textContent)).toEqual(['Band', '$0', '$0', '$0', '']);
+    for (const name of ['Print / Save As PDF', 'Tasks CSV', 'Schedule CSV'])
+      expect(screen.getByRole('button', { name }).classList.contains('no-print')).toBe(true);
+  });
+
+  it.each(['viewer', 'vendor', 'member'] as RoleId[])('shows a %s no budget card', (role) => {
+    withVendor(role);
+    render(<ReportsPage />);
+    expect(screen.queryByText('Budget And Payments')).toBeNull();
   });
 });
