@@ -98,6 +98,7 @@ const std::map<std::string, std::vector<FieldRule>>& rulesByKind() {
       {"message", {{"room", Type::Text}, {"text", Type::Text}, {"important", Type::Flag}, {"pinned", Type::Flag}}},
       {"comment", {{"taskId", Type::Text}, {"text", Type::Text}}},
       {"decision", {{"taskId", Type::Text}, {"title", Type::Text}}},
+      {"feedback", {{"rating", Type::Number}, {"went_well", Type::Text}, {"improve", Type::Text}}},
   };
   return rules;
 }
@@ -141,6 +142,8 @@ void dropServiceFields(const std::string& kind, json& data) {
       {"message", {"edited"}},
       {"announcement", {"acks"}},
       {"decision", {"approvedBy"}},
+      // Feedback is dated by the service when it is given, like its author.
+      {"feedback", {"ts"}},
   };
   for (const char* f : {"id", "by", "del", "ver", "upd", "pending"}) data.erase(f);
   if (auto it = owned.find(kind); it != owned.end())
@@ -164,6 +167,10 @@ std::optional<std::string> validateFields(const std::string& kind, const json& d
   if (kind == "task" && data.contains("checklist") && data["checklist"].is_array())
     for (const auto& item : data["checklist"])
       if (!item.is_object() || !item.contains("id") || !item["id"].is_string()) return invalid("checklist");
+  if (kind == "feedback" && data.contains("rating") && data["rating"].is_number()) {
+    const double rating = data["rating"].get<double>();
+    if (rating != std::floor(rating) || rating < 1 || rating > 5) return invalid("rating");
+  }
   if (kind == "meta") {
     if (data.contains("tz") && data["tz"].is_string() && !rules::knownZone(data["tz"].get<std::string>()))
       return std::string("Enter a time-zone name such as Europe/Paris.");

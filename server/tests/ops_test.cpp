@@ -248,6 +248,34 @@ TEST(Ops, ChecklistTicksAreStampedByTheService) {
   EXPECT_EQ(apply(doc, "usMem", op("patch", "task", "taA", rename))["error"], "You cannot change this task.");
 }
 
+// Feedback is one person's own: the service names its author and time from the
+// sender, whatever the record claims, and nobody else may change it.
+TEST(Ops, FeedbackBelongsToItsSender) {
+  EventDoc doc = test::sampleEvent();
+  json forged = {{"rating", 1}, {"by", "usMem"}, {"ts", 5}, {"went_well", "nothing"}};
+  EXPECT_EQ(apply(doc, "usMem2", op("put", "feedback", "feForged", forged), 7000)["ok"], true);
+  auto stored = [&] { return *doc.live("feedback", "feForged"); };
+  EXPECT_EQ(stored()["by"], "usMem2");
+  EXPECT_EQ(stored()["ts"], 7000);
+
+  EXPECT_EQ(apply(doc, "usMem", op("patch", "feedback", "feForged", {{"rating", 5}}))["error"],
+            "You are not allowed to do this.");
+  EXPECT_EQ(apply(doc, "usMem", op("put", "feedback", "feForged", {{"rating", 5}}))["error"],
+            "You are not allowed to do this.");
+  EXPECT_EQ(
+      apply(doc, "usMem2", op("patch", "feedback", "feForged", {{"by", "usMem"}, {"ts", 1}, {"rating", 4}}))["ok"],
+      true);
+  EXPECT_EQ(stored()["by"], "usMem2");
+  EXPECT_EQ(stored()["ts"], 7000);
+  EXPECT_EQ(stored()["rating"], 4);
+
+  for (json rating : {json(0), json(6), json(3.5), json("5")})
+    EXPECT_EQ(apply(doc, "usMem2", op("patch", "feedback", "feForged", {{"rating", rating}}))["error"],
+              "Invalid value for rating.")
+        << rating;
+  EXPECT_EQ(stored()["rating"], 4);
+}
+
 TEST(Ops, RightsFollowTheRoleTable) {
   struct Case {
     const char* actor;
