@@ -4,8 +4,10 @@
 #include <webkit2/webkit2.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 
+#include "core/download_file.hpp"
 #include "platform/gtk/scheme.hpp"
 #include "platform/platform.hpp"
 
@@ -39,6 +41,41 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     }
   }
   return FALSE;
+}
+
+// The person's download folder: $XDG_DOWNLOAD_DIR when set, else the desktop's
+// configured one, else the home folder.
+std::filesystem::path downloadFolder() {
+  if (const char* dir = g_getenv("XDG_DOWNLOAD_DIR"); dir && *dir) return dir;
+  if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) return dir;
+  return g_get_home_dir();
+}
+
+// Downloads are the one way the page writes to disk: into the download folder,
+// under a safe name that never replaces an existing file.
+gboolean onDecideDestination(WebKitDownload* download, gchar* suggested, gpointer) {
+  const auto path = reserveDownloadPath(downloadFolder(), suggested ? suggested : "");
+  if (!path) {
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  gchar* uri = g_filename_to_uri(path->c_str(), nullptr, nullptr);
+  // The reserved empty file is ours to replace.
+  webkit_download_set_allow_overwrite(download, TRUE);
+  webkit_download_set_destination(download, uri);
+  g_free(uri);
+  return TRUE;
+}
+
+void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), nullptr);
+}
+
+// window.print() opens the system's print dialog, which also saves as PDF.
+gboolean onPrint(WebKitWebView* view, WebKitPrintOperation* operation, gpointer) {
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  webkit_print_operation_run_dialog(operation, gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr);
+  return TRUE;
 }
 
 GdkPixbuf* pixbufOf(const RgbaImage& image) {
@@ -93,6 +130,7 @@ GtkWidget* makeWebView(WebKitWebContext* context, const ShellApp& app, const Win
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
+  g_signal_connect(view, "print", G_CALLBACK(onPrint), nullptr);
   return view;
 }
 
@@ -136,6 +174,7 @@ int runApplication(const ShellApp& app) {
 
   WebKitWebContext* context = webContextWithStorage();
   registerOwnScheme(context, app, main->label.c_str());
+  g_signal_connect(context, "download-started", G_CALLBACK(onDownloadStarted), nullptr);
   GtkWidget* window = makeWindow(*main, app.context.windowIcon);
   GtkWidget* view = makeWebView(context, app, *main);
   g_object_unref(context);

@@ -1,0 +1,20 @@
+#pragma once
+// Where a file the page downloads is saved: a name safe for the file system,
+// in the download folder, never over an existing file.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// The page's suggested name without "/", "\" or NUL (each becomes "_") and
+// without leading dots; "download" when nothing is left.
+std::string safeDownloadName(std::string_view suggested);
+
+// Creates an empty file for the name in dir, adding " (2)", " (3)"… before the
+// extension while the name is taken, and answers its path; creating it at once
+// keeps two downloads from taking the same name. Nothing when dir cannot be written.
+std::optional<std::filesystem::path> reserveDownloadPath(const std::filesystem::path& dir, std::string_view suggested);
+
+}  // namespace qv
