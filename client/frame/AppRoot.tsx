@@ -1,6 +1,6 @@
 // The root view: loads the signed-in user once, then picks the page from the hash.
 import { useEffect, useState } from 'preact/hooks';
-import { apiRequest, closeEventStore, getSessionToken, isUnreachable, onSessionEnd } from '../service';
+import { apiRequest, closeEventStore, getSessionToken, isUnreachable, onSessionEnd, setDownloadKey } from '../service';
 import type { UserAccount } from '../service';
 import { EventShell } from './EventShell';
 import { rememberedUser, rememberUser } from './knownUser';
@@ -22,10 +22,16 @@ export function AppRoot() {
 
   useEffect(() => {
     if (ready) return;
-    apiRequest<UserAccount>('/api/me')
-      .then(setMe, (error) => {
-        if (isUnreachable(error) && getSessionToken()) setMeState(rememberedUser());
-      })
+    apiRequest<UserAccount & { downloadKey?: string }>('/api/me')
+      .then(
+        ({ downloadKey, ...user }) => {
+          setDownloadKey(downloadKey);
+          setMe(user);
+        },
+        (error) => {
+          if (isUnreachable(error) && getSessionToken()) setMeState(rememberedUser());
+        },
+      )
       .finally(() => setReady(true));
   }, []);
 

@@ -2,7 +2,7 @@
 // @vitest-environment-options {"url": "https://plan.example.org/app/"}
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { apiRequest, eventFileUrl, eventSocketUrl, uploadEventFile } from './api';
-import { deviceId, getSessionToken, onSessionEnd, setSessionToken } from './session';
+import { deviceId, getDownloadKey, getSessionToken, onSessionEnd, setDownloadKey, setSessionToken } from './session';
 
 function answer(status: number, body: string, type = 'application/json') {
   return new Response(body, { status, headers: { 'content-type': type } });
@@ -89,8 +89,17 @@ describe('service addresses', () => {
     );
   });
 
-  test('file links are page-relative and encode both ids; no token gives an empty parameter', () => {
+  test('file links are page-relative and encode both ids; no key gives an empty parameter', () => {
     expect(eventFileUrl('ev1', '../fi?2')).toBe('/api/events/ev1/files/..%2Ffi%3F2?token=');
+  });
+
+  test('file links carry the download key, never the session token, and the key ends with the session', () => {
+    setSessionToken('session-secret');
+    setDownloadKey('h.k+1');
+    expect(eventFileUrl('ev1', 'fi1')).toBe('/api/events/ev1/files/fi1?token=h.k%2B1');
+    setSessionToken('');
+    expect(getDownloadKey()).toBe('');
+    expect(eventFileUrl('ev1', 'fi1')).toBe('/api/events/ev1/files/fi1?token=');
   });
 
   test('the device id is made once and kept', () => {

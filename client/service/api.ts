@@ -1,6 +1,6 @@
 // The one road to the service outside the event socket, and the service URLs that cannot go through it.
 import { apiBaseUrl, requestBase } from './settings';
-import { deviceId, endSession, getSessionToken } from './session';
+import { deviceId, endSession, getDownloadKey, getSessionToken } from './session';
 
 /** The signed-in account: the answer of /api/me and of sign-in. */
 export interface UserAccount {
@@ -83,8 +83,9 @@ export function eventSocketUrl(eventId: string): string {
   return `${base}${eventPath(eventId)}/ws?token=${encodeURIComponent(getSessionToken())}&dev=${deviceId()}`;
 }
 
+/** File links open outside the app (a new tab, the system browser), so they carry the download key. */
 export function eventFileUrl(eventId: string, fileId: string): string {
-  return `${apiBaseUrl}${eventPath(eventId)}/files/${encodeURIComponent(fileId)}?token=${encodeURIComponent(getSessionToken())}`;
+  return `${apiBaseUrl}${eventPath(eventId)}/files/${encodeURIComponent(fileId)}?token=${encodeURIComponent(getDownloadKey())}`;
 }
 
 /** Uploads a file; answers the new file record (it also arrives over the socket). */

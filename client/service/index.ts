@@ -1,6 +1,6 @@
 // The service connection and the live event store, by name.
 export { APP_VERSION, inDesktopShell, appBaseUrl, apiBaseUrl, appLinkBase } from './settings';
-export { getSessionToken, setSessionToken, deviceId, onSessionEnd } from './session';
+export { getSessionToken, setSessionToken, getDownloadKey, setDownloadKey, deviceId, onSessionEnd } from './session';
 export { apiRequest, isUnreachable, RequestError, eventSocketUrl, eventFileUrl, uploadEventFile } from './api';
 export type { RequestOptions, UserAccount } from './api';
 export { enablePushNotifications } from './push';

@@ -1,6 +1,6 @@
 // Sign-in and first use: e-mail, then the mailed six-digit code.
 import { useState } from 'preact/hooks';
-import { apiRequest, setSessionToken } from '../../service';
+import { apiRequest, setDownloadKey, setSessionToken } from '../../service';
 import { ValuesStrip } from '../../frame';
 import type { UserAccount } from '../../service';
 
@@ -49,10 +49,11 @@ export function SignInPage(props: { onIn: (user: UserAccount) => void }) {
     setBusy(true);
     setError('');
     try {
-      const answer = await apiRequest<{ token: string; user: UserAccount }>('/api/auth/verify', {
+      const answer = await apiRequest<{ token: string; downloadKey?: string; user: UserAccount }>('/api/auth/verify', {
         body: { email, code, name },
       });
       setSessionToken(answer.token);
+      setDownloadKey(answer.downloadKey);
       props.onIn(answer.user);
     } catch (e) {
       setError((e as Error).message);
