@@ -1,0 +1,92 @@
+// The labelled inputs of this area's forms.
+import type { ComponentChildren } from 'preact';
+
+export function TextField(props: {
+  label: string;
+  value: string | null | undefined;
+  onInput: (text: string) => void;
+  type?: 'text' | 'tel' | 'email';
+  placeholder?: string;
+  list?: string;
+}) {
+  return (
+    <label class="f">
+      {props.label}
+      <input
+        class="in"
+        type={props.type ?? 'text'}
+        value={props.value ?? ''}
+        placeholder={props.placeholder}
+        list={props.list}
+        onInput={(e) => props.onInput((e.currentTarget as HTMLInputElement).value)}
+      />
+    </label>
+  );
+}
+
+/** Hands over the number typed, or undefined when the field is emptied. */
+export function NumberField(props: {
+  label: string;
+  value: number | null | undefined;
+  onInput: (n: number | undefined) => void;
+}) {
+  return (
+    <label class="f">
+      {props.label}
+      <input
+        class="in"
+        type="number"
+        value={props.value ?? ''}
+        onInput={(e) => {
+          const text = (e.currentTarget as HTMLInputElement).value;
+          const n = Number(text);
+          props.onInput(text === '' || !Number.isFinite(n) ? undefined : n);
+        }}
+      />
+    </label>
+  );
+}
+
+export function SelectField(props: {
+  label: string;
+  value: string | null | undefined;
+  options: readonly (string | [string, string])[];
+  onChange: (value: string) => void;
+  children?: ComponentChildren;
+}) {
+  return (
+    <label class="f">
+      {props.label}
+      <select
+        class="in"
+        value={props.value ?? ''}
+        onChange={(e) => props.onChange((e.currentTarget as HTMLSelectElement).value)}
+      >
+        {props.children}
+        {props.options.map((o) => {
+          const [value, text] = typeof o === 'string' ? [o, o] : o;
+          return (
+            <option key={value} value={value}>
+              {text}
+            </option>
+          );
+        })}
+      </select>
+    </label>
+  );
+}
+
+export function FormButtons(props: { canSave: boolean; onSave: () => void; onDelete?: () => void }) {
+  return (
+    <div class="row">
+      <button type="button" class="btn pri" disabled={!props.canSave} onClick={props.onSave}>
+        Save
+      </button>
+      {props.onDelete && (
+        <button type="button" class="btn danger" onClick={props.onDelete}>
+          Delete
+        </button>
+      )}
+    </div>
+  );
+}
