@@ -144,11 +144,11 @@ export async function signIn(server, email, name = '') {
   return verified.body.token;
 }
 
-/** signIn that also answers the account: { token, user }. */
+/** signIn that also answers the account and the session's download key: { token, user, downloadKey }. */
 export async function signInUser(server, email, name = '') {
   const token = await signIn(server, email, name);
-  const me = await api(server, 'GET', '/api/me', { token });
-  return { token, user: me.body };
+  const { downloadKey, ...user } = (await api(server, 'GET', '/api/me', { token })).body;
+  return { token, user, downloadKey };
 }
 
 /**
@@ -225,7 +225,7 @@ export async function sendOps(socket, ops) {
   return ack.results;
 }
 
-/** Signs a person in and makes them a member with `role` through a one-use invitation; resolves { token, user }. */
+/** Signs a person in and makes them a member with `role` through a one-use invitation; resolves signInUser's answer. */
 export async function addMember(server, leadToken, eventId, email, name, role, label = name) {
   const invite = await api(server, 'POST', `/api/events/${eventId}/invites`, {
     token: leadToken,

@@ -100,7 +100,9 @@ test('the calendar feed is valid iCalendar of the event, its schedule and my dea
 
 test('the export is a download of exactly what the person sees', async () => {
   const member = await joinAs(server, lead, 'exporter@example.com', 'member');
-  const res = await fetch(`${server.url}/api/events/${lead.eventId}/export?token=${encodeURIComponent(member.token)}`);
+  const res = await fetch(
+    `${server.url}/api/events/${lead.eventId}/export?token=${encodeURIComponent(member.downloadKey)}`,
+  );
   assert.equal(res.status, 200);
   assert.equal(res.headers.get('content-disposition'), `attachment; filename="quorvel-${lead.eventId}.json"`);
   const body = await res.json();
@@ -112,7 +114,10 @@ test('the export is a download of exactly what the person sees', async () => {
 
   assert.equal((await fetch(`${server.url}/api/events/${lead.eventId}/export?token=bad`)).status, 401);
   const stranger = await signInUser(server, 'nosy@example.com');
-  assert.equal((await fetch(`${server.url}/api/events/${lead.eventId}/export?token=${stranger.token}`)).status, 404);
+  assert.equal(
+    (await fetch(`${server.url}/api/events/${lead.eventId}/export?token=${stranger.downloadKey}`)).status,
+    404,
+  );
 });
 
 test('push: no key unless configured, subscriptions checked and stored, a test notification on open sockets', async () => {

@@ -33,8 +33,8 @@ async function upload(token, eventId, bytes, { name = 'a.txt', type = 'text/plai
   return answer;
 }
 
-const fileUrl = (eventId, fileId, token) =>
-  `${server.url}/api/events/${eventId}/files/${fileId}?token=${encodeURIComponent(token)}`;
+const fileUrl = (eventId, fileId, key) =>
+  `${server.url}/api/events/${eventId}/files/${fileId}?token=${encodeURIComponent(key)}`;
 
 test('an uploaded HTML page comes back as an attachment with nosniff, and reaches the others in a delta', async () => {
   const member = await joinAs(server, lead, 'watcher@example.com', 'member');
@@ -54,7 +54,7 @@ test('an uploaded HTML page comes back as an attachment with nosniff, and reache
   assert.match(delta.log[0].summary, /uploaded "page.html"/);
   socket.close();
 
-  const res = await fetch(fileUrl(lead.eventId, up.body.id, member.token));
+  const res = await fetch(fileUrl(lead.eventId, up.body.id, member.downloadKey));
   assert.equal(res.status, 200);
   assert.equal(await res.text(), html);
   assert.equal(res.headers.get('x-content-type-options'), 'nosniff');
@@ -72,7 +72,7 @@ test('safe image types are shown inline; SVG and unknown types are attachments',
   for (const [name, type, disposition] of cases) {
     const up = await upload(lead.token, lead.eventId, 'bytes', { name, type });
     assert.equal(up.status, 200);
-    const res = await fetch(fileUrl(lead.eventId, up.body.id, lead.token));
+    const res = await fetch(fileUrl(lead.eventId, up.body.id, lead.downloadKey));
     assert.equal(res.headers.get('content-disposition'), disposition, name);
     await res.arrayBuffer();
   }
@@ -87,18 +87,20 @@ test('an uploaded name with ".." and folders is display text only; the disk hold
   assert.deepEqual(readdirSync(join(server.dataDir, 'files')), [lead.eventId]);
 
   for (const path of ['..', '%2E%2E', '..%2F..%2Fquorvel.db', `${up.body.id}%2F..`]) {
-    const res = await fetch(`${server.url}/api/events/${lead.eventId}/files/${path}?token=${lead.token}`);
+    const res = await fetch(`${server.url}/api/events/${lead.eventId}/files/${path}?token=${lead.downloadKey}`);
     assert.equal(res.status, 404, path);
     await res.arrayBuffer();
   }
-  const viaEvent = await fetch(`${server.url}/api/events/..%2F${lead.eventId}/files/${up.body.id}?token=${lead.token}`);
+  const viaEvent = await fetch(
+    `${server.url}/api/events/..%2F${lead.eventId}/files/${up.body.id}?token=${lead.downloadKey}`,
+  );
   assert.equal(viaEvent.status, 404);
 });
 
 test('file links are for members only; uploads follow the attachment rights and the size limit', async () => {
   const up = await upload(lead.token, lead.eventId, 'x');
   const stranger = await signInUser(server, 'stranger@example.com', 'Stranger');
-  assert.equal((await fetch(fileUrl(lead.eventId, up.body.id, stranger.token))).status, 404);
+  assert.equal((await fetch(fileUrl(lead.eventId, up.body.id, stranger.downloadKey))).status, 404);
   assert.equal((await fetch(`${server.url}/api/events/${lead.eventId}/files/${up.body.id}`)).status, 401);
   assert.equal((await upload(stranger.token, lead.eventId, 'x')).status, 404);
 

@@ -80,7 +80,9 @@ std::vector<Api::Route> Api::routeTable() {
       {"POST", {"api", "auth", "signout"}, Signed, Json, answer([this](const Call& c) {
          return signOut(auth_, hub_, *c.who, c.body);
        })},
-      {"GET", {"api", "me"}, Signed, None, answer([this](const Call& c) { return me_.get(*c.who); })},
+      {"GET", {"api", "me"}, Signed, None, answer([this](const Call& c) {
+         return me_.get(*c.who, auth_.downloadKey(c.who->sessionHash));
+       })},
       {"PATCH", {"api", "me"}, Signed, Json, answer([this](const Call& c) { return me_.update(*c.who, c.body); })},
       {"DELETE", {"api", "me"}, Signed, Json, answer([this](const Call& c) { return me_.remove(*c.who); })},
       {"GET", {"api", "overview"}, Signed, None, answer([this](const Call& c) {
@@ -119,12 +121,12 @@ std::vector<Api::Route> Api::routeTable() {
        })},
       {"GET",
        {"api", "events", "{id}", "files", "{id}"},
-       Signed,
+       Download,
        None,
        [this](const Call& c) { return files_.download(c.seg[2], c.seg[4], c.who->user); }},
       {"GET",
        {"api", "events", "{id}", "export"},
-       Signed,
+       Download,
        None,
        [this](const Call& c) { return eventExport(hub_, c.seg[2], c.who->user, c.now); }},
       {"GET", {"api", "push", "key"}, Signed, None, answer([this](const Call&) { return push_.key(); })},
@@ -178,6 +180,13 @@ size_t Api::bodyLimitFor(const std::string& target) const {
 HttpResponse Api::tooLarge(const HttpRequest& req) const {
   const bool upload = takesRawBody(req.path);
   return withCors(req, answerOf(upload ? files_.tooLarge() : Answer::error(413, "The request is too large.")));
+}
+
+std::optional<SignedIn> Api::signedIn(const HttpRequest& req, Access access, int64_t now) {
+  const std::string bearer = req.header("authorization");
+  if (access == Access::Download && bearer.rfind("Bearer ", 0) != 0)
+    return auth_.authenticateDownload(queryParam(req.query, "token"), now);
+  return auth_.authenticate(tokenOf(req), now);
 }
 
 HttpResponse Api::withCors(const HttpRequest& req, HttpResponse res) const {
@@ -241,8 +250,8 @@ HttpResponse Api::apiRoute(const HttpRequest& req) {
 
   const int64_t now = nowMs();
   std::optional<SignedIn> who;
-  if (route.access == Access::Signed) {
-    who = auth_.authenticate(tokenOf(req), now);
+  if (route.access != Access::Public) {
+    who = signedIn(req, route.access, now);
     if (!who) return error(401, "Please sign in again.");
     if (sessionRequests_.over(who->sessionHash, now)) return error(429, "Too many requests. Try again in a minute.");
   }

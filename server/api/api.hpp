@@ -58,7 +58,9 @@ class Api {
     const SignedIn* who;
     int64_t now;
   };
-  enum class Access { Public, Signed };
+  // Download: the bearer header's session, else the download key in the query
+  // (file and export links, which open outside the app).
+  enum class Access { Public, Signed, Download };
   enum class Body { None, Json, Raw };
   struct Route {
     const char* method;
@@ -77,6 +79,7 @@ class Api {
   HttpResponse clientFile(const HttpRequest& req);
   HttpResponse apiRoute(const HttpRequest& req);
   HttpResponse withCors(const HttpRequest& req, HttpResponse res) const;
+  std::optional<SignedIn> signedIn(const HttpRequest& req, Access access, int64_t now);
 
   ApiConfig config_;
   Auth& auth_;

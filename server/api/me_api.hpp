@@ -11,7 +11,12 @@ namespace qv {
 class MeApi {
  public:
   MeApi(Repo& repo, Hub& hub, AccountStore& accounts) : repo_(repo), hub_(hub), accounts_(accounts) {}
-  Answer get(const SignedIn& who) const { return Answer::ok(who.user.account()); }
+  // The account, with the session's download key for the links that leave the app.
+  Answer get(const SignedIn& who, const std::string& downloadKey) const {
+    json account = who.user.account();
+    account["downloadKey"] = downloadKey;
+    return Answer::ok(account);
+  }
   Answer update(const SignedIn& who, const json& body);
   // Leaves every event and forgets the person in one transaction.
   Answer remove(const SignedIn& who);

@@ -91,13 +91,30 @@ Answer Auth::verify(const json& body, int64_t now) {
     user = repo_.createUser(*email, name);
   }
   const std::string token = newSecret();
-  repo_.createSession(sha256Hex(token), user->id, now);
-  return Answer::ok({{"token", token}, {"user", user->account()}});
+  const std::string hash = sha256Hex(token);
+  repo_.createSession(hash, user->id, now);
+  return Answer::ok({{"token", token}, {"downloadKey", downloadKey(hash)}, {"user", user->account()}});
 }
 
 std::optional<SignedIn> Auth::authenticate(const std::string& token, int64_t now) {
   if (token.empty() || token.size() > 200) return std::nullopt;
-  const std::string hash = sha256Hex(token);
+  return liveSession(sha256Hex(token), now, true);
+}
+
+std::string Auth::downloadKey(const std::string& sessionHash) const {
+  return sessionHash + "." + hmacSha256Hex(secret_, "download\n" + sessionHash);
+}
+
+std::optional<SignedIn> Auth::authenticateDownload(const std::string& key, int64_t now) {
+  const auto dot = key.find('.');
+  if (key.size() > 200 || dot == std::string::npos) return std::nullopt;
+  const std::string hash = key.substr(0, dot);
+  if (!constantTimeEqual(key, downloadKey(hash))) return std::nullopt;
+  // Opening a file is not using the app: it does not keep the session alive.
+  return liveSession(hash, now, false);
+}
+
+std::optional<SignedIn> Auth::liveSession(const std::string& hash, int64_t now, bool touch) {
   auto s = repo_.session(hash);
   if (!s) return std::nullopt;
   if (now - s->used > kSessionIdle || now - s->created > kSessionMax) {
@@ -106,7 +123,7 @@ std::optional<SignedIn> Auth::authenticate(const std::string& token, int64_t now
   }
   auto user = repo_.userById(s->userId);
   if (!user) return std::nullopt;
-  if (now - s->used > kTouchEvery) repo_.touchSession(hash, now);
+  if (touch && now - s->used > kTouchEvery) repo_.touchSession(hash, now);
   return SignedIn{*user, hash};
 }
 

@@ -32,6 +32,11 @@ class Auth {
   Answer requestCode(const json& body, const std::string& clientAddr, int64_t now);
   Answer verify(const json& body, int64_t now);
   std::optional<SignedIn> authenticate(const std::string& token, int64_t now);
+  // The second secret of a session, for links that leave the app (files and
+  // exports): it names its session and is signed, so it needs no storage and
+  // ends with the session. It never passes `authenticate`.
+  std::string downloadKey(const std::string& sessionHash) const;
+  std::optional<SignedIn> authenticateDownload(const std::string& key, int64_t now);
   void signOut(const std::string& sessionHash) { repo_.deleteSession(sessionHash); }
   void signOutEverywhere(const std::string& userId) { repo_.deleteSessionsOf(userId); }
 
@@ -41,6 +46,7 @@ class Auth {
  private:
   bool overLimit(std::vector<int64_t>& hits, size_t limit, int64_t now);
   std::string codeHash(const std::string& email, const std::string& code) const;
+  std::optional<SignedIn> liveSession(const std::string& hash, int64_t now, bool touch);
 
   Repo& repo_;
   MailDrop& mail_;

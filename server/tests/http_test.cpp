@@ -108,6 +108,47 @@ TEST_F(ApiFixture, StatusCodesFollowTheContract) {
   }
 }
 
+TEST_F(ApiFixture, TheDownloadKeyOpensFilesAndExportsOnlyAndEndsWithTheSession) {
+  const std::string code = json::parse(call("POST", "/api/auth/code", R"({"email":"k@b.c"})").body)["devCode"];
+  const json signedIn =
+      json::parse(call("POST", "/api/auth/verify", R"({"email":"k@b.c","code":")" + code + R"("})").body);
+  const std::string session = signedIn["token"], key = signedIn["downloadKey"];
+  const std::map<std::string, std::string> bearer = {{"authorization", "Bearer " + session}};
+  EXPECT_EQ(json::parse(call("GET", "/api/me", "", bearer).body)["downloadKey"], key);
+  const std::string eventId =
+      json::parse(call("POST", "/api/events", R"({"title":"A","start":1,"end":2})", bearer).body)["id"];
+  HttpRequest up{"POST", "/api/events/" + eventId + "/upload", "name=a.txt", bearer, "hello", true, "127.0.0.1", ""};
+  up.headers["content-type"] = "text/plain";
+  const std::string fileId = json::parse(api->handle(up).body)["id"];
+
+  std::string forged = key;
+  forged.back() = forged.back() == '0' ? '1' : '0';
+  const std::string file = "/api/events/" + eventId + "/files/" + fileId,
+                    exportPath = "/api/events/" + eventId + "/export";
+  struct Case {
+    std::string method, path, token;
+    int status;
+  } cases[] = {
+      {"GET", file, key, 200},
+      {"GET", exportPath, key, 200},
+      {"GET", file, session, 401},  // the session token never travels in a link
+      {"GET", file, forged, 401},
+      {"GET", file, "", 401},
+      {"GET", "/api/me", key, 401},
+      {"GET", "/api/overview", key, 401},
+      {"POST", "/api/events/" + eventId + "/upload", key, 401},
+  };
+  for (const auto& c : cases) {
+    HttpRequest r{c.method,    c.path, "token=" + c.token, {}, c.method == "POST" ? "x" : "", c.method == "POST",
+                  "127.0.0.1", ""};
+    EXPECT_EQ(api->handle(r).status, c.status) << c.method << " " << c.path << " " << c.token;
+  }
+  EXPECT_EQ(call("GET", "/api/me", "", {{"authorization", "Bearer " + key}}).status, 401);
+
+  call("POST", "/api/auth/signout", "{}", bearer);
+  EXPECT_EQ(api->handle({"GET", file, "token=" + key, {}, "", false, "127.0.0.1", ""}).status, 401);
+}
+
 TEST_F(ApiFixture, OriginsAllowedAreTheShellTheServiceAndConfiguredOnes) {
   EXPECT_TRUE(api->originAllowed("quorvel://localhost", "127.0.0.1:8787"));
   EXPECT_TRUE(api->originAllowed("http://127.0.0.1:8787", "127.0.0.1:8787"));

@@ -141,6 +141,18 @@ TEST(Ops, PutCreatesWithServiceFieldsAndDropsClientCopiesOfThem) {
   EXPECT_EQ(doc.seq, seq + 1);
 }
 
+TEST(Ops, ADecisionsAuthorIsTheSenderWhateverTheClientClaims) {
+  EventDoc doc = test::sampleEvent();
+  json r = apply(doc, "usAdmin",
+                 op("put", "decision", "deA", {{"title", "Menu"}, {"approvedBy", "usMem"}, {"by", "usMem"}}));
+  ASSERT_TRUE(r["ok"]) << r.dump();
+  EXPECT_EQ(doc.state["decision"]["deA"]["approvedBy"], "usAdmin");
+  EXPECT_EQ(doc.state["decision"]["deA"]["by"], "usAdmin");
+  r = apply(doc, "usAdmin", op("patch", "decision", "deA", {{"approvedBy", "usMem"}}));
+  EXPECT_FALSE(r["ok"]) << "a recorded decision is not rewritten";
+  EXPECT_EQ(doc.state["decision"]["deA"]["approvedBy"], "usAdmin");
+}
+
 TEST(Ops, PatchMergesShallowlyClearsWithNullAndSkipsEqualValues) {
   EventDoc doc = test::sampleEvent();
   apply(doc, "usAdmin",
