@@ -23,7 +23,7 @@ export function BudgetPage() {
   const exportCsv = () => downloadFile('budget.csv', toCsv(budgetCsvRows(items, s.meta.tz)), 'text/csv');
 
   return (
-    <div>
+    <div class="col">
       <div class="top row">
         <h1 class="grow">Budget</h1>
         <button type="button" class="btn pri" onClick={() => setEditing(newBudgetItem(items))}>
@@ -33,7 +33,7 @@ export function BudgetPage() {
           Export
         </button>
       </div>
-      <div class="grid g4" style={{ gridTemplateColumns: 'repeat(auto-fit, minmax(150px, 1fr))' }}>
+      <div class="grid g4">
         <Tile label="Total Budget" value={money(totals.total)} />
         <Tile label="Committed" value={money(totals.committed)} />
         <Tile label="Paid" value={money(totals.paid)} />

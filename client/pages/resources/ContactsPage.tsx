@@ -13,7 +13,7 @@ export function ContactsPage() {
   const [adding, setAdding] = useState(false);
   const groups = groupByCategory(contactEntries(s));
   return (
-    <div>
+    <div class="col">
       <div class="top row">
         <h1 class="grow">Event Contacts</h1>
         {lead && (

@@ -14,7 +14,7 @@ export function RisksAndDecisionsPage() {
   const when = dateTimeFormatter(s.meta.tz);
 
   return (
-    <div>
+    <div class="col">
       <div class="top row">
         <h1 class="grow">Risks And Decisions</h1>
         {lead && (

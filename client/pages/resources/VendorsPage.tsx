@@ -33,8 +33,10 @@ export function VendorsPage() {
             const money = lead ? moneyPosition(v, now) : null;
             return (
               <div key={v.id} class="card col" data-vendor={v.id}>
-                <div class="row">
-                  <h3 class="grow">{v.name}</h3>
+                <div class="row" style={{ flexWrap: 'nowrap' }}>
+                  <h3 class="grow" style={{ margin: 0 }}>
+                    {v.name}
+                  </h3>
                   <span class={`chip ${VENDOR_STATUS_CHIPS[v.status!] ?? ''}`}>{v.status}</span>
                 </div>
                 <div class="small muted">
