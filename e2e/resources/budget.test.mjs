@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { screenshot } from '../lib/browser.mjs';
+import { checkPage } from '../lib/browser.mjs';
 import { addMember, parseCsv, snapshot, startResources, stored, until } from './helpers.mjs';
 
 const { server, leadEvent, openPage } = await startResources();
@@ -29,6 +29,7 @@ test('a vendor with a quote and a deposit shows its balance on the card, in the 
   await form.getByLabel('Quote').fill('4000');
   await form.getByLabel('Deposit').fill('1000');
   await form.getByLabel('Paid So Far').fill('1000');
+  await checkPage(page, 'resources-vendor-form');
   await form.getByRole('button', { name: 'Save' }).click();
   await form.waitFor({ state: 'detached' });
 
@@ -38,7 +39,7 @@ test('a vendor with a quote and a deposit shows its balance on the card, in the 
     async () => (await stored(server, eventId, lead.token, 'vendor')).map((v) => [v.quote, v.deposit, v.paid]),
     [[4000, 1000, 1000]],
   );
-  await screenshot(page, 'resources-vendors');
+  await checkPage(page, 'resources-vendors');
 
   await page.goto(`${server.url}/#/e/${eventId}/budget`);
   await page.getByRole('heading', { name: 'Budget', exact: true }).waitFor();
@@ -53,6 +54,7 @@ test('a vendor with a quote and a deposit shows its balance on the card, in the 
   const entry = page.locator('.card', { hasText: 'Catering' });
   await entry.getByText('Cy Cook (Harbour Kitchen)').waitFor();
   assert.equal(await entry.getByRole('link', { name: '📞 +1 555 0100' }).getAttribute('href'), 'tel:+1%20555%200100');
+  await checkPage(page, 'resources-contacts');
 
   const other = await openPage(mia.token, eventId, 'vendors', 'Vendors');
   const seen = other.page.locator('.card', { hasText: 'Harbour Kitchen' });
@@ -110,8 +112,9 @@ test('budget items add up by category, keep their receipt, and export to a CSV t
   await page.locator('tr', { hasText: 'Hall, full day' }).click();
   const edit = page.getByRole('dialog', { name: 'Edit Budget Item' });
   await edit.getByRole('link', { name: '📎 receipt.png' }).waitFor();
+  await checkPage(page, 'resources-budget-item');
   await edit.getByLabel('Close').click();
-  await screenshot(page, 'resources-budget');
+  await checkPage(page, 'resources-budget');
 
   const [download] = await Promise.all([
     page.waitForEvent('download'),

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { api, openSocket } from '../lib/server.mjs';
-import { screenshot } from '../lib/browser.mjs';
+import { checkPage } from '../lib/browser.mjs';
 import { addMember, startResources, stored, until } from './helpers.mjs';
 
 const { server, leadEvent, openPage } = await startResources();
@@ -26,7 +26,7 @@ test('a member uploads three files at once; links open them with the download ke
   assert.deepEqual(await rows.locator('td:nth-child(4)').allInnerTexts(), ['0 KB', '2 KB', '1 KB']);
   assert.deepEqual(await rows.locator('td:nth-child(2)').allInnerTexts(), ['Event', 'Event', 'Event']);
   assert.deepEqual(await rows.locator('td:nth-child(3)').allInnerTexts(), ['Mia Member', 'Mia Member', 'Mia Member']);
-  await screenshot(page, 'resources-files');
+  await checkPage(page, 'resources-files');
 
   const href = await page.getByRole('link', { name: '📄 map.txt' }).getAttribute('href');
   const link = new URL(href, server.url);

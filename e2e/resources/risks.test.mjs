@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { sendEventOps } from '../lib/server.mjs';
-import { screenshot } from '../lib/browser.mjs';
+import { checkPage } from '../lib/browser.mjs';
 import { addMember, answerNextDialog, startResources, stored, until } from './helpers.mjs';
 
 const { server, leadEvent, openPage } = await startResources();
@@ -21,6 +21,7 @@ test('a serious risk sorts first, and a decision from a task links back to that 
   await form.getByLabel('Probability').selectOption('high');
   await form.getByLabel('Impact').selectOption('high');
   await form.getByLabel('Mitigation / Plan B').fill('Move into the boat shed');
+  await checkPage(page, 'resources-risk-form');
   await form.getByRole('button', { name: 'Save' }).click();
   const rows = page.locator('[data-risk] b');
   await until(() => rows.allInnerTexts(), ['Storm at the harbour', 'Band arrives late']);
@@ -38,7 +39,7 @@ test('a serious risk sorts first, and a decision from a task links back to that 
   const logged = page.locator('tr', { hasText: 'Decision on Pick caterer' });
   await logged.getByText('Tasty Co').waitFor();
   assert.equal(await logged.locator('td').nth(2).innerText(), 'Ann Lead');
-  await screenshot(page, 'resources-risks');
+  await checkPage(page, 'resources-risks');
   await logged.getByRole('link', { name: 'Pick caterer' }).click();
   await page.getByRole('dialog', { name: 'Pick caterer' }).waitFor();
 });

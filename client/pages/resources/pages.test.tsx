@@ -1,10 +1,10 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
-import { makeState, task } from '../../model/testState';
-import type { StateParts } from '../../model/testState';
+import { makeState, task } from '../../testing/state';
+import type { StateParts } from '../../testing/state';
 import { toastList } from '../../service';
-import { openTestEvent, sentOps as sentMessages } from '../tasks/testStore';
+import { openTestEvent, sentOps } from '../../testing/store';
 import { BudgetPage } from './BudgetPage';
 import { FilesPage } from './FilesPage';
 import { RisksAndDecisionsPage } from './RisksAndDecisionsPage';
@@ -30,12 +30,6 @@ afterEach(() => {
   toastList.splice(0);
   vi.unstubAllGlobals();
 });
-
-/** Each operation once: the store sends what is not yet acknowledged again with every new one. */
-function sentOps(socket: Parameters<typeof sentMessages>[0]) {
-  const seen = new Set<string>();
-  return sentMessages(socket).filter((op) => !seen.has(op.cid) && seen.add(op.cid));
-}
 
 const json = (status: number, body: unknown) =>
   new Response(JSON.stringify(body), { status, headers: { 'content-type': 'application/json' } });

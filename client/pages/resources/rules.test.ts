@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { makeState, task } from '../../model/testState';
+import { makeState, task } from '../../testing/state';
 import type { BudgetItem, FileRecord, VendorRecord } from '../../model';
 import { toCsv } from '../../frame/kit/text';
 import { budgetCategories, budgetCsvRows, categoryBar, dueChip, newBudgetItem, sortedBudgetItems } from './budget';
