@@ -4,6 +4,7 @@ import { budgetItemCost, budgetSummary, dateFormatter, formatMoney, type BudgetI
 import { downloadFile, EmptyState, toCsv, useEvent } from '../../frame';
 import { budgetCategories, budgetCsvRows, categoryBar, dueChip, newBudgetItem, sortedBudgetItems } from './budget';
 import { BudgetItemForm } from './BudgetItemForm';
+import { NO_WRAP } from './fields';
 
 export function BudgetPage() {
   const { s, st, lead } = useEvent();
@@ -69,25 +70,29 @@ export function BudgetPage() {
             <div class="bar" role="progressbar" aria-label={c.name} aria-valuenow={Math.round(bar.pct)}>
               <div class="i" style={{ width: `${bar.pct}%`, background: bar.over ? 'var(--bad)' : undefined }} />
             </div>
-            <table class="t">
-              <tbody>
-                {c.items.map((b) => {
-                  const due = dueChip(b, now);
-                  return (
-                    <tr key={b.id} style={{ cursor: 'pointer' }} onClick={() => setEditing({ ...b })}>
-                      <td>
-                        {b.label}
-                        {vendorName(b.vendorId) && <div class="small muted">{vendorName(b.vendorId)}</div>}
-                      </td>
-                      <td>Planned {money(b.planned)}</td>
-                      <td>Cost {money(budgetItemCost(b))}</td>
-                      <td>Paid {money(b.paid)}</td>
-                      <td>{due && <span class={due.late ? 'chip bad' : 'chip'}>Due {day(due.at)}</span>}</td>
-                    </tr>
-                  );
-                })}
-              </tbody>
-            </table>
+            <div class="scroll-x">
+              <table class="t">
+                <tbody>
+                  {c.items.map((b) => {
+                    const due = dueChip(b, now);
+                    return (
+                      <tr key={b.id} style={{ cursor: 'pointer' }} onClick={() => setEditing({ ...b })}>
+                        <td>
+                          {b.label}
+                          {vendorName(b.vendorId) && <div class="small muted">{vendorName(b.vendorId)}</div>}
+                        </td>
+                        <td style={NO_WRAP}>Planned {money(b.planned)}</td>
+                        <td style={NO_WRAP}>Cost {money(budgetItemCost(b))}</td>
+                        <td style={NO_WRAP}>Paid {money(b.paid)}</td>
+                        <td style={NO_WRAP}>
+                          {due && <span class={due.late ? 'chip bad' : 'chip'}>Due {day(due.at)}</span>}
+                        </td>
+                      </tr>
+                    );
+                  })}
+                </tbody>
+              </table>
+            </div>
           </div>
         );
       })}

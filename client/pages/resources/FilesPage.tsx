@@ -2,6 +2,7 @@
 import { dateFormatter } from '../../model';
 import { EmptyState, eventHref, PersonName, useEvent } from '../../frame';
 import { eventFileUrl, toast, uploadEventFile } from '../../service';
+import { NO_WRAP } from './fields';
 import { fileAttachmentLabel, newestFirst, sizeText } from './files';
 
 /** One after the other, so the toasts come in the order chosen; a refusal does not stop the rest. */
@@ -47,7 +48,7 @@ export function FilesPage() {
         <div class="card scroll-x">
           <table class="t">
             <thead>
-              <tr>
+              <tr style={NO_WRAP}>
                 <th>Name</th>
                 <th>Attached To</th>
                 <th>By</th>
@@ -73,8 +74,8 @@ export function FilesPage() {
                   <td>
                     <PersonName id={f.by} s={s} />
                   </td>
-                  <td>{sizeText(f.size)}</td>
-                  <td>{f.ts ? day(f.ts) : ''}</td>
+                  <td style={NO_WRAP}>{sizeText(f.size)}</td>
+                  <td style={NO_WRAP}>{f.ts ? day(f.ts) : ''}</td>
                 </tr>
               ))}
             </tbody>

@@ -5,6 +5,7 @@ import { EmptyState, eventHref, PersonName, useEvent } from '../../frame';
 import { byScore, newRisk, riskGlyph, riskScore } from './risks';
 import { RiskForm } from './RiskForm';
 import { recordDecision } from './decisions';
+import { NO_WRAP } from './fields';
 
 export function RisksAndDecisionsPage() {
   const { s, st, me, lead } = useEvent();
@@ -36,7 +37,7 @@ export function RisksAndDecisionsPage() {
                 key={r.id}
                 class="row item"
                 data-risk={r.id}
-                style={lead ? { cursor: 'pointer' } : undefined}
+                style={{ flexWrap: 'nowrap', alignItems: 'flex-start', cursor: lead ? 'pointer' : undefined }}
                 onClick={lead ? () => setEditing({ ...r }) : undefined}
               >
                 <span>{riskGlyph(riskScore(r))}</span>
@@ -74,7 +75,7 @@ export function RisksAndDecisionsPage() {
           <div class="scroll-x">
             <table class="t">
               <thead>
-                <tr>
+                <tr style={NO_WRAP}>
                   <th>Decision</th>
                   <th>Selected</th>
                   <th>Approved By</th>
@@ -94,7 +95,7 @@ export function RisksAndDecisionsPage() {
                       <td>
                         <PersonName id={d.approvedBy} s={s} />
                       </td>
-                      <td>{d.ts ? when(d.ts) : ''}</td>
+                      <td style={NO_WRAP}>{d.ts ? when(d.ts) : ''}</td>
                       <td>{task && !task.del && <a href={eventHref(`task/${task.id}`)}>{task.title}</a>}</td>
                     </tr>
                   );

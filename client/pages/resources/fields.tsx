@@ -1,5 +1,8 @@
-// The labelled inputs of this area's forms.
+// The labelled inputs of this area's forms, and the style of table cells that stay whole.
 import type { ComponentChildren } from 'preact';
+
+/** Amounts, dates and column headings stay whole; a narrow window scrolls their table sideways. */
+export const NO_WRAP = { whiteSpace: 'nowrap', overflowWrap: 'normal' } as const;
 
 export function TextField(props: {
   label: string;
