@@ -70,7 +70,7 @@ export function BudgetPage() {
             <div class="bar" role="progressbar" aria-label={c.name} aria-valuenow={Math.round(bar.pct)}>
               <div class="i" style={{ width: `${bar.pct}%`, background: bar.over ? 'var(--bad)' : undefined }} />
             </div>
-            <div class="scroll-x">
+            <div class="scroll-x" tabIndex={0} role="region" aria-label={`${c.name} items`}>
               <table class="t">
                 <tbody>
                   {c.items.map((b) => {

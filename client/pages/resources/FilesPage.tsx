@@ -45,7 +45,7 @@ export function FilesPage() {
       {files.length === 0 ? (
         <EmptyState>Contracts, receipts, menus, seating charts and photos all live here.</EmptyState>
       ) : (
-        <div class="card scroll-x">
+        <div class="card scroll-x" tabIndex={0} role="region" aria-label="File library">
           <table class="t">
             <thead>
               <tr style={NO_WRAP}>

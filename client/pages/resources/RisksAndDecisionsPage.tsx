@@ -72,7 +72,7 @@ export function RisksAndDecisionsPage() {
         {decisions.length === 0 ? (
           <EmptyState>No decisions recorded.</EmptyState>
         ) : (
-          <div class="scroll-x">
+          <div class="scroll-x" tabIndex={0} role="region" aria-label="Decisions">
             <table class="t">
               <thead>
                 <tr style={NO_WRAP}>
