@@ -1,10 +1,10 @@
 // The budget page with 1,000 budget items and 200 vendors, and the file library
-// with 2,000 files, in Chromium: first render from another page to a painted
-// frame, median of 5, next to the same pages at a tenth of the size (the growth
+// with 2,000 files (which draws its newest rows first), in Chromium: first
+// render from another page to a painted frame, median of 5, next to the same pages at a tenth of the size (the growth
 // ratio shows whether the work stays near-linear). Asserts nothing. Needs the
 // built client and service.
 // Usage: node bench/run.mjs bench/client/resources.bench.ts
-import { signIn, startServer } from '../../e2e/lib/server.mjs';
+import { addMember, signIn, startServer } from '../../e2e/lib/server.mjs';
 import { seedEvent } from '../../e2e/lib/seed.mjs';
 import { launchBrowser, useToken } from '../../e2e/lib/browser.mjs';
 import { median } from '../median.mjs';
@@ -47,14 +47,26 @@ function moneyEvent(items: number, vendors: number) {
   };
 }
 
-/** Uploads `count` small files, eight at a time. */
+// The service allows one session 600 requests a minute: uploads are shared among members.
+const UPLOADS_PER_PERSON = 400;
+
+/** Uploads `count` small files, eight at a time, from enough members that none meets the request limit. */
 async function uploadFiles(server: Server, token: string, eventId: string, count: number) {
+  const people = Math.ceil(count / UPLOADS_PER_PERSON);
+  const tokens: string[] = [];
+  for (let p = 0; p < people; p++) {
+    const email = `up${p}.${eventId}@example.com`;
+    tokens.push((await addMember(server, token, eventId, email, `Uploader ${p}`, 'member')).token);
+  }
   for (let i = 0; i < count; i += 8) {
     await Promise.all(
       Array.from({ length: Math.min(8, count - i) }, (_, j) =>
         fetch(`${server.url}/api/events/${eventId}/upload?name=file-${i + j}.txt&attach=`, {
           method: 'POST',
-          headers: { authorization: `Bearer ${token}`, 'content-type': 'text/plain' },
+          headers: {
+            authorization: `Bearer ${tokens[Math.floor((i + j) / UPLOADS_PER_PERSON)]}`,
+            'content-type': 'text/plain',
+          },
           body: 'x'.repeat(100 + ((i + j) % 50) * 40),
         }).then((res) => res.arrayBuffer()),
       ),
@@ -84,9 +96,9 @@ async function measure(server: Server, page: Page, token: string, items: number,
   const { eventId } = await seedEvent(server, token, moneyEvent(items, vendors));
   await uploadFiles(server, token, eventId, files);
   const base = `#/e/${eventId}`;
-  // Every upload has reached this page's copy of the event before timing starts.
+  // Every upload has reached this page's copy of the event before timing starts: the last one is among the newest rows.
   await page.goto(`${server.url}/${base}/files`);
-  await page.waitForFunction((n) => document.querySelectorAll('tbody tr').length === n, files, { timeout: 120_000 });
+  await page.getByText(`file-${files - 1}.txt`).waitFor({ timeout: 120_000 });
   await timeRoute(page, `${base}/risks`, `!!document.querySelector('[data-risk], .empty')`);
   const budget: number[] = [];
   const library: number[] = [];
@@ -95,7 +107,7 @@ async function measure(server: Server, page: Page, token: string, items: number,
       await timeRoute(page, `${base}/budget`, `document.querySelectorAll('.card[data-category]').length === 8`),
     );
     await timeRoute(page, `${base}/risks`, `!!document.querySelector('[data-risk], .empty')`);
-    library.push(await timeRoute(page, `${base}/files`, `document.querySelectorAll('tbody tr').length === ${files}`));
+    library.push(await timeRoute(page, `${base}/files`, `document.querySelectorAll('tbody tr').length > 0`));
     await timeRoute(page, `${base}/risks`, `!!document.querySelector('[data-risk], .empty')`);
   }
   return { budget, library };

@@ -3,6 +3,8 @@ import { useRef, useState } from 'preact/hooks';
 import { budgetItemCost, budgetSummary, dateFormatter, formatMoney, type BudgetItem } from '../../model';
 import { downloadFile, EmptyState, toCsv, useEvent } from '../../frame';
 import { budgetCategories, budgetCsvRows, categoryBar, dueChip, newBudgetItem, sortedBudgetItems } from './budget';
+import type { BudgetCategory } from './budget';
+import { useGrowingList } from '../tasks/growingList';
 import { BudgetItemForm } from './BudgetItemForm';
 import { NO_WRAP } from './fields';
 
@@ -15,12 +17,6 @@ export function BudgetPage() {
   const totals = budgetSummary(s);
   const currency = s.meta.currency;
   const money = (n: number | null | undefined) => formatMoney(n, currency);
-  const day = dateFormatter();
-  const now = Date.now();
-  const vendorName = (id: string | null | undefined) => {
-    const v = id ? s.vendor[id] : undefined;
-    return v && !v.del ? v.name : '';
-  };
   const exportCsv = () => downloadFile('budget.csv', toCsv(budgetCsvRows(items, s.meta.tz)), 'text/csv');
 
   return (
@@ -57,46 +53,67 @@ export function BudgetPage() {
           save={(currency) => void st.patch('meta', 'main', { currency })}
         />
       </div>
-      {budgetCategories(items).map((c) => {
-        const bar = categoryBar(c);
-        return (
-          <div key={c.name} class="card col" data-category={c.name}>
-            <div class="row">
-              <h3 class="grow">{c.name}</h3>
-              <span>
-                {money(c.cost)} of {money(c.planned)}
-              </span>
-            </div>
-            <div class="bar" role="progressbar" aria-label={c.name} aria-valuenow={Math.round(bar.pct)}>
-              <div class="i" style={{ width: `${bar.pct}%`, background: bar.over ? 'var(--bad)' : undefined }} />
-            </div>
-            <div class="scroll-x" tabIndex={0} role="region" aria-label={`${c.name} items`}>
-              <table class="t">
-                <tbody>
-                  {c.items.map((b) => {
-                    const due = dueChip(b, now);
-                    return (
-                      <tr key={b.id} style={{ cursor: 'pointer' }} onClick={() => setEditing({ ...b })}>
-                        <td>
-                          {b.label}
-                          {vendorName(b.vendorId) && <div class="small muted">{vendorName(b.vendorId)}</div>}
-                        </td>
-                        <td style={NO_WRAP}>Planned {money(b.planned)}</td>
-                        <td style={NO_WRAP}>Cost {money(budgetItemCost(b))}</td>
-                        <td style={NO_WRAP}>Paid {money(b.paid)}</td>
-                        <td style={NO_WRAP}>
-                          {due && <span class={due.late ? 'chip bad' : 'chip'}>Due {day(due.at)}</span>}
-                        </td>
-                      </tr>
-                    );
-                  })}
-                </tbody>
-              </table>
-            </div>
-          </div>
-        );
-      })}
+      {budgetCategories(items).map((c) => (
+        <CategoryCard key={c.name} c={c} money={money} onOpen={(b) => setEditing({ ...b })} />
+      ))}
       {editing && <BudgetItemForm b={editing} onClose={() => setEditing(null)} />}
+    </div>
+  );
+}
+
+// A category of hundreds draws its first rows, and more as the reader scrolls.
+const ROWS_STEP = 20;
+
+function CategoryCard(props: {
+  c: BudgetCategory;
+  money: (n: number | null | undefined) => string;
+  onOpen: (b: BudgetItem) => void;
+}) {
+  const { s } = useEvent();
+  const { c, money } = props;
+  const { shown, more } = useGrowingList(c.items, ROWS_STEP);
+  const bar = categoryBar(c);
+  const day = dateFormatter();
+  const now = Date.now();
+  const vendorName = (id: string | null | undefined) => {
+    const v = id ? s.vendor[id] : undefined;
+    return v && !v.del ? v.name : '';
+  };
+  return (
+    <div class="card col" data-category={c.name}>
+      <div class="row">
+        <h3 class="grow">{c.name}</h3>
+        <span>
+          {money(c.cost)} of {money(c.planned)}
+        </span>
+      </div>
+      <div class="bar" role="progressbar" aria-label={c.name} aria-valuenow={Math.round(bar.pct)}>
+        <div class="i" style={{ width: `${bar.pct}%`, background: bar.over ? 'var(--bad)' : undefined }} />
+      </div>
+      <div class="scroll-x" tabIndex={0} role="region" aria-label={`${c.name} items`}>
+        <table class="t">
+          <tbody>
+            {shown.map((b) => {
+              const due = dueChip(b, now);
+              return (
+                <tr key={b.id} style={{ cursor: 'pointer' }} onClick={() => props.onOpen(b)}>
+                  <td>
+                    {b.label}
+                    {vendorName(b.vendorId) && <div class="small muted">{vendorName(b.vendorId)}</div>}
+                  </td>
+                  <td style={NO_WRAP}>Planned {money(b.planned)}</td>
+                  <td style={NO_WRAP}>Cost {money(budgetItemCost(b))}</td>
+                  <td style={NO_WRAP}>Paid {money(b.paid)}</td>
+                  <td style={NO_WRAP}>
+                    {due && <span class={due.late ? 'chip bad' : 'chip'}>Due {day(due.at)}</span>}
+                  </td>
+                </tr>
+              );
+            })}
+          </tbody>
+        </table>
+        {more}
+      </div>
     </div>
   );
 }

@@ -4,6 +4,7 @@ import { EmptyState, eventHref, PersonName, useEvent } from '../../frame';
 import { eventFileUrl, toast, uploadEventFile } from '../../service';
 import { NO_WRAP } from './fields';
 import { fileAttachmentLabel, newestFirst, sizeText } from './files';
+import { useGrowingList } from '../tasks/growingList';
 
 /** One after the other, so the toasts come in the order chosen; a refusal does not stop the rest. */
 async function uploadAll(eventId: string, files: File[]): Promise<void> {
@@ -17,9 +18,13 @@ async function uploadAll(eventId: string, files: File[]): Promise<void> {
   }
 }
 
+const ROWS_STEP = 60;
+
 export function FilesPage() {
   const { s, st, team } = useEvent();
   const files = newestFirst(s);
+  // A library of thousands draws the newest rows first and more as the reader scrolls.
+  const { shown, more } = useGrowingList(files, ROWS_STEP);
   const day = dateFormatter();
   return (
     <div>
@@ -57,7 +62,7 @@ export function FilesPage() {
               </tr>
             </thead>
             <tbody>
-              {files.map((f) => (
+              {shown.map((f) => (
                 <tr key={f.id}>
                   <td>
                     <a href={eventFileUrl(st.eid, f.id)} target="_blank" rel="noopener noreferrer">
@@ -80,6 +85,7 @@ export function FilesPage() {
               ))}
             </tbody>
           </table>
+          {more}
         </div>
       )}
     </div>
