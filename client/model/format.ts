@@ -118,18 +118,31 @@ export function countdownLabel(start: number, t: number = Date.now()): string {
   return `${hours} Hours ${minutes} Minutes Until Event`;
 }
 
+// Making a number format costs far more than using one, and a budget formats hundreds of amounts per render.
+const MONEY_FORMATS = new Map<string, Intl.NumberFormat | null>();
+
+function moneyFormat(currency: string): Intl.NumberFormat | null {
+  if (!MONEY_FORMATS.has(currency)) {
+    let format: Intl.NumberFormat | null = null;
+    try {
+      format = new Intl.NumberFormat(undefined, {
+        style: 'currency',
+        currency,
+        minimumFractionDigits: 0,
+        maximumFractionDigits: 0,
+      });
+    } catch {
+      // an invalid code: the dollar fallback
+    }
+    MONEY_FORMATS.set(currency, format);
+  }
+  return MONEY_FORMATS.get(currency)!;
+}
+
 export function formatMoney(amount: number | null | undefined, currency?: string | null): string {
   const value = isNumber(amount) ? amount : 0;
-  try {
-    return new Intl.NumberFormat(undefined, {
-      style: 'currency',
-      currency: currency || 'USD',
-      minimumFractionDigits: 0,
-      maximumFractionDigits: 0,
-    }).format(value);
-  } catch {
-    return `$${roundHalfUp(value)}`;
-  }
+  const format = moneyFormat(currency || 'USD');
+  return format ? format.format(value) : `$${roundHalfUp(value)}`;
 }
 
 /** A day's long heading ("Saturday, June 14") in device-local time, for the agenda, the run sheet and My Day. */
