@@ -6,6 +6,7 @@
 
 #include "api/api.hpp"
 #include "auth/auth.hpp"
+#include "core/ticker.hpp"
 #include "event/hub.hpp"
 #include "event/sweeper.hpp"
 #include "mail/mail_drop.hpp"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
     hub.loadAll();
     hub.setMailDrop(&mail);
     qv::Sweeper sweeper(hub, repo);
+    qv::Ticker presence(qv::kPresenceEvery, [&] { hub.flushPresence(); });
     qv::ApiConfig config;
     config.extraOrigins = o.origins;
     config.clientDir = o.client;

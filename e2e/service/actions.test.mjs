@@ -170,10 +170,13 @@ test('check-in by token finds the guest of this event only and says when it was 
   ]);
   elsewhere.close();
 
-  const viewer = await joinAs(server, lead, 'viewer-door@example.com', 'viewer');
-  const viewerSocket = (await connect(server, lead.eventId, viewer.token)).socket;
-  assert.equal((await act(viewerSocket, 'g2', { name: 'checkin' })).ok, false);
-  viewerSocket.close();
+  for (const role of ['viewer', 'vendor']) {
+    const person = await joinAs(server, lead, `${role}-door@example.com`, role);
+    const personSocket = (await connect(server, lead.eventId, person.token)).socket;
+    const refused = await act(personSocket, 'g2', { name: 'checkin' });
+    assert.deepEqual([refused.ok, refused.error], [false, 'You are not allowed to do this.'], role);
+    personSocket.close();
+  }
   socket.close();
 });
 

@@ -4,8 +4,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { startServer, api, signInUser } from '../lib/server.mjs';
-import { leadWithEvent, connect, joinAs } from './helpers.mjs';
+import { startServer, api, sendOps, signInUser } from '../lib/server.mjs';
+import { leadWithEvent, connect, joinAs, snapshot } from './helpers.mjs';
 
 let server;
 let lead;
@@ -135,4 +135,65 @@ test('an upload over the limit is refused readably for the desktop page, with th
   }
   const ok = await upload(lead.token, lead.eventId, 'x', { origin: 'quorvel://localhost' });
   assert.equal(ok.allowOrigin, 'quorvel://localhost');
+});
+
+test('a chat file follows the room of the message that carries it, in snapshots and downloads', async () => {
+  const ann = await joinAs(server, lead, 'ann.dm@example.com', 'member');
+  const bob = await joinAs(server, lead, 'bob.dm@example.com', 'member');
+  const guest = await joinAs(server, lead, 'gil.dm@example.com', 'guest');
+  const viewer = await joinAs(server, lead, 'vic.dm@example.com', 'viewer');
+  const up = await upload(ann.token, lead.eventId, 'just for bob', { attach: 'message:' });
+  assert.equal(up.status, 200);
+  const fileId = up.body.id;
+  const downloads = async () => {
+    const codes = {};
+    for (const [who, person] of Object.entries({ ann, bob, lead, guest, viewer })) {
+      const res = await fetch(fileUrl(lead.eventId, fileId, person.downloadKey));
+      await res.arrayBuffer();
+      codes[who] = res.status;
+    }
+    return codes;
+  };
+  assert.deepEqual(await downloads(), { ann: 200, bob: 404, lead: 404, guest: 404, viewer: 404 }, 'before its message');
+
+  const { socket } = await connect(server, lead.eventId, ann.token);
+  const room = `dm:${ann.user.id}:${bob.user.id}`;
+  const [posted] = await sendOps(socket, [
+    { op: 'put', kind: 'message', id: 'meWithFile', data: { room, text: '📎 a.txt', files: [fileId] } },
+  ]);
+  assert.equal(posted.ok, true);
+  socket.close();
+  assert.deepEqual(await downloads(), { ann: 200, bob: 200, lead: 404, guest: 404, viewer: 404 }, 'in a direct room');
+  for (const [person, sees] of [
+    [bob, true],
+    [lead, false],
+    [guest, false],
+  ]) {
+    const snap = await snapshot(server, lead.eventId, person.token);
+    assert.equal(fileId in snap.state.file, sees);
+  }
+  const bobSnap = await snapshot(server, lead.eventId, bob.token);
+  assert.deepEqual(bobSnap.state.file[fileId].attach, { kind: 'message', id: 'meWithFile' });
+});
+
+test('a file name that is not UTF-8 is refused readably, and nobody is disconnected', async () => {
+  const watcher = await joinAs(server, lead, 'utf8.watch@example.com', 'member');
+  const { socket } = await connect(server, lead.eventId, watcher.token);
+  const res = await fetch(`${server.url}/api/events/${lead.eventId}/upload?name=bad%FF%C3name&attach=message%3A`, {
+    method: 'POST',
+    headers: { authorization: `Bearer ${watcher.token}`, 'content-type': 'text/plain' },
+    body: 'x',
+  });
+  assert.deepEqual(
+    { status: res.status, body: await res.json() },
+    {
+      status: 400,
+      body: { error: 'The file name is not valid text (UTF-8).' },
+    },
+  );
+  const [put] = await sendOps(socket, [
+    { op: 'put', kind: 'message', id: 'meStill', data: { room: 'event', text: 'still here' } },
+  ]);
+  assert.equal(put.ok, true, 'the socket still works');
+  socket.close();
 });

@@ -4,24 +4,25 @@
 #include <cctype>
 #include <cmath>
 
+#include "core/numbers.hpp"
+#include "core/text.hpp"
 #include "rules.hpp"
 
 namespace qv {
 
 namespace {
 
-bool finite(const json& v) {
-  return v.is_number() && std::isfinite(v.get<double>());
-}
+constexpr double kMaxBudget = 1e12;
 
 }  // namespace
 
 Answer EventsApi::create(const SignedIn& who, const json& body) {
   const json title = body.value("title", json());
-  if (!title.is_string() || title.get<std::string>().empty() || title.get<std::string>().size() > 200)
+  if (!title.is_string() || title.get<std::string>().empty() || charCount(title.get<std::string>()) > 200)
     return Answer::error(400, "Give the event a name.");
   const json start = body.value("start", json()), end = body.value("end", json());
-  if (!finite(start) || !finite(end)) return Answer::error(400, "Choose a date and start time.");
+  if (!numberIn(start, kMinInstant, kMaxInstant) || !numberIn(end, kMinInstant, kMaxInstant))
+    return Answer::error(400, "Choose a date and start time.");
   if (end.get<double>() < start.get<double>()) return Answer::error(400, "The end must not be before the start.");
   std::string tz = body.value("tz", json()).is_string() ? body["tz"].get<std::string>() : "";
   if (!rules::knownZone(tz)) tz = "UTC";
@@ -31,6 +32,8 @@ Answer EventsApi::create(const SignedIn& who, const json& body) {
       !std::all_of(currency.begin(), currency.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
     currency = "USD";
   const json budget = body.value("budgetTotal", json());
+  if (budget.is_number() && !numberIn(budget, -kMaxBudget, kMaxBudget))
+    return Answer::error(400, "Invalid value for budgetTotal.");
   const std::string type = body.value("type", json()).is_string() && !body["type"].get<std::string>().empty()
                                ? body["type"].get<std::string>()
                                : "Custom";
@@ -41,7 +44,7 @@ Answer EventsApi::create(const SignedIn& who, const json& body) {
                {"tz", tz},
                {"venue", body.value("venue", json()).is_string() ? body["venue"] : json("")},
                {"currency", currency},
-               {"budgetTotal", finite(budget) && budget.get<double>() >= 0 ? budget : json(0)}};
+               {"budgetTotal", budget.is_number() && budget.get<double>() >= 0 ? budget : json(0)}};
   StartingPlan plan;
   if (auto refused = templates_.startFrom(who.user, body, std::move(meta), plan)) return *refused;
   return Answer::ok({{"id", hub_.createEvent(who.user, std::move(plan.meta), plan.records)}});

@@ -11,6 +11,7 @@
 #include "core/text.hpp"
 #include "event/ops.hpp"
 #include "event/rights.hpp"
+#include "event/visibility.hpp"
 #include "rules.hpp"
 
 namespace qv {
@@ -20,13 +21,9 @@ namespace {
 constexpr size_t kMaxName = 200;
 constexpr size_t kMaxType = 100;
 
-// Cuts at a character boundary so the name stays valid UTF-8.
-std::string cutUtf8(const std::string& s, size_t max) {
-  if (s.size() <= max) return s;
-  size_t end = max;
-  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
-  return s.substr(0, end);
-}
+// Chat attachments are open to every member, guests and viewers included:
+// what one person may keep there is bounded.
+constexpr int64_t kChatFilesQuota = 100LL << 20;
 
 // Writes and flushes the bytes, then moves them into place.
 bool writeDurably(const std::filesystem::path& target, const std::string& bytes) {
@@ -59,7 +56,19 @@ struct Attach {
   std::optional<Answer> refused;
 };
 
-Attach attachOf(const EventDoc& doc, const json* member, const std::string& raw) {
+int64_t chatBytesOf(const EventDoc& doc, const std::string& userId) {
+  int64_t total = 0;
+  for (auto& [id, f] : doc.state.at("file").items()) {
+    const json attach = f.value("attach", json());
+    if (f.value("del", false) || textField(f, "by") != userId || !attach.is_object() ||
+        textField(attach, "kind") != "message")
+      continue;
+    total += f.value("size", int64_t(0));
+  }
+  return total;
+}
+
+Attach attachOf(const EventDoc& doc, const json* member, const std::string& raw, size_t size) {
   const Attach forbidden{json(), Answer::error(403, "You cannot add files here.")};
   if (raw.empty()) return isTeam(member) ? Attach{} : forbidden;
   const auto colon = raw.find(':');
@@ -70,6 +79,9 @@ Attach attachOf(const EventDoc& doc, const json* member, const std::string& raw)
     const json* task = doc.live("task", id);
     if (!task || !canUpdateTask(doc, member, *task)) return forbidden;
   }
+  if (kind == "message" && chatBytesOf(doc, textField(*member, "userId")) + int64_t(size) > kChatFilesQuota)
+    return {json(), Answer::error(413, "You have used your " + std::to_string(kChatFilesQuota >> 20) +
+                                           " MB for chat files in this event.")};
   if (kind == "budget" && !isLead(member)) return forbidden;
   if (kind == "budget" && !id.empty() && !isSafeId(id)) return {json(), Answer::error(400, "Unknown attachment.")};
   return {json{{"kind", kind}, {"id", kind == "message" ? "" : id}}, std::nullopt};
@@ -80,7 +92,7 @@ Attach attachOf(const EventDoc& doc, const json* member, const std::string& raw)
 std::string uploadName(const std::string& raw) {
   std::string name = raw.substr(raw.find_last_of("/\\") == std::string::npos ? 0 : raw.find_last_of("/\\") + 1);
   std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-  name = cutUtf8(trimmed(name), kMaxName);
+  name = firstChars(trimmed(name), kMaxName);
   return name.empty() ? "file" : name;
 }
 
@@ -119,12 +131,14 @@ Answer EventFiles::tooLarge() const {
 
 Answer EventFiles::upload(const std::string& eventId, const User& user, const HttpRequest& req) {
   if (req.body.size() > limit_) return tooLarge();
+  const std::string rawName = queryParam(req.query, "name");
+  if (!validUtf8(rawName)) return Answer::error(400, "The file name is not valid text (UTF-8).");
   std::optional<Answer> refused;
   const std::string attach = queryParam(req.query, "attach");
   auto check = [&](const EventDoc& doc) -> Attach {
     const json* m = doc.member(user.id);
     if (!m) return {json(), Answer::error(404, "Not found.")};
-    return attachOf(doc, m, attach);
+    return attachOf(doc, m, attach, req.body.size());
   };
   Attach first;
   if (!hub_.read(eventId, [&](const EventDoc& doc) { first = check(doc); })) return Answer::error(404, "Not found.");
@@ -138,7 +152,7 @@ Answer EventFiles::upload(const std::string& eventId, const User& user, const Ht
 
   const int64_t ts = nowMs();
   json record = {{"id", fileId},
-                 {"name", uploadName(queryParam(req.query, "name"))},
+                 {"name", uploadName(rawName)},
                  {"type", uploadType(req.header("content-type"))},
                  {"size", static_cast<int64_t>(req.body.size())},
                  {"ts", ts},
@@ -165,7 +179,8 @@ HttpResponse EventFiles::download(const std::string& eventId, const std::string&
   HttpResponse res;
   json record;
   hub_.read(eventId, [&](const EventDoc& doc) {
-    if (doc.member(user.id) && doc.live("file", fileId)) record = *doc.live("file", fileId);
+    const json* file = doc.live("file", fileId);
+    if (file && viewOf(doc, "file", *file, doc.member(user.id))) record = *file;
   });
   std::ifstream in(dir_ / eventId / fileId, std::ios::binary);
   if (record.is_null() || !in) {

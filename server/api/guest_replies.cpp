@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/numbers.hpp"
 #include "core/secrets.hpp"
 #include "core/text.hpp"
 #include "event/ops.hpp"
@@ -24,7 +25,7 @@ json picked(const json& rec, std::initializer_list<const char*> fields) {
 }
 
 int64_t numberOr(const json& v, int64_t fallback) {
-  return v.is_number() ? v.get<int64_t>() : fallback;
+  return wholeIn(v, 0, 1'000'000).value_or(fallback);
 }
 
 // The guest's changes as a patch, or the refusal text.
@@ -38,18 +39,15 @@ std::variant<json, std::string> replyPatch(const json& guest, const json& body) 
   }
   for (const char* f : {"adults", "children"}) {
     if (!body.contains(f) || body[f].is_null()) continue;
-    const json& v = body[f];
-    const bool whole =
-        v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() == std::floor(v.get<double>());
-    if (!whole || v.get<double>() < 0 || v.get<double>() > 50)
-      return std::string("Party size must be a whole number from 0 to 50.");
-    patch[f] = static_cast<int64_t>(v.get<double>());
+    auto size = wholeIn(body[f], 0, 50);
+    if (!size) return std::string("Party size must be a whole number from 0 to 50.");
+    patch[f] = *size;
   }
   for (const char* f : {"meal", "dietary"}) {
     if (!body.contains(f) || body[f].is_null()) continue;
     if (!body[f].is_string()) return "Invalid value for " + std::string(f) + ".";
     std::string text = trimmed(body[f].get<std::string>());
-    if (text.size() > kMaxAnswerText) return "Invalid value for " + std::string(f) + ".";
+    if (charCount(text) > kMaxAnswerText) return "Invalid value for " + std::string(f) + ".";
     patch[f] = text;
   }
   return patch;

@@ -1,6 +1,8 @@
 #include "api/invites.hpp"
 
+#include "core/numbers.hpp"
 #include "core/secrets.hpp"
+#include "core/text.hpp"
 #include "doc/event_doc.hpp"
 #include "rules.hpp"
 
@@ -10,13 +12,6 @@ namespace {
 const char* kGone = "This invitation is not valid any more.";
 constexpr int64_t kDayMs = 86'400'000;
 constexpr size_t kMaxOpen = 100;
-
-std::optional<int64_t> wholeNumber(const json& v) {
-  if (v.is_number_integer()) return v.get<int64_t>();
-  if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<int64_t>(v.get<double>())))
-    return static_cast<int64_t>(v.get<double>());
-  return std::nullopt;
-}
 }  // namespace
 
 Answer Invitations::list(const std::string& eventId, const User& user, int64_t now) {
@@ -34,13 +29,12 @@ Answer Invitations::create(const std::string& eventId, const User& user, const j
   const json role = body.value("role", json());
   if (!role.is_string() || !isRoleId(role)) return Answer::error(400, "Choose a role.");
   if (role == "admin" && mine != "admin") return Answer::error(403, "Only administrators can invite administrators.");
-  auto days = wholeNumber(body.value("days", json()));
-  if (!days || *days < 1 || *days > 365) return Answer::error(400, "Days must be a whole number from 1 to 365.");
-  auto maxUses = wholeNumber(body.value("maxUses", json()));
-  if (!maxUses || *maxUses < 1 || *maxUses > 1000)
-    return Answer::error(400, "Maximum uses must be a whole number from 1 to 1000.");
+  auto days = wholeIn(body.value("days", json()), 1, 365);
+  if (!days) return Answer::error(400, "Days must be a whole number from 1 to 365.");
+  auto maxUses = wholeIn(body.value("maxUses", json()), 1, 1000);
+  if (!maxUses) return Answer::error(400, "Maximum uses must be a whole number from 1 to 1000.");
   const json label = body.value("label", json(""));
-  if (!label.is_string() || label.get<std::string>().size() > 100)
+  if (!label.is_string() || charCount(label.get<std::string>()) > 100)
     return Answer::error(400, "Invalid value for label.");
   size_t open = 0;
   for (const auto& i : repo_.invitesOf(eventId)) open += !i.revoked && i.exp > now;

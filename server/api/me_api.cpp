@@ -11,11 +11,11 @@ Answer MeApi::update(const SignedIn& who, const json& body) {
     if (!body["name"].is_string()) return Answer::error(400, "Invalid value for name.");
     std::string name = trimmed(body["name"]);
     if (name.empty()) return Answer::error(400, "Enter your name.");
-    if (name.size() > 100) return Answer::error(400, "Invalid value for name.");
+    if (charCount(name) > 100) return Answer::error(400, "Invalid value for name.");
     user.name = name;
   }
   if (body.contains("phone")) {
-    if (!body["phone"].is_string() || body["phone"].get<std::string>().size() > 40)
+    if (!body["phone"].is_string() || charCount(body["phone"].get<std::string>()) > 40)
       return Answer::error(400, "Invalid value for phone.");
     user.phone = trimmed(body["phone"]);
   }

@@ -57,12 +57,14 @@ Answer EventTemplates::save(const std::string& eventId, const User& user, const 
       }))
     return Answer::error(404, "Not found.");
   if (!lead) return Answer::error(403, "Only coordinators can save templates.");
-  if (clean.empty() || clean.size() > kMaxTemplateName) return Answer::error(400, "Give the template a name.");
+  if (clean.empty() || charCount(clean) > kMaxTemplateName) return Answer::error(400, "Give the template a name.");
   return Answer::ok({{"id", store_.saveTemplate(user.id, clean, plan)}});
 }
 
 std::optional<Answer> EventTemplates::startFrom(const User& user, const json& body, json meta, StartingPlan& plan) {
-  const int64_t start = meta.value("start", json(0)).is_number() ? meta["start"].get<int64_t>() : 0;
+  // The caller checked `start` is an instant in range.
+  const int64_t start =
+      meta.value("start", json(0)).is_number() ? static_cast<int64_t>(meta["start"].get<double>()) : 0;
   const std::string tz = meta.value("tz", std::string("UTC"));
   if (given(body, "fromEvent")) {
     const json from = body["fromEvent"];

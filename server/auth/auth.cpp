@@ -87,7 +87,7 @@ Answer Auth::verify(const json& body, int64_t now) {
   if (!user) {
     std::string name = body.contains("name") && body["name"].is_string() ? trimmed(body["name"]) : "";
     if (name.empty()) name = email->substr(0, email->find('@'));
-    if (name.size() > 100) name = name.substr(0, 100);
+    name = firstChars(name, 100);
     user = repo_.createUser(*email, name);
   }
   const std::string token = newSecret();

@@ -13,7 +13,14 @@ namespace qv {
 struct EventCommit {
   std::vector<RecordKey> records;
   std::vector<json> feed;
-  std::vector<std::pair<std::string, json>> cids;
+  struct Result {
+    std::string userId, cid;
+    int64_t at;
+    json result;
+  };
+  std::vector<Result> results;                       // remembered operation results
+  std::vector<UserCid> resultsDropped;               // remembered results pushed out by newer ones
+  int64_t resultsExpireBefore = 0;                   // remembered results older than this are forgotten
   std::vector<std::pair<std::string, json>> notifs;  // owner → notification
   int64_t feedDropBelow = 0;                         // feed entries with a smaller seq fall out
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "doc/op_results.hpp"
 
 namespace qv {
 
@@ -40,7 +41,7 @@ struct EventDoc {
   json state;                                       // {"meta": {...}, "task": {...}, ...}
   std::map<std::string, FieldMarks> marks;          // "kind/id" → field → mark
   std::deque<json> feed;                            // oldest first, at most kFeedKeep
-  std::unordered_map<std::string, json> cids;       // remembered results by cid
+  OpResults results;                                // of applied operations, per person
   std::map<std::string, std::vector<json>> notifs;  // user id → newest first
 
   static EventDoc fresh(const std::string& id, json meta);

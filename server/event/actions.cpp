@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/numbers.hpp"
 #include "core/secrets.hpp"
 #include "event/notices.hpp"
 #include "event/rights.hpp"
@@ -78,12 +79,9 @@ class Action {
 
   std::optional<std::string> ripple() {
     if (!doc_.live("schedule", id_)) return kGone;
-    const json& mins = data_.value("mins", json());
-    const bool whole =
-        mins.is_number() && std::isfinite(mins.get<double>()) && mins.get<double>() == std::floor(mins.get<double>());
-    if (!whole || mins.get<double>() == 0 || std::fabs(mins.get<double>()) > kMaxRippleMins)
-      return "Enter a whole number of minutes between -10080 and 10080, other than 0.";
-    const int delay = static_cast<int>(mins.get<double>());
+    const auto mins = wholeIn(data_.value("mins", json()), -kMaxRippleMins, kMaxRippleMins);
+    if (!mins || *mins == 0) return "Enter a whole number of minutes between -10080 and 10080, other than 0.";
+    const int delay = static_cast<int>(*mins);
     const json preview = rules::cascadeScheduleDelay(doc_.state, id_, delay);
     const auto items = rules::rippleItems(doc_.state, id_, delay, now_);
     for (const auto& item : items)
@@ -108,8 +106,9 @@ class Action {
   }
 
   std::optional<std::string> checkin() {
-    const std::string role = textField(*doc_.member(actor_), "role");
-    if (role == "guest" || role == "viewer" || rules::roleLevel(role) == 0) return "You are not allowed to do this.";
+    // "Someone of the event team" checks guests in: team members and leads,
+    // not vendors, guests or viewers.
+    if (!isTeam(doc_.member(actor_))) return "You are not allowed to do this.";
     const std::string token = textField(data_, "token");
     const json* guest = nullptr;
     if (token.empty()) {
@@ -122,11 +121,10 @@ class Action {
     const bool already = guest->contains("checkedIn") && !(*guest)["checkedIn"].is_null();
     result_["already"] = already;
     result_["guest"] = textField(*guest, "name");
-    const json& adults = guest->value("adults", json());
-    const json& children = guest->value("children", json());
-    const double party =
-        (adults.is_number() ? adults.get<double>() : 1) + (children.is_number() ? children.get<double>() : 0);
-    result_["party"] = party == std::floor(party) ? json(static_cast<int64_t>(party)) : json(party);
+    // Party sizes are counted whole; a value stored out of range counts as absent.
+    const auto adults = wholeIn(guest->value("adults", json()), 0, 100'000);
+    const auto children = wholeIn(guest->value("children", json()), 0, 100'000);
+    result_["party"] = adults.value_or(1) + children.value_or(0);
     result_["table"] = guest->value("table", json()).is_null() ? json("") : (*guest)["table"];
     if (already) return std::nullopt;
     json next = *guest;

@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+#include "core/numbers.hpp"
+#include "core/text.hpp"
 #include "rules.hpp"
 
 namespace qv {
@@ -15,10 +17,22 @@ namespace {
 
 enum class Type { Number, Text, Flag, List, Record };
 
+// Every number field has a range, so that no rule meets a value it cannot
+// add to or convert (start 1e300 overflowed the calendar and date maths).
+struct Range {
+  double min, max;
+};
+constexpr Range kInstant{static_cast<double>(kMinInstant), static_cast<double>(kMaxInstant)};
+constexpr Range kMinutes{0, 10 * 366 * 24 * 60};  // ten years
+constexpr Range kMoney{-1e12, 1e12};
+constexpr Range kCount{0, 100'000};
+constexpr Range kPosition{-1e9, 1e9};
+
 struct FieldRule {
   const char* name;
   Type type;
   std::vector<const char*> allowed = {};  // enumeration, when not empty
+  Range range = kPosition;                // numbers only
 };
 
 const std::vector<const char*> kTaskStatus = {"not_started",       "pending",   "in_progress", "blocked",
@@ -29,13 +43,13 @@ const std::map<std::string, std::vector<FieldRule>>& rulesByKind() {
       {"meta",
        {{"title", Type::Text},
         {"type", Type::Text},
-        {"start", Type::Number},
-        {"end", Type::Number},
+        {"start", Type::Number, {}, kInstant},
+        {"end", Type::Number, {}, kInstant},
         {"tz", Type::Text},
         {"venue", Type::Text},
         {"address", Type::Text},
         {"currency", Type::Text},
-        {"budgetTotal", Type::Number},
+        {"budgetTotal", Type::Number, {}, kMoney},
         {"policy", Type::Record},
         {"guestInfo", Type::Text}}},
       {"task",
@@ -52,9 +66,9 @@ const std::map<std::string, std::vector<FieldRule>>& rulesByKind() {
         {"needsApproval", Type::Flag},
         {"approverId", Type::Text},
         {"proofIds", Type::List},
-        {"due", Type::Number},
-        {"start", Type::Number},
-        {"estMins", Type::Number},
+        {"due", Type::Number, {}, kInstant},
+        {"start", Type::Number, {}, kInstant},
+        {"estMins", Type::Number, {}, kMinutes},
         {"checklist", Type::List},
         {"assignments", Type::List},
         {"deps", Type::List},
@@ -67,7 +81,7 @@ const std::map<std::string, std::vector<FieldRule>>& rulesByKind() {
         {"description", Type::Text},
         {"ownerId", Type::Text},
         {"memberIds", Type::List},
-        {"order", Type::Number}}},
+        {"order", Type::Number, {}, kPosition}}},
       {"member",
        {{"role", Type::Text, {"admin", "coordinator", "member", "vendor", "guest", "viewer"}},
         {"title", Type::Text},
@@ -75,8 +89,8 @@ const std::map<std::string, std::vector<FieldRule>>& rulesByKind() {
         {"prefs", Type::Record}}},
       {"schedule",
        {{"title", Type::Text},
-        {"start", Type::Number},
-        {"end", Type::Number},
+        {"start", Type::Number, {}, kInstant},
+        {"end", Type::Number, {}, kInstant},
         {"status", Type::Text, {"planned", "live", "done", "cancelled"}},
         {"ownerId", Type::Text},
         {"after", Type::Text},
@@ -86,15 +100,15 @@ const std::map<std::string, std::vector<FieldRule>>& rulesByKind() {
       {"guest",
        {{"name", Type::Text},
         {"rsvp", Type::Text, {"invited", "accepted", "declined", "maybe", "no_response"}},
-        {"adults", Type::Number},
-        {"children", Type::Number},
+        {"adults", Type::Number, {}, kCount},
+        {"children", Type::Number, {}, kCount},
         {"table", Type::Text}}},
       {"announcement",
        {{"title", Type::Text},
         {"body", Type::Text},
         {"priority", Type::Text, {"normal", "important", "urgent", "critical"}},
         {"audience", Type::Record},
-        {"expires", Type::Number}}},
+        {"expires", Type::Number, {}, kInstant}}},
       {"message", {{"room", Type::Text}, {"text", Type::Text}, {"important", Type::Flag}, {"pinned", Type::Flag}}},
       {"comment", {{"taskId", Type::Text}, {"text", Type::Text}}},
       {"decision", {{"taskId", Type::Text}, {"title", Type::Text}}},
@@ -120,7 +134,7 @@ bool hasType(const json& v, Type t) {
 }
 
 bool textTooLong(const json& v) {
-  if (v.is_string()) return v.get_ref<const std::string&>().size() > kMaxText;
+  if (v.is_string()) return charCount(v.get_ref<const std::string&>()) > kMaxText;
   if (v.is_array() || v.is_object())
     return std::any_of(v.begin(), v.end(), [](const json& x) { return textTooLong(x); });
   return false;
@@ -157,6 +171,7 @@ std::optional<std::string> validateFields(const std::string& kind, const json& d
       auto f = data.find(rule.name);
       if (f == data.end() || f->is_null()) continue;
       if (!hasType(*f, rule.type)) return invalid(rule.name);
+      if (rule.type == Type::Number && !numberIn(*f, rule.range.min, rule.range.max)) return invalid(rule.name);
       if (!rule.allowed.empty() &&
           std::none_of(rule.allowed.begin(), rule.allowed.end(), [&](const char* a) { return *f == a; }))
         return invalid(rule.name);
@@ -164,6 +179,10 @@ std::optional<std::string> validateFields(const std::string& kind, const json& d
   }
   for (auto& [field, value] : data.items())
     if (textTooLong(value)) return invalid(field);
+  if (kind == "task" && data.contains("recur") && data["recur"].is_object()) {
+    const json& every = data["recur"].value("everyDays", json());
+    if (!every.is_null() && !numberIn(every, 0, 3660)) return invalid("recur");
+  }
   if (kind == "task" && data.contains("checklist") && data["checklist"].is_array())
     for (const auto& item : data["checklist"])
       if (!item.is_object() || !item.contains("id") || !item["id"].is_string()) return invalid("checklist");

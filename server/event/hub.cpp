@@ -142,18 +142,27 @@ bool Hub::join(const std::string& eventId, const User& user, const std::string& 
   return true;
 }
 
-bool Hub::store(Room& r, const EventCommit& commit) {
-  if (commit.records.empty() && commit.cids.empty() && commit.feed.empty() && commit.notifs.empty()) return true;
+bool Hub::store(Room& r, const EventCommit& commit, const std::vector<PeerPtr>& senders) {
+  if (commit.records.empty() && commit.results.empty() && commit.feed.empty() && commit.notifs.empty()) return true;
+  bool storageFailed = false;
   try {
     repo_.commit(r.doc, commit);
     return true;
+  } catch (const DbError&) {
+    storageFailed = true;
   } catch (const std::exception&) {
-    // Nothing of the change is kept: the stored state is the truth.
-    if (auto doc = repo_.loadEvent(r.doc.id)) r.doc = std::move(*doc);
-    for (auto& p : r.peers) p->close(kCloseStoreFailed, "Could not store the change");
-    r.peers.clear();
-    return false;
+    // The change itself could not be written (the edges check texts for
+    // this): it is dropped; only its senders wait for an answer, so only
+    // they are closed, to send again.
   }
+  // Nothing of the change is kept: the stored state is the truth.
+  if (auto doc = repo_.loadEvent(r.doc.id)) r.doc = std::move(*doc);
+  const std::vector<PeerPtr>& closing = storageFailed ? r.peers : senders;
+  for (auto& p : closing) p->close(kCloseStoreFailed, "Could not store the change");
+  std::erase_if(r.peers, [&](const PeerPtr& p) {
+    return storageFailed || std::find(senders.begin(), senders.end(), p) != senders.end();
+  });
+  return false;
 }
 
 void Hub::publish(Room& r, const OpsOutcome& out) {
@@ -206,9 +215,17 @@ json Hub::online(const Room& r) {
   return people;
 }
 
-void Hub::sendPresence(Room& r) {
-  const std::string text = json{{"t", "presence"}, {"online", online(r)}}.dump();
-  for (auto& p : r.peers) p->send(text);
+void Hub::flushPresence() {
+  for (auto& r : allRooms()) {
+    std::lock_guard lock(r->mu);
+    if (!r->presenceDue) continue;
+    r->presenceDue = false;
+    json people = online(*r);
+    if (people == r->onlineSent) continue;
+    r->onlineSent = people;
+    const std::string text = json{{"t", "presence"}, {"online", std::move(people)}}.dump();
+    for (auto& p : r->peers) p->send(text);
+  }
 }
 
 void Hub::dropUserSockets(Room& r, const std::string& userId, bool sayRemoved) {
@@ -220,7 +237,7 @@ void Hub::dropUserSockets(Room& r, const std::string& userId, bool sayRemoved) {
     any = true;
   }
   std::erase_if(r.peers, [&](const PeerPtr& p) { return p->userId == userId; });
-  if (any) sendPresence(r);
+  if (any) r.presenceDue = true;
 }
 
 int Hub::connect(const std::string& eventId, const PeerPtr& peer) {
@@ -229,8 +246,13 @@ int Hub::connect(const std::string& eventId, const PeerPtr& peer) {
   std::lock_guard lock(r->mu);
   if (r->deleted) return kCloseNoEvent;
   if (!r->doc.member(peer->userId)) return kCloseNoAccess;
+  const auto mine =
+      std::count_if(r->peers.begin(), r->peers.end(), [&](const PeerPtr& p) { return p->userId == peer->userId; });
+  if (static_cast<size_t>(mine) >= kMaxSocketsPerUser) return kCloseTooMany;
   r->peers.push_back(peer);
-  sendPresence(*r);
+  // The new socket hears who is online at once; the others with the next round.
+  peer->send(json{{"t", "presence"}, {"online", online(*r)}}.dump());
+  r->presenceDue = true;
   return 0;
 }
 
@@ -240,7 +262,7 @@ void Hub::disconnect(const std::string& eventId, const PeerPtr& peer) {
   std::lock_guard lock(r->mu);
   auto before = r->peers.size();
   std::erase(r->peers, peer);
-  if (r->peers.size() != before) sendPresence(*r);
+  if (r->peers.size() != before) r->presenceDue = true;
 }
 
 void Hub::handleFrame(const std::string& eventId, const PeerPtr& peer, std::string_view text,
@@ -301,12 +323,14 @@ void Hub::commitOps(Room& r, const std::vector<QueuedOps>& group) {
   if (r.deleted) return;
   OpsOutcome out;
   std::vector<std::pair<const PeerPtr*, size_t>> acks;  // sender, end of its results
+  std::vector<PeerPtr> senders;
   for (const auto& item : group) {
     if (std::find(r.peers.begin(), r.peers.end(), item.peer) == r.peers.end()) continue;
     applyOps(r.doc, item.msg.value("ops", json::array()), item.peer->userId, nowMs(), out);
     acks.emplace_back(&item.peer, out.results.size());
+    senders.push_back(item.peer);
   }
-  if (!store(r, out.commit)) return;
+  if (!store(r, out.commit, senders)) return;
   size_t next = 0;
   for (const auto& [peer, end] : acks) {
     json results = json::array();
@@ -458,7 +482,7 @@ void Hub::closeSessions(const std::string& userId, const std::string& sessionHas
     std::erase_if(r->peers, [&](const PeerPtr& p) {
       return p->userId == userId && (sessionHash.empty() || p->sessionHash == sessionHash);
     });
-    if (any) sendPresence(*r);
+    if (any) r->presenceDue = true;
   }
 }
 

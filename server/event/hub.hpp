@@ -4,6 +4,7 @@
 // then sent, filtered, to every socket of the event. "ops" messages that
 // arrive while an event is storing wait in a queue and are then applied and
 // committed together: one disk sync for the whole group.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,13 @@ inline constexpr int kCloseNoAccess = 4003;
 inline constexpr int kCloseNoEvent = 4004;
 inline constexpr int kCloseStoreFailed = 1011;
 inline constexpr int kCloseBadData = 1007;
+inline constexpr int kCloseTooMany = 1008;
+
+// One person's open sockets on one event (devices and tabs).
+inline constexpr size_t kMaxSocketsPerUser = 10;
+// Presence goes out in rounds, at most this often, and only when the online
+// list changed: sockets coming and going in bursts cost one frame each.
+inline constexpr std::chrono::milliseconds kPresenceEvery{250};
 
 class Hub {
  public:
@@ -78,6 +86,9 @@ class Hub {
 
   // 0 when accepted, else the close code to send.
   int connect(const std::string& eventId, const PeerPtr& peer);
+  // Sends "presence" to every socket of each event whose online list changed
+  // since the last round (run every kPresenceEvery).
+  void flushPresence();
   void disconnect(const std::string& eventId, const PeerPtr& peer);
   // `done` runs once the frame is handled (for "ops": acknowledged or
   // refused), possibly on another thread; the socket reads its next frame
@@ -99,18 +110,21 @@ class Hub {
     EventDoc doc;
     std::vector<PeerPtr> peers;
     std::unordered_map<std::string, int64_t> typingAt;  // "user room" → last relay
+    bool presenceDue = false;                           // sockets came or went since the last round
+    json onlineSent = json::array();                    // the online list last sent to everyone
     bool deleted = false;
   };
   using RoomPtr = std::shared_ptr<Room>;
 
   RoomPtr room(const std::string& id);
   std::vector<RoomPtr> allRooms();
-  bool store(Room& r, const EventCommit& commit);
+  // False when nothing was kept: a storage failure closes every socket of
+  // the event (1011); a change that cannot be written closes its senders only.
+  bool store(Room& r, const EventCommit& commit, const std::vector<PeerPtr>& senders = {});
   void publish(Room& r, const OpsOutcome& out);
   void sendSnap(Room& r, const PeerPtr& peer);
   // Who has a socket open, each person once.
   static json online(const Room& r);
-  void sendPresence(Room& r);
   void dropUserSockets(Room& r, const std::string& userId, bool sayRemoved);
   void queueOps(const RoomPtr& r, QueuedOps item);
   void commitOps(Room& r, const std::vector<QueuedOps>& group);

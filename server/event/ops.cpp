@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/numbers.hpp"
 #include "core/secrets.hpp"
 #include "event/actions.hpp"
 #include "event/fields.hpp"
@@ -35,10 +36,6 @@ struct Refused {
 bool validCid(const json& op) {
   auto it = op.find("cid");
   return it != op.end() && it->is_string() && isSafeId(it->get_ref<const std::string&>());
-}
-
-bool isFinite(const json& v) {
-  return v.is_number() && (!v.is_number_float() || std::isfinite(v.get<double>()));
 }
 
 bool onlyKeys(const json& data, std::initializer_list<const char*> allowed) {
@@ -86,8 +83,12 @@ class OpRunner {
       else
         result["error"] = refused->error;
     }
-    doc_.cids[cid] = result;
-    out_.commit.cids.emplace_back(cid, result);
+    // A refusal is not remembered: resent, it is judged again, and a flood of
+    // refused operations leaves nothing behind.
+    if (result["ok"] == true) {
+      doc_.results.remember(actor_, cid, result, now_, out_.commit.resultsDropped);
+      out_.commit.results.push_back({actor_, cid, now_, result});
+    }
     return result;
   }
 
@@ -144,7 +145,7 @@ class OpRunner {
     for (auto& [k, v] : data.items())
       if (!v.is_null()) rec[k] = v;
     rec["by"] = actor_;
-    if (!isFinite(rec.value("ts", json()))) rec["ts"] = now_;
+    if (!numberIn(rec.value("ts", json()), kMinInstant, kMaxInstant)) rec["ts"] = now_;
     if (kind == "task") {
       rec["created"] = now_;
       rec["createdBy"] = actor_;
@@ -240,7 +241,10 @@ class OpRunner {
       const std::string room = textField(stored, "room");
       const bool author = textField(stored, "by") == actor_;
       for (auto& [k, v] : data.items()) {
-        if (k == "pinned") {
+        if (k == "room") {
+          // Moving it would put its text into a room its author may not read.
+          if (v != stored.value("room", json())) return Refused{"Invalid value for room."};
+        } else if (k == "pinned") {
           if (!rules::canAccessRoom(doc_.state, m, room) || !(lead || room.rfind("task:", 0) == 0))
             return Refused{kNoRoom};
         } else if (!author) {
@@ -430,7 +434,25 @@ class OpRunner {
   void write(const json& op, const std::string& kind, json next, const std::vector<std::string>& fields) {
     const std::string id = op["id"];
     const json before = writeRecord(doc_, out_, kind, std::move(next), fields, op, actor_, now_);
+    if (kind == "message" && !doc_.record({kind, id}).value("del", false)) placeAttachments(id);
     followUpChange(doc_, out_, op, {kind, id}, before, actor_, now_);
+  }
+
+  // A chat file is uploaded before its message exists; the author's message
+  // that first names it gives it its room (the file's attach id becomes the
+  // message id), and from then on the room decides who sees it.
+  void placeAttachments(const std::string& messageId) {
+    const json files = doc_.record({"message", messageId}).value("files", json());
+    if (!files.is_array()) return;
+    for (const auto& fileId : files) {
+      const json* file = fileId.is_string() ? doc_.live("file", fileId.get<std::string>()) : nullptr;
+      if (!file || textField(*file, "by") != actor_) continue;
+      const json attach = file->value("attach", json());
+      if (!attach.is_object() || textField(attach, "kind") != "message" || !textField(attach, "id").empty()) continue;
+      json placed = *file;
+      placed["attach"]["id"] = messageId;
+      writeRecord(doc_, out_, "file", std::move(placed), {"attach"}, json(), actor_, now_);
+    }
   }
 
   EventDoc& doc_;
@@ -508,15 +530,19 @@ OpsOutcome applyOps(EventDoc& doc, const json& ops, const std::string& actor, in
 void applyOps(EventDoc& doc, const json& ops, const std::string& actor, int64_t now, OpsOutcome& out) {
   if (!ops.is_array()) return;
   OpRunner runner(doc, actor, now, out);
-  for (const auto& op : ops) {
+  const size_t count = std::min(ops.size(), kMaxOpsPerMessage);
+  for (size_t i = 0; i < count; ++i) {
+    const json& op = ops[i];
     if (!op.is_object() || !validCid(op)) continue;
-    auto remembered = doc.cids.find(op["cid"].get<std::string>());
-    if (remembered != doc.cids.end()) {
-      out.results.push_back(remembered->second);
+    if (const json* remembered = doc.results.find(actor, op["cid"].get<std::string>())) {
+      out.results.push_back(*remembered);
       continue;
     }
     out.results.push_back(runner.run(op));
   }
+  const int64_t cutoff = now - OpResults::kKeepMs;
+  doc.results.expire(cutoff);
+  out.commit.resultsExpireBefore = std::max(out.commit.resultsExpireBefore, cutoff);
 }
 
 json changeFor(const EventDoc& doc, const RecordKey& key) {

@@ -21,6 +21,10 @@ struct OpsOutcome {
   bool anyChange() const { return !changed.empty(); }
 };
 
+// Operations of one message past this many get no answer and stay in the
+// sender's outbox for a later message.
+inline constexpr size_t kMaxOpsPerMessage = 1000;
+
 OpsOutcome applyOps(EventDoc& doc, const json& ops, const std::string& actor, int64_t now);
 // The same, adding to `out`: several messages become one outcome, stored in one commit.
 void applyOps(EventDoc& doc, const json& ops, const std::string& actor, int64_t now, OpsOutcome& out);

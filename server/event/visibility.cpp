@@ -13,6 +13,11 @@ bool reduced(const json* viewer) {
   return memberLevel(viewer) <= 10;
 }
 
+bool isChatFile(const json& file) {
+  const json attach = file.value("attach", json());
+  return attach.is_object() && textField(attach, "kind") == "message";
+}
+
 bool announcementFor(const json& rec, const std::string& userId) {
   const json audience = rec.value("audience", json::object());
   const std::string type = audience.is_object() ? textField(audience, "type") : "";
@@ -30,13 +35,19 @@ bool inReducedCopy(const EventDoc& doc, const std::string& kind, const json& rec
     const json* task = doc.live("task", textField(rec, "taskId"));
     return task && rules::isInvolved(*task, me);
   }
-  if (kind == "file") {
-    const json attach = rec.value("attach", json());
-    return attach.is_object() && textField(attach, "kind") == "message";
-  }
+  if (kind == "file") return isChatFile(rec);  // its room was checked already
   if (kind == "contact") return true;
   if (kind == "feedback") return textField(rec, "by") == me;
   return false;  // activity, budget, vendor, risk, decision, guest
+}
+
+// A chat attachment follows the room of the message that carries it; before
+// a message carries it, only its uploader sees it.
+bool chatFileVisible(const EventDoc& doc, const json& file, const json& viewer) {
+  const std::string messageId = textField(file["attach"], "id");
+  if (messageId.empty()) return textField(file, "by") == textField(viewer, "userId");
+  const json* message = doc.find("message", messageId);
+  return message && message->is_object() && rules::canAccessRoom(doc.state, &viewer, textField(*message, "room"));
 }
 
 }  // namespace
@@ -64,6 +75,7 @@ std::optional<json> viewOf(const EventDoc& doc, const std::string& kind, const j
     copy.erase("icsKey");
     return copy;
   }
+  if (kind == "file" && isChatFile(rec) && !chatFileVisible(doc, rec, *viewer)) return std::nullopt;
   if (reduced(viewer)) {
     if (!inReducedCopy(doc, kind, rec, me)) return std::nullopt;
   }

@@ -1,6 +1,7 @@
 #include "store/repo.hpp"
 
 #include "core/secrets.hpp"
+#include "core/text.hpp"
 #include "store/schema.hpp"
 
 namespace qv {
@@ -30,7 +31,9 @@ void Repo::setSweptUntil(int64_t at) {
 }
 
 static User readUser(Stmt& q) {
-  User u{q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)};
+  // Earlier versions could store half a character at the end of a cut name,
+  // which made every answer about the account fail: mended here.
+  User u{q.text(0), q.text(1), withoutInvalidUtf8(q.text(2)), withoutInvalidUtf8(q.text(3)), q.text(4)};
   u.prefs = json::parse(q.text(5), nullptr, false);
   if (u.prefs.is_discarded()) u.prefs = json::object();
   return u;
@@ -223,9 +226,11 @@ std::optional<EventDoc> Repo::loadEvent(const std::string& id) {
   auto feed = db_.prepare("SELECT data FROM feed WHERE event_id=? ORDER BY seq DESC LIMIT ?");
   feed.bindAll(id, int64_t(kFeedKeep));
   while (feed.step()) doc.feed.push_front(json::parse(feed.text(0)));
-  auto cids = db_.prepare("SELECT cid, result FROM cids WHERE event_id=?");
-  cids.bindAll(id);
-  while (cids.step()) doc.cids[cids.text(0)] = json::parse(cids.text(1));
+  auto results = db_.prepare("SELECT user_id, cid, at, result FROM op_results WHERE event_id=? ORDER BY at, rowid");
+  results.bindAll(id);
+  std::vector<UserCid> dropped;  // the disk holds no more than memory keeps
+  while (results.step())
+    doc.results.remember(results.text(0), results.text(1), json::parse(results.text(3)), results.integer(2), dropped);
   auto notifs = db_.prepare("SELECT user_id, data FROM notifs WHERE event_id=? ORDER BY ts DESC, rowid DESC");
   notifs.bindAll(id);
   while (notifs.step()) doc.notifs[notifs.text(0)].push_back(json::parse(notifs.text(1)));
@@ -269,10 +274,14 @@ void Repo::commit(const EventDoc& doc, const EventCommit& change) {
         .run();
   if (change.feedDropBelow > 0)
     db_.prepare("DELETE FROM feed WHERE event_id=? AND seq<?").bindAll(doc.id, change.feedDropBelow).run();
-  for (const auto& [cid, result] : change.cids)
-    db_.prepare("INSERT OR REPLACE INTO cids(event_id, cid, result) VALUES(?,?,?)")
-        .bindAll(doc.id, cid, result.dump())
+  for (const auto& r : change.results)
+    db_.prepare("INSERT OR REPLACE INTO op_results(event_id, user_id, cid, at, result) VALUES(?,?,?,?,?)")
+        .bindAll(doc.id, r.userId, r.cid, r.at, r.result.dump())
         .run();
+  for (const auto& [userId, cid] : change.resultsDropped)
+    db_.prepare("DELETE FROM op_results WHERE event_id=? AND user_id=? AND cid=?").bindAll(doc.id, userId, cid).run();
+  if (change.resultsExpireBefore > 0)
+    db_.prepare("DELETE FROM op_results WHERE event_id=? AND at<?").bindAll(doc.id, change.resultsExpireBefore).run();
   for (const auto& [owner, n] : change.notifs)
     db_.prepare("INSERT OR REPLACE INTO notifs(event_id, user_id, id, ts, data) VALUES(?,?,?,?,?)")
         .bindAll(doc.id, owner, n.value("id", std::string()), n.value("ts", int64_t(0)), n.dump())
@@ -283,7 +292,7 @@ void Repo::commit(const EventDoc& doc, const EventCommit& change) {
 void Repo::deleteEvent(const std::string& id) {
   Transaction tx(db_);
   db_.prepare("UPDATE events SET deleted=1 WHERE id=?").bindAll(id).run();
-  for (const char* table : {"records", "feed", "cids", "notifs", "invites"})
+  for (const char* table : {"records", "feed", "op_results", "notifs", "invites"})
     db_.prepare(std::string("DELETE FROM ") + table + " WHERE event_id=?").bindAll(id).run();
   tx.commit();
 }

@@ -17,8 +17,11 @@ CREATE TABLE IF NOT EXISTS records(event_id TEXT NOT NULL, kind TEXT NOT NULL, i
   data TEXT NOT NULL, marks TEXT NOT NULL, PRIMARY KEY(event_id, kind, id));
 CREATE TABLE IF NOT EXISTS feed(event_id TEXT NOT NULL, seq INTEGER NOT NULL, data TEXT NOT NULL,
   PRIMARY KEY(event_id, seq));
-CREATE TABLE IF NOT EXISTS cids(event_id TEXT NOT NULL, cid TEXT NOT NULL, result TEXT NOT NULL,
-  PRIMARY KEY(event_id, cid));
+-- Results remembered by cid alone (before they were kept per person) are not carried over.
+DROP TABLE IF EXISTS cids;
+CREATE TABLE IF NOT EXISTS op_results(event_id TEXT NOT NULL, user_id TEXT NOT NULL, cid TEXT NOT NULL,
+  at INTEGER NOT NULL, result TEXT NOT NULL, PRIMARY KEY(event_id, user_id, cid));
+CREATE INDEX IF NOT EXISTS op_results_age ON op_results(event_id, at);
 CREATE TABLE IF NOT EXISTS invites(hash TEXT PRIMARY KEY, code TEXT NOT NULL, event_id TEXT NOT NULL,
   role TEXT NOT NULL, label TEXT NOT NULL, uses INTEGER NOT NULL, max_uses INTEGER NOT NULL, exp INTEGER NOT NULL,
   revoked INTEGER NOT NULL);

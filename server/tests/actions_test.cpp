@@ -34,7 +34,7 @@ TEST(Actions, CheckinFindsTheGuestByTokenOrIdAndReportsTheParty) {
   const std::string token = doc.state["guest"]["gA"]["token"];
   const std::string goneToken = doc.state["guest"]["gGone"]["token"];
 
-  json first = act(doc, "usVend", "me1", {{"name", "checkin"}, {"token", token}}, 5000);
+  json first = act(doc, "usMem", "me1", {{"name", "checkin"}, {"token", token}}, 5000);
   EXPECT_EQ(first, json({{"cid", first["cid"]},
                          {"ok", true},
                          {"id", "me1"},
@@ -43,7 +43,7 @@ TEST(Actions, CheckinFindsTheGuestByTokenOrIdAndReportsTheParty) {
                          {"party", 4},
                          {"table", "T1"}}));
   EXPECT_EQ(doc.state["guest"]["gA"]["checkedIn"], 5000);
-  EXPECT_EQ(act(doc, "usVend", "me2", {{"name", "checkin"}, {"token", token}}, 6000)["already"], true);
+  EXPECT_EQ(act(doc, "usMem", "me2", {{"name", "checkin"}, {"token", token}}, 6000)["already"], true);
   EXPECT_EQ(doc.state["guest"]["gA"]["checkedIn"], 5000);
 
   json byId = act(doc, "usMem", "gB", {{"name", "checkin"}, {"token", ""}});
@@ -56,6 +56,8 @@ TEST(Actions, CheckinFindsTheGuestByTokenOrIdAndReportsTheParty) {
   } cases[] = {{"usAdmin", "me3", goneToken, "Not found"},
                {"usAdmin", "gGone", "", "Not found"},
                {"usAdmin", "gA", "wrong", "Not found"},
+               {"usVend", "gB", "", "You are not allowed to do this."},  // the door is the team's
+               {"usVend", "me4", token, "You are not allowed to do this."},
                {"usGuest", "gB", "", "You are not allowed to do this."},
                {"usView", "gB", "", "You are not allowed to do this."}};
   for (const auto& c : cases) {

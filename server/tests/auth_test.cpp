@@ -49,6 +49,34 @@ TEST_F(AuthFixture, CodeIsMailedStoredHashedAndWorksOnce) {
   EXPECT_EQ(auth.verify({{"email", "ann@example.org"}, {"code", code}}, 2500).status, 400);
 }
 
+// A name is cut to 100 characters, never inside one: half a character made
+// every later answer about the account fail.
+TEST_F(AuthFixture, ALongNonAsciiNameIsCutWholeAndTheAccountKeepsWorking) {
+  Auth auth(*repo, *mail, true);
+  auto signIn = [&](const std::string& name) {
+    std::string code = auth.requestCode({{"email", "zoe@x.org"}}, "h", 0).body["devCode"];
+    return auth.verify({{"email", "zoe@x.org"}, {"code", code}, {"name", name}}, 0);
+  };
+  Answer first = signIn(std::string(99, 'z') + "ëëë");
+  ASSERT_EQ(first.status, 200);
+  EXPECT_EQ(first.body["user"]["name"], std::string(99, 'z') + "ë");
+  EXPECT_NO_THROW(first.body.dump());
+  Answer again = signIn("");
+  ASSERT_EQ(again.status, 200);
+  EXPECT_EQ(again.body["user"]["name"], first.body["user"]["name"]);
+  EXPECT_NO_THROW(again.body.dump());
+}
+
+// An account stored with half a character by an earlier version is mended
+// when read, so signing in works again.
+TEST_F(AuthFixture, AStoredNameWithHalfACharacterIsMendedOnRead) {
+  User u = repo->createUser("old@x.org", std::string(99, 'o') + "\xC3");
+  auto back = repo->userById(u.id);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->name, std::string(99, 'o'));
+  EXPECT_NO_THROW(back->account().dump());
+}
+
 TEST_F(AuthFixture, FiveWrongTriesOrTenMinutesKillTheCode) {
   Auth auth(*repo, *mail, true);
   std::string code = auth.requestCode({{"email", "a@b.c"}}, "x", 0).body["devCode"];

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "api/files_api.hpp"
+#include "core/secrets.hpp"
 
 namespace qv {
 namespace {
@@ -15,7 +18,8 @@ TEST(Files, TheUploadedNameIsDisplayTextOnly) {
       {"  spaced  ", "spaced"},
       {"bell\x07\r\nname.txt", "bellname.txt"},
       {std::string(300, 'x'), std::string(200, 'x')},
-      {std::string(199, 'x') + "\xC3\xBC", std::string(199, 'x')},  // never half a character
+      {std::string(199, 'x') + "\xC3\xBC", std::string(199, 'x') + "\xC3\xBC"},  // 200 characters
+      {std::string(200, 'x') + "\xC3\xBC", std::string(200, 'x')},               // never half a character
   };
   for (const auto& [raw, name] : cases) EXPECT_EQ(uploadName(raw), name) << raw;
 }
@@ -39,6 +43,40 @@ TEST(Files, OnlySafeImagesAreShownInline) {
     EXPECT_EQ(dispositionFor(type, "a"), "inline");
   EXPECT_EQ(dispositionFor("image/svg+xml", "x.svg"), "attachment; filename*=UTF-8''x.svg");
   EXPECT_EQ(dispositionFor("text/html", "a \"b\";c.html"), "attachment; filename*=UTF-8''a%20%22b%22%3Bc.html");
+}
+
+// Anyone may add chat files, so each person's share of an event is bounded.
+TEST(Files, ChatFilesStopAtEachPersonsQuota) {
+  const auto dir = std::filesystem::temp_directory_path() / ("qv-files-" + newId("", 8));
+  std::filesystem::create_directories(dir);
+  {
+    Repo repo((dir / "quorvel.db").string());
+    Hub hub(repo);
+    EventFiles files(dir / "files", 1 << 20, hub);
+    User lead = repo.createUser("lead@x.org", "Lead"), guest = repo.createUser("gus@x.org", "Gus");
+    const std::string eventId = hub.createEvent(lead, {{"title", "Gala"}, {"start", 1}, {"end", 2}});
+    hub.join(eventId, guest, "guest");
+    auto upload = [&](const User& u) {
+      HttpRequest req;
+      req.query = "name=a.txt&attach=message%3A";
+      req.body = "bytes";
+      return files.upload(eventId, u, req);
+    };
+    EXPECT_EQ(upload(guest).status, 200);
+    // Files that fill the quota all but four bytes (their bytes need not exist here).
+    hub.change(eventId, [&](EventDoc& doc, OpsOutcome& out) {
+      json big = {{"id", "fiBig"},
+                  {"by", guest.id},
+                  {"size", (100LL << 20) - 9},
+                  {"attach", {{"kind", "message"}, {"id", ""}}}};
+      writeRecord(doc, out, "file", big, {}, json(), guest.id, 1);
+    });
+    Answer over = upload(guest);
+    EXPECT_EQ(over.status, 413);
+    EXPECT_EQ(over.body["error"], "You have used your 100 MB for chat files in this event.");
+    EXPECT_EQ(upload(lead).status, 200) << "the quota is each person's own";
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

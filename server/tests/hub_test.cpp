@@ -70,7 +70,7 @@ TEST_F(HubFixture, AckGoesToTheSenderBeforeTheDeltaThatEverySocketGets) {
 TEST_F(HubFixture, AFailedWriteKeepsNothingAcknowledgesNothingAndClosesWith1011) {
   auto a = connect(ann);
   a->sent.clear();
-  repo->db().exec("CREATE TRIGGER refuse BEFORE INSERT ON cids BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  repo->db().exec("CREATE TRIGGER refuse BEFORE INSERT ON op_results BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   hub->handleFrame(
       eventId, a,
       opsFrame(json::array(
@@ -82,6 +82,20 @@ TEST_F(HubFixture, AFailedWriteKeepsNothingAcknowledgesNothingAndClosesWith1011)
   hub->handleFrame(eventId, again, R"({"t":"hello","since":0})");
   json snap = again->sent.back();
   EXPECT_FALSE(snap["state"]["risk"].contains("riA"));
+}
+
+// Text that cannot be written is one change's problem, not a storage
+// failure: nothing of it is kept, and nobody's socket is closed for it.
+TEST_F(HubFixture, AChangeThatCannotBeWrittenIsDroppedWithoutClosingSockets) {
+  auto a = connect(ann);
+  auto b = connect(bob);
+  const bool stored = hub->change(eventId, [](EventDoc& doc, OpsOutcome& out) {
+    writeRecord(doc, out, "risk", {{"id", "riBad"}, {"title", "half \xC3"}}, {}, json(), "", 1);
+  });
+  EXPECT_FALSE(stored);
+  EXPECT_EQ(a->closedWith, 0);
+  EXPECT_EQ(b->closedWith, 0);
+  EXPECT_TRUE(hub->read(eventId, [](const EventDoc& doc) { EXPECT_FALSE(doc.find("risk", "riBad")); }));
 }
 
 // Messages that arrive while an event is storing: b's and c's frames are
@@ -143,7 +157,8 @@ TEST_F(GroupCommit, QueuedMessagesShareOneCommitEachSenderGetsItsOwnAckThenOneDe
 
 TEST_F(GroupCommit, AFailedGroupWriteAcknowledgesNoneOfItsMessagesAndKeepsNoneOfThem) {
   repo->db().exec(
-      "CREATE TRIGGER refuse BEFORE INSERT ON cids WHEN new.cid = 'cC' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+      "CREATE TRIGGER refuse BEFORE INSERT ON op_results WHEN new.cid = 'cC' BEGIN SELECT RAISE(ABORT, 'disk full'); "
+      "END");
   sendThreeWhileTheFirstCommits();
   EXPECT_EQ(b->types(), std::vector<std::string>{"delta"});
   EXPECT_EQ(c->types(), std::vector<std::string>{"delta"});
@@ -158,6 +173,8 @@ TEST_F(GroupCommit, AFailedGroupWriteAcknowledgesNoneOfItsMessagesAndKeepsNoneOf
 TEST_F(HubFixture, PresenceTypingAndRemoval) {
   auto a = connect(ann);
   auto b = connect(bob);
+  EXPECT_EQ(b->sent.back(), (json{{"t", "presence"}, {"online", {ann.id, bob.id}}})) << "a new socket hears at once";
+  hub->flushPresence();
   EXPECT_EQ(a->sent.back(), (json{{"t", "presence"}, {"online", {ann.id, bob.id}}}));
   a->sent.clear();
   hub->handleFrame(eventId, b, R"({"t":"typing","room":"event"})");
@@ -167,8 +184,34 @@ TEST_F(HubFixture, PresenceTypingAndRemoval) {
                    opsFrame(json::array({{{"cid", "c9"}, {"op", "del"}, {"kind", "member"}, {"id", bob.id}}})));
   EXPECT_EQ(b->sent.back()["t"], "removed");
   EXPECT_EQ(b->closedWith, kCloseNoAccess);
+  hub->flushPresence();
   EXPECT_EQ(a->sent.back(), (json{{"t", "presence"}, {"online", {ann.id}}}));
   EXPECT_EQ(hub->connect(eventId, std::make_shared<FakePeer>(bob.id)), kCloseNoAccess);
+}
+
+// Presence went to every socket on every connect and disconnect: work that
+// grew with the square of one person's sockets.
+TEST_F(HubFixture, PresenceIsSentOncePerChangeOfTheOnlineListAndSocketsPerPersonAreCapped) {
+  auto a = connect(ann);
+  hub->flushPresence();
+  a->sent.clear();
+  std::vector<std::shared_ptr<FakePeer>> bobs;
+  for (size_t i = 0; i < kMaxSocketsPerUser; ++i) bobs.push_back(connect(bob));
+  auto extra = std::make_shared<FakePeer>(bob.id);
+  EXPECT_EQ(hub->connect(eventId, extra), kCloseTooMany);
+  EXPECT_EQ(hub->connect(eventId, std::make_shared<FakePeer>(ann.id)), 0) << "the cap is per person";
+  hub->flushPresence();
+  hub->flushPresence();
+  EXPECT_EQ(a->sent, std::vector<json>{(json{{"t", "presence"}, {"online", {ann.id, bob.id}}})});
+  for (size_t i = 1; i < bobs.size(); ++i) hub->disconnect(eventId, bobs[i]);
+  hub->flushPresence();
+  EXPECT_EQ(a->sent.size(), 1u) << "Bob is still online";
+  hub->disconnect(eventId, bobs[0]);
+  hub->flushPresence();
+  EXPECT_EQ(a->sent.back(), (json{{"t", "presence"}, {"online", {ann.id}}}));
+  size_t frames = 0;
+  for (auto& b : bobs) frames += b->sent.size();
+  EXPECT_EQ(frames, 2 * bobs.size()) << "each of Bob's sockets: its own at connect, then the one round";
 }
 
 TEST_F(HubFixture, DeletingTheEventClosesItsSocketsAndIsForAdminsOnly) {

@@ -197,6 +197,55 @@ TEST(Ops, RememberedCidIsAnsweredAgainAndNotApplied) {
   EXPECT_EQ(doc.seq, seq);
 }
 
+// A flood of refused operations must leave nothing behind, and one person's
+// cid must never answer for another's operation.
+TEST(Ops, OnlyAppliedResultsAreRememberedAndEachPersonHasTheirOwn) {
+  EventDoc doc = test::sampleEvent();
+  EXPECT_EQ(apply(doc, "usMem", op("put", "risk", "riA", {{"title", "Mine"}}, "cX"))["error"],
+            "Only coordinators can do this.");
+  EXPECT_EQ(doc.results.size(), 0u) << "a refusal is not remembered";
+  doc.state["member"]["usMem"]["role"] = "coordinator";
+  EXPECT_TRUE(apply(doc, "usMem", op("put", "risk", "riA", {{"title", "Mine"}}, "cX"))["ok"])
+      << "resent after the right came, it is applied";
+  json theirs = apply(doc, "usAdmin", op("patch", "risk", "riA", {{"title", "Theirs"}}, "cX"));
+  EXPECT_EQ(theirs, (json{{"cid", "cX"}, {"ok", true}, {"id", "riA"}})) << "another person's cid is their own";
+  EXPECT_EQ(doc.state["risk"]["riA"]["title"], "Theirs");
+  EXPECT_EQ(doc.results.size(), 2u);
+}
+
+TEST(Ops, AMessageIsAnsweredForItsFirstThousandOperationsOnly) {
+  EventDoc doc = test::sampleEvent();
+  json ops = json::array();
+  for (int i = 0; i < 1005; ++i) ops.push_back(op("put", "risk", "ri" + std::to_string(i), {{"title", "r"}}));
+  OpsOutcome out = applyOps(doc, ops, "usAdmin", 1);
+  EXPECT_EQ(out.results.size(), kMaxOpsPerMessage);
+  EXPECT_EQ(doc.state["risk"].size(), kMaxOpsPerMessage) << "the rest stay in the sender's outbox for later";
+}
+
+TEST(Ops, RememberedResultsExpireByAgeAndByCountPerPerson) {
+  EventDoc doc = test::sampleEvent();
+  const int64_t day = 24LL * 3600 * 1000;
+  apply(doc, "usAdmin", op("put", "risk", "riOld", {{"title", "old"}}, "cOld"), 1000);
+  OpsOutcome later =
+      applyOps(doc, json::array({op("put", "risk", "riNew", {{"title", "n"}}, "cNew")}), "usAdmin", 1000 + 31 * day);
+  EXPECT_FALSE(doc.results.find("usAdmin", "cOld")) << "a month old";
+  EXPECT_TRUE(doc.results.find("usAdmin", "cNew"));
+  EXPECT_EQ(later.commit.resultsExpireBefore, 1000 + 31 * day - OpResults::kKeepMs);
+
+  json ops = json::array();
+  for (size_t i = 0; i < OpResults::kKeepPerUser; ++i)
+    ops.push_back(op("patch", "member", "usCoord", {{"title", "t" + std::to_string(i % 2)}}, "n" + std::to_string(i)));
+  OpsOutcome flood;
+  for (size_t from = 0; from < ops.size(); from += kMaxOpsPerMessage) {
+    json part(ops.begin() + from, ops.begin() + std::min(ops.size(), from + kMaxOpsPerMessage));
+    applyOps(doc, part, "usAdmin", 2000 + 31 * day, flood);
+  }
+  EXPECT_EQ(doc.results.size(), OpResults::kKeepPerUser);
+  EXPECT_FALSE(doc.results.find("usAdmin", "cNew")) << "the oldest falls out first";
+  ASSERT_EQ(flood.commit.resultsDropped.size(), 1u);
+  EXPECT_EQ(flood.commit.resultsDropped[0], (std::pair<std::string, std::string>{"usAdmin", "cNew"}));
+}
+
 TEST(Ops, ConflictsOnlyWithSomeoneElsesNewerChange) {
   EventDoc doc = test::sampleEvent();
   apply(doc, "usAdmin", op("put", "task", "taA", {{"title", "A"}, {"ownerId", "usMem"}}));
@@ -286,6 +335,30 @@ TEST(Ops, FeedbackBelongsToItsSender) {
               "Invalid value for rating.")
         << rating;
   EXPECT_EQ(stored()["rating"], 4);
+}
+
+// A message stays in the room it was posted to: moving it would put its
+// text into a conversation its author may not even read.
+TEST(Ops, AMessageCannotMoveToAnotherRoom) {
+  struct Case {
+    const char* author;
+    json room;
+    const char* to;
+  } cases[] = {
+      {"usView", "event", "dm:usAdmin:usCoord"},
+      {"usGuest", "guests", "event"},
+      {"usAdmin", "event", "guests"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    EventDoc doc = test::sampleEvent();
+    ASSERT_TRUE(apply(doc, c.author, op("put", "message", "meA", {{"room", c.room}, {"text", "hi"}}))["ok"]);
+    for (const char* name : {"patch", "put"})
+      EXPECT_EQ(apply(doc, c.author, op(name, "message", "meA", {{"room", c.to}}))["error"], "Invalid value for room.");
+    EXPECT_EQ(doc.state["message"]["meA"]["room"], c.room);
+    EXPECT_TRUE(apply(doc, c.author, op("patch", "message", "meA", {{"room", c.room}, {"text", "hello"}}))["ok"])
+        << "naming the same room is no move";
+  }
 }
 
 TEST(Ops, RightsFollowTheRoleTable) {

@@ -40,8 +40,34 @@ TEST(Store, AnEventComesBackInCreationOrderWithMarksFeedAndRememberedResults) {
   EXPECT_EQ(loaded->state, doc.state);
   EXPECT_EQ(loaded->seq, doc.seq);
   EXPECT_EQ(loaded->marksOf({"risk", "riZ"})["title"].by, "usCoord");
-  EXPECT_EQ(loaded->cids.at("cPatch"), doc.cids.at("cPatch"));
+  EXPECT_EQ(*loaded->results.find("usCoord", "cPatch"), *doc.results.find("usCoord", "cPatch"));
   EXPECT_EQ(loaded->feed.size(), doc.feed.size());
+}
+
+TEST(Store, ForgottenResultsLeaveTheDiskToo) {
+  TempDb tmp;
+  EventDoc doc = test::sampleEvent();
+  const int64_t day = 24LL * 3600 * 1000;
+  {
+    Repo repo(tmp.path());
+    repo.createEvent(doc);
+    for (auto [cid, at] : {std::pair{"cOld", int64_t(1)}, {"cKept", 40 * day}}) {
+      OpsOutcome out = applyOps(doc, json::array({test::op("put", "risk", cid, {{"title", "r"}}, cid)}), "usAdmin", at);
+      repo.commit(doc, out.commit);
+    }
+    OpsOutcome refused =
+        applyOps(doc, json::array({test::op("put", "risk", "riNo", {{"title", "r"}}, "cNo")}), "usView", 40 * day);
+    repo.commit(doc, refused.commit);
+    auto rows = repo.db().prepare("SELECT user_id || ' ' || cid FROM op_results ORDER BY at");
+    std::vector<std::string> kept;
+    while (rows.step()) kept.push_back(rows.text(0));
+    EXPECT_EQ(kept, std::vector<std::string>{"usAdmin cKept"});
+  }
+  Repo repo(tmp.path());
+  auto loaded = repo.loadEvent("evTest");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->results.size(), 1u);
+  EXPECT_TRUE(loaded->results.find("usAdmin", "cKept"));
 }
 
 TEST(Store, SqlLookingTextIsStoredAsText) {

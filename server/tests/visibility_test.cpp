@@ -63,6 +63,51 @@ TEST(Visibility, GuestsAndViewersGetTheReducedCopy) {
   EXPECT_TRUE(stateFor(doc, doc.member("usView"))["message"].contains("meAll"));
 }
 
+// A chat attachment belongs to the room of the message that carries it:
+// until a message carries it only its uploader sees it.
+TEST(Visibility, ChatFilesFollowTheRoomOfTheirMessage) {
+  EventDoc doc = populated();
+  auto file = [&](const std::string& id, const std::string& by, json attach) {
+    doc.state["file"][id] = {{"id", id}, {"name", id}, {"by", by}, {"attach", attach}, {"ver", 1}, {"upd", 1}};
+  };
+  const json chat = {{"kind", "message"}, {"id", ""}};
+  file("fiDm", "usMem", chat);
+  file("fiGuests", "usGuest", chat);
+  file("fiLoose", "usMem", chat);
+  file("fiLib", "usAdmin", nullptr);
+  doc.state["file"]["fiLib"].erase("attach");
+  ASSERT_TRUE(
+      apply(doc, "usMem",
+            op("put", "message", "meDmFile", {{"room", "dm:usMem:usMem2"}, {"text", "a"}, {"files", {"fiDm"}}}))["ok"]);
+  ASSERT_TRUE(
+      apply(doc, "usGuest",
+            op("put", "message", "meGFile", {{"room", "guests"}, {"text", "a"}, {"files", {"fiGuests"}}}))["ok"]);
+  EXPECT_EQ(doc.state["file"]["fiDm"]["attach"], (json{{"kind", "message"}, {"id", "meDmFile"}}));
+  // Naming someone else's file, or one already placed, moves nothing.
+  apply(doc, "usAdmin",
+        op("put", "message", "meSteal", {{"room", "event"}, {"text", "a"}, {"files", {"fiDm", "fiLoose"}}}));
+  EXPECT_EQ(doc.state["file"]["fiDm"]["attach"]["id"], "meDmFile");
+  EXPECT_EQ(doc.state["file"]["fiLoose"]["attach"]["id"], "");
+
+  struct Case {
+    const char* viewer;
+    std::vector<std::string> sees;
+  } cases[] = {
+      {"usMem", {"fiDm", "fiGuests", "fiLoose", "fiLib"}},
+      {"usMem2", {"fiDm", "fiGuests", "fiLib"}},
+      {"usAdmin", {"fiGuests", "fiLib"}},
+      {"usVend", {"fiGuests", "fiLib"}},
+      {"usGuest", {"fiGuests"}},
+      {"usView", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> seen;
+    const json state = stateFor(doc, doc.member(c.viewer));
+    for (auto& [id, f] : state["file"].items()) seen.push_back(id);
+    EXPECT_EQ(seen, c.sees) << c.viewer;
+  }
+}
+
 TEST(Visibility, SnapshotsLeaveTombstonesOutAndFeedFollowsItsRecords) {
   EventDoc doc = populated();
   EXPECT_FALSE(stateFor(doc, doc.member("usAdmin"))["risk"].contains("riGone"));
