@@ -1,25 +1,7 @@
 // How snapshots, deltas and my own operations change an event state.
 // Collections change in place; the top-level record is replaced so views comparing it by identity see each change.
-import type { EventState } from '../model';
+import { COLLECTION_NAMES, type EventState } from '../model';
 import type { Op, StateChange } from './storeTypes';
-
-export const COLLECTIONS = [
-  'task',
-  'activity',
-  'member',
-  'schedule',
-  'vendor',
-  'budget',
-  'risk',
-  'decision',
-  'guest',
-  'contact',
-  'file',
-  'message',
-  'comment',
-  'announcement',
-  'feedback',
-] as const;
 
 type AnyRecord = Record<string, unknown>;
 type AnyCollection = Record<string, AnyRecord>;
@@ -34,7 +16,7 @@ function isUsableId(id: unknown): id is string {
 }
 
 function collectionOf(state: EventState, kind: string): AnyCollection | undefined {
-  return (COLLECTIONS as readonly string[]).includes(kind)
+  return (COLLECTION_NAMES as readonly string[]).includes(kind)
     ? (state[kind as keyof EventState] as unknown as AnyCollection)
     : undefined;
 }
@@ -43,7 +25,7 @@ function collectionOf(state: EventState, kind: string): AnyCollection | undefine
 export function normalizeState(raw: unknown): EventState | null {
   if (!isRecord(raw)) return null;
   const state = { ...raw, meta: isRecord(raw.meta) ? raw.meta : {} } as AnyRecord;
-  for (const name of COLLECTIONS) if (!isRecord(state[name])) state[name] = {};
+  for (const name of COLLECTION_NAMES) if (!isRecord(state[name])) state[name] = {};
   return state as unknown as EventState;
 }
 
