@@ -17,6 +17,8 @@ export { PersonName, PersonSelect, PeopleChecklist, personName } from './kit/peo
 export { DateTimeField, toDateTimeInputValue, fromDateTimeInputValue } from './kit/dateTime';
 export { StatusChip, PriorityChip, ProgressBar, ReadinessRing } from './kit/status';
 export { TaskRow } from './kit/TaskRow';
+export { TabStrip } from './kit/TabStrip';
+export type { TabItem } from './kit/TabStrip';
 export { memo } from './kit/memo';
 export { useTick } from './kit/useTick';
 export { Icon, ICON_PATHS } from './kit/icons';

@@ -7,6 +7,8 @@ import { Icon, ICON_PATHS } from './icons';
 import { PeopleChecklist, PersonName, PersonSelect } from './people';
 import { PriorityChip, ProgressBar, ReadinessRing, RING_CIRCUMFERENCE } from './status';
 import { DateTimeField } from './dateTime';
+import { TabStrip } from './TabStrip';
+import { useState } from 'preact/hooks';
 
 afterEach(cleanup);
 
@@ -207,5 +209,48 @@ describe('date-and-time field', () => {
     input.value = '';
     fireEvent.change(input);
     expect(onChange).toHaveBeenLastCalledWith(undefined);
+  });
+});
+
+describe('tab strip', () => {
+  const VIEWS = [
+    { id: 'list', label: 'List' },
+    { id: 'board', label: 'Task Board' },
+    { id: 'week', label: 'Week (3)' },
+  ] as const;
+  type ViewId = (typeof VIEWS)[number]['id'];
+
+  function Harness(props: { onSubmit: (e: Event) => void }) {
+    const [view, setView] = useState<ViewId>('list');
+    return (
+      <form onSubmit={props.onSubmit}>
+        <TabStrip label="Views" tabs={VIEWS} current={view} onChoose={setView} />
+        <output>{view}</output>
+      </form>
+    );
+  }
+
+  const selected = (tabs: HTMLElement[]) =>
+    tabs.filter((t) => t.getAttribute('aria-selected') === 'true').map((t) => t.textContent);
+
+  test('one named strip of tabs; choosing one moves the selection to it alone, without submitting a form around it', () => {
+    const onSubmit = vi.fn((e: Event) => e.preventDefault());
+    const { getByRole, getAllByRole, container } = render(<Harness onSubmit={onSubmit} />);
+    expect(getByRole('tablist', { name: 'Views' })).toBeTruthy();
+    const tabs = getAllByRole('tab');
+    expect(tabs.map((t) => t.textContent)).toEqual(['List', 'Task Board', 'Week (3)']);
+    expect(selected(tabs)).toEqual(['List']);
+
+    for (const [index, label, id] of [
+      [2, 'Week (3)', 'week'],
+      [1, 'Task Board', 'board'],
+      [1, 'Task Board', 'board'],
+    ] as const) {
+      fireEvent.click(tabs[index]!);
+      expect(selected(getAllByRole('tab'))).toEqual([label]);
+      expect(container.querySelectorAll('.tab.on')).toHaveLength(1);
+      expect(container.querySelector('output')!.textContent).toBe(id);
+    }
+    expect(onSubmit).not.toHaveBeenCalled();
   });
 });

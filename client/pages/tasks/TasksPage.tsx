@@ -3,7 +3,7 @@
 import { useMemo, useState } from 'preact/hooks';
 import { liveItems, MINUTE_MS, progressOf, TASK_STATUS_LABELS } from '../../model';
 import type { EventState } from '../../model';
-import { EmptyState, eventHref, goTo, memo, Modal, TaskRow, useEventRecords } from '../../frame';
+import { EmptyState, eventHref, goTo, memo, Modal, TabStrip, TaskRow, useEventRecords } from '../../frame';
 import type { PageProps } from '../../frame';
 import { ActivitiesGrid, sortedActivities } from './activities/ActivitiesGrid';
 import { TaskBoard } from './board/TaskBoard';
@@ -65,20 +65,7 @@ export function TasksPage(props: PageProps) {
     <div>
       <div class="top">
         <h1 class="grow">Tasks</h1>
-        <div class="tabs" role="tablist">
-          {TASK_VIEWS.map((v) => (
-            <button
-              key={v.id}
-              type="button"
-              role="tab"
-              class={view === v.id ? 'tab on' : 'tab'}
-              aria-selected={view === v.id}
-              onClick={() => chooseView(v.id)}
-            >
-              {v.label}
-            </button>
-          ))}
-        </div>
+        <TabStrip label="Task views" tabs={TASK_VIEWS} current={view} onChoose={chooseView} />
         {team && (
           <button type="button" class="btn pri" onClick={() => setCreating(true)}>
             + Task

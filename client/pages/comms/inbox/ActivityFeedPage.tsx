@@ -1,7 +1,7 @@
 // The event's change log, newest first, with filter tabs.
 import { useState } from 'preact/hooks';
 import { formatDateTime } from '../../../model';
-import { EmptyState, eventHref, useEvent } from '../../../frame';
+import { EmptyState, eventHref, TabStrip, useEvent } from '../../../frame';
 import { FEED_FILTERS, feedFor, feedLabel } from './filters';
 
 export function ActivityFeedPage() {
@@ -13,20 +13,12 @@ export function ActivityFeedPage() {
       <div class="top row">
         <h1>Activity Feed</h1>
       </div>
-      <div class="tabs" role="tablist">
-        {FEED_FILTERS.map((f) => (
-          <button
-            key={f.key}
-            type="button"
-            role="tab"
-            aria-selected={tab === f.key}
-            class={tab === f.key ? 'tab on' : 'tab'}
-            onClick={() => setTab(f.key)}
-          >
-            {feedLabel(f.key)}
-          </button>
-        ))}
-      </div>
+      <TabStrip
+        label="Feed filters"
+        tabs={FEED_FILTERS.map((f) => ({ id: f.key, label: feedLabel(f.key) }))}
+        current={tab}
+        onChoose={setTab}
+      />
       {shown.length === 0 ? (
         <EmptyState>Nothing yet.</EmptyState>
       ) : (

@@ -1,7 +1,7 @@
 // My notifications in this event, by day, newest first, with filter tabs.
 import { useState } from 'preact/hooks';
 import { localDayKey, longDate, notificationPath } from '../../../model';
-import { EmptyState, eventHref, relativeTime, useEvent } from '../../../frame';
+import { EmptyState, eventHref, relativeTime, TabStrip, useEvent } from '../../../frame';
 import type { NotificationRecord } from '../../../service';
 import { NOTIFICATION_FILTERS, NOTIFICATION_TYPE_GLYPHS, notificationsFor } from './filters';
 
@@ -34,20 +34,15 @@ export function NotificationsPage() {
           Settings
         </a>
       </div>
-      <div class="tabs" role="tablist">
-        {NOTIFICATION_FILTERS.map((f) => (
-          <button
-            key={f.key}
-            type="button"
-            role="tab"
-            aria-selected={tab === f.key}
-            class={tab === f.key ? 'tab on' : 'tab'}
-            onClick={() => setTab(f.key)}
-          >
-            {f.key === 'unread' ? `${f.label} (${unread})` : f.label}
-          </button>
-        ))}
-      </div>
+      <TabStrip
+        label="Notification filters"
+        tabs={NOTIFICATION_FILTERS.map((f) => ({
+          id: f.key,
+          label: f.key === 'unread' ? `${f.label} (${unread})` : f.label,
+        }))}
+        current={tab}
+        onChoose={setTab}
+      />
       {shown.length === 0 && <EmptyState>No notifications.</EmptyState>}
       {byDay(shown).map((day) => (
         <section key={day[0]!.id} class="col" style={{ gap: '6px' }}>

@@ -2,7 +2,8 @@
 import { useState } from 'preact/hooks';
 import { dependenciesMet, isOverdue, liveItems, progressOf, TASK_STATUS_LABELS } from '../../../model';
 import type { TaskRecord } from '../../../model';
-import { Drawer, PriorityChip, ProgressBar, StatusChip, useEvent } from '../../../frame';
+import { Drawer, PriorityChip, ProgressBar, StatusChip, TabStrip, useEvent } from '../../../frame';
+import type { TabItem } from '../../../frame';
 import { Conversation } from '../../comms/conversation';
 import { NewTaskDialog } from '../newTask/NewTaskDialog';
 import { CommentsTab } from './CommentsTab';
@@ -64,11 +65,11 @@ function DrawerBody(props: {
   const parent = task.parentId ? s.task[task.parentId] : undefined;
   const comments = liveItems(s.comment).filter((c) => c.taskId === task.id).length;
   const status = task.status ?? 'not_started';
-  const tabs: Array<[TabId, string]> = [
-    ['details', 'Details'],
-    ['chat', 'Task Chat'],
-    ['comments', `Comments (${comments})`],
-    ['history', 'History'],
+  const tabs: TabItem<TabId>[] = [
+    { id: 'details', label: 'Details' },
+    { id: 'chat', label: 'Task Chat' },
+    { id: 'comments', label: `Comments (${comments})` },
+    { id: 'history', label: 'History' },
   ];
 
   return (
@@ -105,20 +106,7 @@ function DrawerBody(props: {
       {ctx.rights.update && <StatusButtons ctx={ctx} proofNote={proofNote} />}
       <ProofCard ctx={ctx} note={proofNote} onNote={setProofNote} />
       <ApprovalCard ctx={ctx} />
-      <div class="tabs" role="tablist">
-        {tabs.map(([id, label]) => (
-          <button
-            key={id}
-            type="button"
-            role="tab"
-            class={props.tab === id ? 'tab on' : 'tab'}
-            aria-selected={props.tab === id}
-            onClick={() => props.onTab(id)}
-          >
-            {label}
-          </button>
-        ))}
-      </div>
+      <TabStrip label="Task sections" tabs={tabs} current={props.tab} onChoose={props.onTab} />
       {props.tab === 'details' && <DetailsTab ctx={ctx} />}
       {props.tab === 'chat' && (
         <div style={{ height: '60vh', display: 'flex', flexDirection: 'column' }}>
