@@ -69,6 +69,19 @@ describe('a request to the service', () => {
     expect(location.hash).toBe('');
   });
 
+  test('an anonymous request leaves the stored session out, and its refusal does not end the session', async () => {
+    const ended = vi.fn();
+    const stopListening = onSessionEnd(ended);
+    setSessionToken('tok');
+    fetchMock.mockResolvedValue(answer(401, '{"error":"Invitation not found."}'));
+    await expect(apiRequest('/api/rsvp/ev1/t1', { anonymous: true, body: { rsvp: 'maybe' } })).rejects.toThrow(
+      'Invitation not found.',
+    );
+    expect(fetchMock.mock.calls[0][1].headers).toEqual({ 'content-type': 'application/json' });
+    expect([getSessionToken(), ended.mock.calls.length]).toEqual(['tok', 0]);
+    stopListening();
+  });
+
   test('an upload sends the raw file with its type and encoded name and attach text', async () => {
     fetchMock.mockResolvedValue(answer(200, '{"id":"fi1"}'));
     const file = new File(['x'], 'menu & plan.pdf', { type: 'application/pdf' });

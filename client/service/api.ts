@@ -20,6 +20,8 @@ export interface RequestOptions {
   type?: string;
   /** Gives up after this many milliseconds; the failure counts as unreachable. */
   timeoutMs?: number;
+  /** Sent without the session: for public pages whose requests must not carry a person's token. */
+  anonymous?: boolean;
 }
 
 /** A failure the service answered, with its HTTP status. */
@@ -58,7 +60,7 @@ function answerError(answer: unknown): string {
 export async function apiRequest<T = any>(path: string, options: RequestOptions = {}): Promise<T> {
   const hasBody = options.body !== undefined;
   const headers: Record<string, string> = {};
-  const token = getSessionToken();
+  const token = options.anonymous ? '' : getSessionToken();
   if (token) headers.authorization = `Bearer ${token}`;
   if (hasBody) headers['content-type'] = 'application/json';
   if (options.type) headers['content-type'] = options.type;
@@ -68,7 +70,7 @@ export async function apiRequest<T = any>(path: string, options: RequestOptions 
   const signal = options.timeoutMs ? AbortSignal.timeout(options.timeoutMs) : undefined;
   const res = await fetch(apiBaseUrl + path, { method, headers, body, signal });
   const answer = await readAnswer(res);
-  if (res.status === 401) endSession();
+  if (res.status === 401 && !options.anonymous) endSession();
   const error = answerError(answer);
   if (!res.ok || error) throw new RequestError(error || `Request failed (${res.status})`, res.status);
   return answer as T;

@@ -83,6 +83,7 @@ export interface EventStoreView {
   patch: EventStore['patch'];
   del: EventStore['del'];
   act: EventStore['act'];
+  ops: EventStore['ops'];
   read: EventStore['read'];
   typingIn: EventStore['typingIn'];
 }
