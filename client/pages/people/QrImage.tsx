@@ -1,9 +1,17 @@
-// A QR code of a text as a PNG image, in the app's dark-on-light colours.
+// A QR code of a text as a PNG image, in the app's dark-on-light colours unless told otherwise.
 import QRCode from 'qrcode';
 import { useEffect, useState } from 'preact/hooks';
 
-export function QrImage(props: { text: string; size?: number }) {
+export interface QrColours {
+  dark: string;
+  light: string;
+}
+
+const BRAND_COLOURS: QrColours = { dark: '#011F36', light: '#F6F9FC' };
+
+export function QrImage(props: { text: string; size?: number; alt?: string; colours?: QrColours }) {
   const size = props.size ?? 180;
+  const colours = props.colours ?? BRAND_COLOURS;
   const [src, setSrc] = useState<string | null>(null);
   useEffect(() => {
     let current = true;
@@ -12,7 +20,7 @@ export function QrImage(props: { text: string; size?: number }) {
       width: size,
       margin: 1,
       errorCorrectionLevel: 'M',
-      color: { dark: '#011F36', light: '#F6F9FC' },
+      color: colours,
     }).then(
       (url) => current && setSrc(url),
       () => undefined,
@@ -20,11 +28,11 @@ export function QrImage(props: { text: string; size?: number }) {
     return () => {
       current = false;
     };
-  }, [props.text, size]);
+  }, [props.text, size, colours.dark, colours.light]);
   if (!src) return null;
   return (
     <div class="qr">
-      <img src={src} alt="QR code" width={size} height={size} />
+      <img src={src} alt={props.alt ?? 'QR code'} width={size} height={size} />
     </div>
   );
 }

@@ -1,0 +1,101 @@
+// The guest table. A list of thousands draws its first rows and more as the
+// reader scrolls; a row draws again only when its guest changes.
+import { memo } from '../../../frame';
+import { timeFormatter, type GuestRecord } from '../../../model';
+import { useGrowingList } from '../../tasks/growingList';
+import { partySize, rsvpChipClass, rsvpLabel } from './guestList';
+
+const ROWS_STEP = 50;
+
+/** Made once by the page, so that rows drawn again only for their own guest. */
+export interface GuestRowActions {
+  checkIn: (g: GuestRecord) => void;
+  invite: (g: GuestRecord) => void;
+  edit: (g: GuestRecord) => void;
+}
+
+interface RowProps {
+  lead: boolean;
+  actions: GuestRowActions;
+}
+
+export function GuestTable(props: RowProps & { guests: readonly GuestRecord[] }) {
+  const { shown, more } = useGrowingList(props.guests, ROWS_STEP);
+  if (props.guests.length === 0) return null;
+  return (
+    <div class="card scroll-x" tabIndex={0} role="region" aria-label="Guest list">
+      <table class="t">
+        <thead>
+          <tr>
+            <th>Guest</th>
+            <th>RSVP</th>
+            <th>Party</th>
+            <th>Meal / Dietary</th>
+            <th>Table</th>
+            <th>Check-In</th>
+            <th>
+              <span class="sr">Actions</span>
+            </th>
+          </tr>
+        </thead>
+        <tbody>
+          {shown.map((g) => (
+            <GuestRow key={g.id} g={g} lead={props.lead} actions={props.actions} />
+          ))}
+        </tbody>
+      </table>
+      {more}
+    </div>
+  );
+}
+
+const GuestRow = memo(function GuestRow(props: RowProps & { g: GuestRecord }) {
+  const { g, actions } = props;
+  return (
+    <tr data-guest={g.id}>
+      <td>
+        <b>{g.name}</b>
+        {g.household && <div class="small muted">{g.household}</div>}
+      </td>
+      <td>
+        <span class={rsvpChipClass(g.rsvp)}>{rsvpLabel(g.rsvp)}</span>
+      </td>
+      <td>
+        {partySize(g)}
+        {(g.children ?? 0) > 0 && <span class="small muted"> ({g.children} child)</span>}
+      </td>
+      <td class="small">
+        {g.meal}
+        {g.dietary && (
+          <div>
+            <span class="chip warn">{g.dietary}</span>
+          </div>
+        )}
+      </td>
+      <td>{g.table}</td>
+      <td>
+        {typeof g.checkedIn === 'number' ? (
+          <span class="chip ok">✓ {checkInTime(g.checkedIn)}</span>
+        ) : (
+          <button type="button" class="btn sm" onClick={() => actions.checkIn(g)}>
+            Check In
+          </button>
+        )}
+      </td>
+      <td>
+        {props.lead && (
+          <div class="row" style={{ flexWrap: 'nowrap' }}>
+            <button type="button" class="btn sm" onClick={() => actions.invite(g)}>
+              Invite Link
+            </button>
+            <button type="button" class="btn sm" onClick={() => actions.edit(g)}>
+              Edit
+            </button>
+          </div>
+        )}
+      </td>
+    </tr>
+  );
+});
+
+const checkInTime = timeFormatter();
