@@ -57,7 +57,9 @@ function InvitationBox(props: { invite: Invitation; eventId: string; eventTitle:
         <b class="grow">{invite.label || roleLabel}</b>
         <span class="chip">{roleLabel}</span>
       </div>
-      <QrImage text={link} size={140} />
+      <div>
+        <QrImage text={link} size={140} />
+      </div>
       <div class="small muted">
         Used {invite.uses}/{invite.maxUses} · expires {formatDate(invite.exp)}
       </div>

@@ -4,6 +4,18 @@ import { PersonSelect, useEvent } from '../../../frame';
 import { isTeam, liveItems } from '../../../model';
 import type { MemberRecord } from '../../../model';
 import { toast } from '../../../service';
+import { handOverPreview } from './members';
+import type { HandOverItem } from './members';
+
+/** What of a task moves, in a few words. */
+function movingParts(move: HandOverItem): string {
+  const parts: string[] = [];
+  if (move.owner) parts.push('owner');
+  if (move.member) parts.push('team');
+  if (move.assignments) parts.push(`${move.assignments} assignment(s)`);
+  if (move.items.length) parts.push(`${move.items.length} checklist item(s)`);
+  return parts.join(' · ');
+}
 
 export function HandOverForm(props: { from: MemberRecord; onDone: () => void }) {
   const { s, st } = useEvent();
@@ -37,6 +49,18 @@ export function HandOverForm(props: { from: MemberRecord; onDone: () => void }) 
         notified.
       </p>
       <PersonSelect s={s} label="Who takes over?" allowNone={false} filter={canTake} value={to} onChange={setPicked} />
+      <ul class="col small" aria-label="Work that moves">
+        {handOverPreview(s, from.userId).map((move) => (
+          <li key={move.task.id}>
+            <b>{move.task.title}</b> <span class="muted">{movingParts(move)}</span>
+            {move.items.map((item) => (
+              <div key={item.id} class="muted">
+                ☐ {item.text}
+              </div>
+            ))}
+          </li>
+        ))}
+      </ul>
       <div class="row">
         <button type="button" class="btn pri" disabled={!to || sending} onClick={() => void handOver()}>
           Hand Over

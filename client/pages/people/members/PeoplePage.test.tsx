@@ -159,6 +159,7 @@ describe('hand-over', () => {
     const dialog = screen.getByRole('dialog', { name: "Hand Over Bob's Work" });
     const takers = [...within(dialog).getByLabelText('Who takes over?').querySelectorAll('option')];
     expect(takers.map((o) => o.textContent)).toEqual(['Ada', 'Ann']);
+    expect(within(dialog).getByRole('list', { name: 'Work that moves' }).textContent).toBe('t1 owner');
     fireEvent.click(within(dialog).getByText('Hand Over'));
     expect(sentChanges(socket)).toEqual([
       { op: 'act', kind: 'meta', id: 'bob', data: { name: 'handover', to: 'ada' } },

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { RoleId } from '../../../model';
 import { makeState, T0 } from '../../../testing/state';
-import { isAwayNow, memberList, openTaskCounts, roleChoices } from './members';
+import { handOverPreview, isAwayNow, memberList, openTaskCounts, roleChoices } from './members';
 
 describe('member list', () => {
   it('puts administrators first, then everyone else by name, guests and viewers included; removed people are left out', () => {
@@ -58,5 +58,43 @@ describe('away now', () => {
     ['cleared', null, false],
   ])('%s', (_, away, expected) => {
     expect(isAwayNow({ id: 'u', userId: 'u', away }, T0)).toBe(expected);
+  });
+});
+
+describe('hand-over preview', () => {
+  it('lists the open tasks whose owner, team, unticked checklist items or unfinished assignments move, nothing else', () => {
+    const s = makeState({
+      task: [
+        { id: 'own', ownerId: 'bob', status: 'in_progress' },
+        { id: 'team', ownerId: 'amy', memberIds: ['amy', 'bob'] },
+        {
+          id: 'list',
+          ownerId: 'amy',
+          checklist: [
+            { id: 'c1', text: 'Call florist', assignee: 'bob' },
+            { id: 'c2', text: 'Pay deposit', assignee: 'bob', done: true },
+            { id: 'c3', text: 'Pick colours', assignee: 'amy' },
+          ],
+        },
+        {
+          id: 'parts',
+          assignments: [
+            { id: 'a1', userId: 'bob', status: 'in_progress' },
+            { id: 'a2', userId: 'bob', status: 'completed' },
+          ],
+        },
+        { id: 'finished', ownerId: 'bob', status: 'completed', checklist: [{ id: 'c4', text: 'x', assignee: 'bob' }] },
+        { id: 'gone', ownerId: 'bob', del: true },
+        { id: 'other', ownerId: 'amy', checklist: [{ id: 'c5', text: 'Ticked', assignee: 'bob', done: true }] },
+      ],
+    });
+    expect(
+      handOverPreview(s, 'bob').map((m) => [m.task.id, m.owner, m.member, m.items.map((c) => c.text), m.assignments]),
+    ).toEqual([
+      ['own', true, false, [], 0],
+      ['team', false, true, [], 0],
+      ['list', false, false, ['Call florist'], 0],
+      ['parts', false, false, [], 1],
+    ]);
   });
 });

@@ -1,7 +1,7 @@
 // What the people page derives from the event: the member list, each person's
 // open work, the roles a lead may offer and the workload findings.
 import { findConflicts, isOpenTask, liveItems, ROLE_LABELS } from '../../../model';
-import type { EventState, MemberRecord, PlanConflict, RoleId } from '../../../model';
+import type { ChecklistItem, EventState, MemberRecord, PlanConflict, RoleId, TaskRecord } from '../../../model';
 
 /** Administrators first, then everyone (guests and viewers included) by name. */
 export function memberList(s: EventState): MemberRecord[] {
@@ -32,4 +32,32 @@ export function workloadFindings(s: EventState, now: number): PlanConflict[] {
 /** True while a stored away period has not ended yet. */
 export function isAwayNow(m: MemberRecord, now: number): boolean {
   return !!m.away && typeof m.away.to === 'number' && m.away.to > now;
+}
+
+/** One task that a hand-over changes, and what of it moves. */
+export interface HandOverItem {
+  task: TaskRecord;
+  owner: boolean;
+  member: boolean;
+  /** Unticked checklist items assigned to the giver. */
+  items: ChecklistItem[];
+  /** The giver's assignments that are not completed. */
+  assignments: number;
+}
+
+/** What a hand-over moves: the same open tasks and parts the service moves, in task order. */
+export function handOverPreview(s: EventState, giverId: string): HandOverItem[] {
+  const moves: HandOverItem[] = [];
+  for (const task of liveItems(s.task)) {
+    if (!isOpenTask(task)) continue;
+    const item: HandOverItem = {
+      task,
+      owner: task.ownerId === giverId,
+      member: (task.memberIds ?? []).includes(giverId),
+      items: (task.checklist ?? []).filter((c) => !c.done && c.assignee === giverId),
+      assignments: (task.assignments ?? []).filter((a) => a.userId === giverId && a.status !== 'completed').length,
+    };
+    if (item.owner || item.member || item.items.length || item.assignments) moves.push(item);
+  }
+  return moves;
 }
