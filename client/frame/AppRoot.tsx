@@ -35,11 +35,13 @@ export function AppRoot() {
       .finally(() => setReady(true));
   }, []);
 
-  // The service refused the session on some request: sign in again.
+  // The service refused the session on some request: sign in again. An
+  // invitation link keeps its address, so its join page follows the sign-in.
   useEffect(
     () =>
       onSessionEnd(() => {
-        location.hash = '#/signin';
+        if (parseRoute(location.hash).first === 'join') setMeState(null);
+        else location.hash = '#/signin';
       }),
     [],
   );

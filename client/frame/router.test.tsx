@@ -20,6 +20,7 @@ vi.mock('./pages', async () => ({
   allRootRoutes: () => ({
     ...accountRoutes,
     rsvp: (p: { eventId: string; token: string }) => <p>{`Guest page ${p.eventId} ${p.token}`}</p>,
+    join: (p: { code: string }) => <p>{`Join page ${p.code}`}</p>,
   }),
 }));
 const { ROOT_ROUTES: accountRoutes } = await import('../pages/account');
@@ -146,6 +147,32 @@ describe('the root router', () => {
     });
     await findByText('Send Me A Code');
     expect(localStorage.getItem('qv.token')).toBeNull();
+  });
+
+  test('an invitation link opened after the session ended shows sign-in, then its join page at the same address', async () => {
+    localStorage.setItem('qv.token', 'expired');
+    location.hash = '#/join/c0de';
+    api.mockImplementation(async (path: string) => {
+      if (path === '/api/me') {
+        await Promise.resolve(); // the answer comes after the root view has subscribed
+        endSession();
+        throw new service.RequestError('Please sign in again.', 401);
+      }
+      if (path === '/api/auth/code') return { mailed: true };
+      if (path === '/api/auth/verify')
+        return { token: 'new', user: { id: 'u1', name: 'Ada', email: 'a@x', phone: '' } };
+      return [];
+    });
+    const { getByLabelText, getByText, findByText } = render(<AppRoot />);
+    await findByText('Send Me A Code');
+    expect(location.hash).toBe('#/join/c0de');
+    fireEvent.input(getByLabelText('E-mail'), { target: { value: 'a@x.org' } });
+    fireEvent.click(getByText('Send Me A Code'));
+    await findByText('Enter Your Code');
+    fireEvent.input(getByLabelText('6-digit code'), { target: { value: '123456' } });
+    fireEvent.click(getByText('Sign In'));
+    await findByText('Join page c0de');
+    expect(location.hash).toBe('#/join/c0de');
   });
 
   test('signing in on "#/signin" keeps the user and returns to "#/"', async () => {

@@ -99,10 +99,15 @@ TEST(Actions, HandoverNeedsATeamTakerAndCountsOwnedTasks) {
   apply(doc, "usAdmin",
         op("put", "task", "t2", {{"title", "B"}, {"status", "not_started"}, {"memberIds", {"usMem", "usMem2"}}}));
   apply(doc, "usAdmin", op("put", "task", "t3", {{"title", "C"}, {"status", "completed"}, {"ownerId", "usMem"}}));
-  for (const char* to : {"usVend", "usMem", "usNobody", ""})
+  // Only a live member of team level or above takes work over: vendors, guests, viewers, a removed
+  // member, the giver and nobody are refused, and nothing moves.
+  doc.state["member"]["usGone"] = test::member("usGone", "member", "Gone");
+  doc.state["member"]["usGone"]["del"] = true;
+  for (const char* to : {"usVend", "usGuest", "usView", "usGone", "usMem", "usNobody", ""})
     EXPECT_EQ(act(doc, "usAdmin", "usMem", {{"name", "handover"}, {"to", to}})["error"],
               "Pick a team member to take over.")
         << to;
+  EXPECT_EQ(doc.state["task"]["t1"]["ownerId"], "usMem");
   EXPECT_EQ(act(doc, "usMem2", "usMem", {{"name", "handover"}, {"to", "usMem2"}})["error"],
             "Only coordinators can do this.");
   json r = act(doc, "usCoord", "usMem", {{"name", "handover"}, {"to", "usMem2"}});
