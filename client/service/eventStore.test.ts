@@ -74,7 +74,7 @@ describe('working offline', () => {
 
     const renamed = await store.patch('task', 'ta1', { title: 'Book hall', due: undefined });
     const added = await store.put('task', { title: 'Order flowers' });
-    expect(renamed).toEqual({ ok: true, queued: true, id: 'ta1' });
+    expect(renamed).toEqual({ ok: true, queued: true, id: 'ta1', confirmed: expect.any(Promise) });
     expect(added).toMatchObject({ ok: true, queued: true });
     expect(added.id).toMatch(/^ta/);
     expect(store.s!.task[added.id]).toMatchObject({ title: 'Order flowers', by: 'usA', ts: T0 + 400, pending: true });
@@ -141,8 +141,43 @@ describe('working offline', () => {
   test('a socket that opened but has no snapshot yet still answers queued', async () => {
     const store = openEventStore('ev1', 'usA');
     FakeSocket.latest().open();
-    await expect(store.del('task', 'ta9')).resolves.toEqual({ ok: true, queued: true, id: 'ta9' });
+    await expect(store.del('task', 'ta9')).resolves.toEqual({
+      ok: true,
+      queued: true,
+      id: 'ta9',
+      confirmed: expect.any(Promise),
+    });
     expect(FakeSocket.latest().sentOfType('ops')).toEqual([]);
+  });
+
+  test("a queued answer brings the service's own answer once the operation is acknowledged after reconnecting", async () => {
+    const { store, socket } = onlineStore();
+    socket.close(1006);
+    const first = await store.act('checkin', '', { token: 'tokAda' });
+    const second = await store.act('checkin', '', { token: 'tokNobody' });
+    expect(first).toMatchObject({ ok: true, queued: true, id: expect.stringMatching(/^me/) });
+    const heard: string[] = [];
+    void first.confirmed!.then((r) => heard.push(`first ${r.guest}`));
+    void second.confirmed!.then((r) => heard.push(`second ${r.error}`));
+
+    const socket2 = FakeSocket.latest();
+    socket2.open();
+    socket2.receive(snapshot(6, venueTask));
+    const [sent] = socket2.sentOfType('ops');
+    // Answered out of order: each confirmation follows its own operation.
+    socket2.receive({
+      t: 'ack',
+      results: [
+        { cid: sent.ops[1].cid, ok: false, error: 'Not found' },
+        { cid: sent.ops[0].cid, ok: true, already: false, guest: 'Ada' },
+      ],
+    });
+    await idle();
+    expect(heard).toEqual(['second Not found', 'first Ada']);
+    // An online answer is the service's own and needs no second one.
+    const online = store.act('checkin', 'gu1');
+    socket2.receive({ t: 'ack', results: [{ cid: socket2.sentOfType('ops')[1].ops[0].cid, ok: true, guest: 'Bo' }] });
+    await expect(online).resolves.not.toHaveProperty('confirmed');
   });
 
   test("one person's queued operations never go out under another person's session", async () => {

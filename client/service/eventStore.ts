@@ -346,11 +346,13 @@ export class EventStore implements EventStoreView {
     this.outbox.push(...made);
     this.persistOutbox();
     notifyChange();
-    const answers = made.map((op) =>
-      this.conn === 'online'
-        ? new Promise<OpResult>((resolve) => this.pending.set(op.cid, resolve))
-        : Promise.resolve<OpResult>({ ok: true, queued: true, id: op.id }),
-    );
+    const answers = made.map((op) => {
+      const confirmed = new Promise<OpResult>((resolve) => this.pending.set(op.cid, resolve));
+      // Offline the caller hears at once that the change waits, and the service's verdict later.
+      return this.conn === 'online'
+        ? confirmed
+        : Promise.resolve<OpResult>({ ok: true, queued: true, id: op.id, confirmed });
+    });
     this.flush();
     return Promise.all(answers);
   }

@@ -43,6 +43,8 @@ export interface OpResult {
   table?: string;
   /** Made by the client when the operation was not sent at once. */
   queued?: boolean;
+  /** On a queued answer only: the service's own answer, once it acknowledges the operation. */
+  confirmed?: Promise<OpResult>;
 }
 
 export interface FeedEntry {
