@@ -110,12 +110,12 @@ describe('check-in', () => {
 
   test('the route\'s "checkin" opens the dialog at once; once closed it stays closed', () => {
     open('mia', {}, '#/e/ev1/guests?checkin=1');
-    expect(screen.getByRole('dialog', { name: 'Check-In' })).toBeTruthy();
+    expect(screen.getByRole('dialog', { name: 'Guest Check-In' })).toBeTruthy();
     fireEvent.click(screen.getByLabelText('Close'));
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(location.hash).toBe('#/e/ev1/guests');
     fireEvent.click(screen.getByText('📷 Check-In'));
-    expect(screen.getByRole('dialog', { name: 'Check-In' })).toBeTruthy();
+    expect(screen.getByRole('dialog', { name: 'Guest Check-In' })).toBeTruthy();
   });
 });
 
