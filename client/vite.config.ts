@@ -15,6 +15,13 @@ export default defineConfig({
     emptyOutDir: true,
     assetsDir: 'assets',
     target: 'es2022',
+    rollupOptions: {
+      // The service worker keeps a fixed address at the root: its scope is the whole origin.
+      input: { index: `${here}public/index.html`, sw: `${here}worker/sw.ts` },
+      output: {
+        entryFileNames: (chunk) => (chunk.name === 'sw' ? 'sw.js' : 'assets/[name]-[hash].js'),
+      },
+    },
   },
   define: {
     'import.meta.env.QV_VERSION': JSON.stringify(version),
