@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 // @vitest-environment-options {"url": "https://plan.example.org/app/"}
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { apiRequest, eventFileUrl, eventSocketUrl, uploadEventFile } from './api';
+import { apiRequest, eventExportUrl, eventFileUrl, eventSocketUrl, uploadEventFile } from './api';
 import { deviceId, getDownloadKey, getSessionToken, onSessionEnd, setDownloadKey, setSessionToken } from './session';
 
 function answer(status: number, body: string, type = 'application/json') {
@@ -106,13 +106,15 @@ describe('service addresses', () => {
     expect(eventFileUrl('ev1', '../fi?2')).toBe('/api/events/ev1/files/..%2Ffi%3F2?token=');
   });
 
-  test('file links carry the download key, never the session token, and the key ends with the session', () => {
+  test('file and export links carry the download key, never the session token, and the key ends with the session', () => {
     setSessionToken('session-secret');
     setDownloadKey('h.k+1');
     expect(eventFileUrl('ev1', 'fi1')).toBe('/api/events/ev1/files/fi1?token=h.k%2B1');
+    expect(eventExportUrl('ev/1')).toBe('/api/events/ev%2F1/export?token=h.k%2B1');
     setSessionToken('');
     expect(getDownloadKey()).toBe('');
     expect(eventFileUrl('ev1', 'fi1')).toBe('/api/events/ev1/files/fi1?token=');
+    expect(eventExportUrl('ev1')).toBe('/api/events/ev1/export?token=');
   });
 
   test('the device id is made once and kept', () => {

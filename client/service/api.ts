@@ -90,6 +90,11 @@ export function eventFileUrl(eventId: string, fileId: string): string {
   return `${apiBaseUrl}${eventPath(eventId)}/files/${encodeURIComponent(fileId)}?token=${encodeURIComponent(getDownloadKey())}`;
 }
 
+/** The export link opens in a browser tab or the system browser, so it carries the download key too. */
+export function eventExportUrl(eventId: string): string {
+  return `${apiBaseUrl}${eventPath(eventId)}/export?token=${encodeURIComponent(getDownloadKey())}`;
+}
+
 /** Uploads a file; answers the new file record (it also arrives over the socket). */
 export function uploadEventFile(
   eventId: string,

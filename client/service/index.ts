@@ -1,7 +1,15 @@
 // The service connection and the live event store, by name.
-export { APP_VERSION, inDesktopShell, appBaseUrl, apiBaseUrl, appLinkBase } from './settings';
+export { APP_VERSION, inDesktopShell, appBaseUrl, apiBaseUrl, appLinkBase, requestBase } from './settings';
 export { getSessionToken, setSessionToken, getDownloadKey, setDownloadKey, deviceId, onSessionEnd } from './session';
-export { apiRequest, isUnreachable, RequestError, eventSocketUrl, eventFileUrl, uploadEventFile } from './api';
+export {
+  apiRequest,
+  isUnreachable,
+  RequestError,
+  eventSocketUrl,
+  eventFileUrl,
+  eventExportUrl,
+  uploadEventFile,
+} from './api';
 export type { RequestOptions, UserAccount } from './api';
 export { enablePushNotifications } from './push';
 export { notifyChange, useStoreValue, useStoreVersion } from './signal';
