@@ -2,6 +2,7 @@
 // reader scrolls; a row draws again only when its guest changes.
 import { memo } from '../../../frame';
 import { timeFormatter, type GuestRecord } from '../../../model';
+import { NO_WRAP } from '../../resources/fields';
 import { useGrowingList } from '../../tasks/growingList';
 import { partySize, rsvpChipClass, rsvpLabel } from './guestList';
 
@@ -23,27 +24,30 @@ export function GuestTable(props: RowProps & { guests: readonly GuestRecord[] })
   const { shown, more } = useGrowingList(props.guests, ROWS_STEP);
   if (props.guests.length === 0) return null;
   return (
-    <div class="card scroll-x" tabIndex={0} role="region" aria-label="Guest list">
-      <table class="t">
-        <thead>
-          <tr>
-            <th>Guest</th>
-            <th>RSVP</th>
-            <th>Party</th>
-            <th>Meal / Dietary</th>
-            <th>Table</th>
-            <th>Check-In</th>
-            <th>
-              <span class="sr">Actions</span>
-            </th>
-          </tr>
-        </thead>
-        <tbody>
-          {shown.map((g) => (
-            <GuestRow key={g.id} g={g} lead={props.lead} actions={props.actions} />
-          ))}
-        </tbody>
-      </table>
+    <div class="card">
+      {/* Positioned, so the hidden heading of the actions column stays inside the scrolling area. */}
+      <div class="scroll-x" tabIndex={0} role="region" aria-label="Guest list" style={{ position: 'relative' }}>
+        <table class="t">
+          <thead>
+            <tr style={NO_WRAP}>
+              <th>Guest</th>
+              <th>RSVP</th>
+              <th>Party</th>
+              <th>Meal / Dietary</th>
+              <th>Table</th>
+              <th>Check-In</th>
+              <th>
+                <span class="sr">Actions</span>
+              </th>
+            </tr>
+          </thead>
+          <tbody>
+            {shown.map((g) => (
+              <GuestRow key={g.id} g={g} lead={props.lead} actions={props.actions} />
+            ))}
+          </tbody>
+        </table>
+      </div>
       {more}
     </div>
   );
@@ -53,18 +57,18 @@ const GuestRow = memo(function GuestRow(props: RowProps & { g: GuestRecord }) {
   const { g, actions } = props;
   return (
     <tr data-guest={g.id}>
-      <td>
+      <td style={{ minWidth: '140px' }}>
         <b>{g.name}</b>
         {g.household && <div class="small muted">{g.household}</div>}
       </td>
-      <td>
+      <td style={NO_WRAP}>
         <span class={rsvpChipClass(g.rsvp)}>{rsvpLabel(g.rsvp)}</span>
       </td>
-      <td>
+      <td style={NO_WRAP}>
         {partySize(g)}
         {(g.children ?? 0) > 0 && <span class="small muted"> ({g.children} child)</span>}
       </td>
-      <td class="small">
+      <td class="small" style={{ minWidth: '120px' }}>
         {g.meal}
         {g.dietary && (
           <div>
@@ -73,7 +77,7 @@ const GuestRow = memo(function GuestRow(props: RowProps & { g: GuestRecord }) {
         )}
       </td>
       <td>{g.table}</td>
-      <td>
+      <td style={NO_WRAP}>
         {typeof g.checkedIn === 'number' ? (
           <span class="chip ok">✓ {checkInTime(g.checkedIn)}</span>
         ) : (
@@ -82,7 +86,7 @@ const GuestRow = memo(function GuestRow(props: RowProps & { g: GuestRecord }) {
           </button>
         )}
       </td>
-      <td>
+      <td style={NO_WRAP}>
         {props.lead && (
           <div class="row" style={{ flexWrap: 'nowrap' }}>
             <button type="button" class="btn sm" onClick={() => actions.invite(g)}>

@@ -42,7 +42,7 @@ export function GuestsPage(props: PageProps) {
   };
 
   return (
-    <div>
+    <div class="col">
       <div class="top row" style={{ flexWrap: 'wrap' }}>
         <h1 class="grow">Guests</h1>
         <button type="button" class="btn" onClick={() => setCheckingIn(true)}>
@@ -63,7 +63,7 @@ export function GuestsPage(props: PageProps) {
           </>
         )}
       </div>
-      <div class="grid g4" style={{ gridTemplateColumns: 'repeat(4, minmax(0, 1fr))', marginBottom: '12px' }}>
+      <div class="grid g4" style={{ gridTemplateColumns: 'repeat(4, minmax(0, 1fr))' }}>
         <Tile label="Invited" value={counts.invited} />
         <Tile label="Accepted" value={counts.accepted} />
         <Tile label="People Coming" value={counts.heads} />
@@ -74,7 +74,7 @@ export function GuestsPage(props: PageProps) {
         <Tile label="Checked In" value={counts.checkedIn} />
       </div>
       {counts.dietary.length > 0 && (
-        <div class="card" style={{ marginBottom: '12px' }}>
+        <div class="card">
           <h3 style={{ marginTop: 0 }}>
             Dietary Needs <span class="small muted">for the caterer</span>
           </h3>
@@ -88,7 +88,6 @@ export function GuestsPage(props: PageProps) {
         aria-label="Search guests"
         value={search}
         onInput={(e) => setSearch((e.currentTarget as HTMLInputElement).value)}
-        style={{ marginBottom: '12px' }}
       />
       <GuestTable guests={guests} lead={lead} actions={actions} />
       {guests.length === 0 && <EmptyState>No guests yet.</EmptyState>}

@@ -151,7 +151,7 @@ export function RsvpPage(props: { eventId: string; token: string }) {
           ))}
         </div>
         {form.rsvp === 'accepted' && (
-          <div class="grid g2">
+          <div class="grid" style={{ gridTemplateColumns: 'repeat(2, minmax(0, 1fr))' }}>
             <CountField label="Adults" value={form.adults} onInput={(adults) => set({ adults })} />
             <CountField label="Children" value={form.children} onInput={(children) => set({ children })} />
             <TextInput label="Meal preference" value={form.meal} onInput={(meal) => set({ meal })} />

@@ -1,0 +1,91 @@
+// Guests from a CSV file and back: quoted commas, quotes and line breaks come
+// through, and an exported list imported again gives the same guests.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import { checkPage } from '../lib/browser.mjs';
+import { parseCsv } from '../resources/helpers.mjs';
+import { startGuests, storedGuests } from './helpers.mjs';
+
+const { server, leadEvent, openGuests } = await startGuests();
+
+// Rows end in CR LF as spreadsheets write them; the break inside the quoted name is a line feed.
+const CSV = [
+  'Guest Name,E-mail,Family,Adults,Children',
+  '"Smith, Jane",jane@example.com,"The ""Smiths""",2,1',
+  '"Bud ""The Rock"" O\'Neil",,,1,0',
+  '"Line\nBreak",,"Two, Lines",,',
+  '=SUM(1+1),,,3,',
+  ',nobody@example.com,,1,',
+].join('\r\n');
+
+const EXPECTED = [
+  { name: 'Smith, Jane', household: 'The "Smiths"', adults: 2, children: 1 },
+  { name: 'Bud "The Rock" O\'Neil', household: '', adults: 1, children: 0 },
+  { name: 'Line\nBreak', household: 'Two, Lines', adults: 1, children: 0 },
+  { name: '=SUM(1+1)', household: '', adults: 3, children: 0 },
+];
+
+const comparable = (guests) =>
+  guests
+    .map(({ name, household, adults, children }) => ({ name, household, adults, children }))
+    .sort((a, b) => a.name.localeCompare(b.name));
+
+async function importFile(page, name, text) {
+  const chooser = page.waitForEvent('filechooser');
+  await page.getByRole('button', { name: 'Import CSV' }).click();
+  await (await chooser).setFiles({ name, mimeType: 'text/csv', buffer: Buffer.from(text) });
+}
+
+test('a CSV with quoted commas, quotes and line breaks imports, exports and imports again as the same guests', async () => {
+  const { lead, eventId } = await leadEvent('ann.csv@example.com');
+  const { page } = await openGuests(lead.token, eventId);
+
+  await importFile(page, 'guests.csv', CSV);
+  await page.getByText('Imported 4 guests.').waitFor();
+  assert.deepEqual(comparable(await storedGuests(server, eventId, lead.token)), comparable(EXPECTED));
+  await page.getByText('Line\nBreak', { exact: true }).waitFor();
+  await checkPage(page, 'guests-list');
+
+  const download = page.waitForEvent('download');
+  await page.getByRole('button', { name: 'Export' }).click();
+  const file = await download;
+  assert.equal(file.suggestedFilename(), 'guests.csv');
+  const exported = await readFile(await file.path(), 'utf8');
+  const rows = parseCsv(exported);
+  assert.deepEqual(rows[0], [
+    'Name',
+    'Household',
+    'RSVP',
+    'Adults',
+    'Children',
+    'Meal',
+    'Dietary',
+    'Table',
+    'Checked In',
+    'RSVP Link',
+  ]);
+  assert.deepEqual(
+    rows.slice(1).map((r) => r[0]),
+    ["'=SUM(1+1)", 'Bud "The Rock" O\'Neil', 'Line\nBreak', 'Smith, Jane'],
+  );
+  // Each guest's link is its own private page.
+  const links = rows.slice(1).map((r) => r[9]);
+  assert.equal(new Set(links).size, 4);
+  for (const link of links) assert.match(link, new RegExp(`^${server.url}/#/rsvp/${eventId}/[A-Za-z0-9_-]{22,}$`));
+
+  const second = await leadEvent('ann.csv@example.com');
+  const again = await openGuests(second.lead.token, second.eventId);
+  await importFile(again.page, 'guests.csv', exported);
+  await again.page.getByText('Imported 4 guests.').waitFor();
+  assert.deepEqual(comparable(await storedGuests(server, second.eventId, lead.token)), comparable(EXPECTED));
+});
+
+test('a file without a name column imports nothing and says so', async () => {
+  const { lead, eventId } = await leadEvent('ann.noname@example.com');
+  const { page } = await openGuests(lead.token, eventId);
+  await importFile(page, 'contacts.csv', 'E-mail,Phone\nann@example.com,555\n');
+  await page.getByText('The first row must have a Name column.').waitFor();
+  assert.deepEqual(await storedGuests(server, eventId, lead.token), []);
+  await page.getByText('No guests yet.').waitFor();
+});

@@ -1,0 +1,118 @@
+// A guest replies on their own page in a browser with no session; the lead's
+// list shows it live, and the guest's page then shows the check-in code.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { checkPage } from '../lib/browser.mjs';
+import { sendEventOps } from '../lib/server.mjs';
+import { startGuests, storedGuests } from './helpers.mjs';
+
+const { server, leadEvent, browser, openGuests } = await startGuests();
+const HOUR = 3_600_000;
+
+test('a guest replies "coming" with a party of 3 and a meal, the lead sees it live, the guest gets the code', async () => {
+  const start = Date.now() + 3 * 24 * HOUR;
+  const { lead, eventId } = await leadEvent('ann.rsvp@example.com', {
+    meta: {
+      title: 'Garden Party',
+      start,
+      end: start + 5 * HOUR,
+      tz: 'UTC',
+      venue: 'Old Mill',
+      guestInfo: 'Parking behind the barn',
+    },
+    guest: {
+      gada: { name: 'Ada Park', household: 'Park', rsvp: 'invited', email: 'ada@example.com', phone: '+1 555 0100' },
+    },
+    schedule: {
+      swelcome: {
+        title: 'Welcome drinks',
+        start,
+        end: start + HOUR,
+        guestVisible: true,
+        location: 'Garden',
+      },
+      screw: { title: 'Crew briefing', start: start - HOUR, end: start },
+    },
+    announcement: {
+      abus: {
+        title: 'Shuttle bus',
+        body: 'Leaves the station at 5 PM',
+        audience: { type: 'guests' },
+        priority: 'urgent',
+      },
+    },
+  });
+  const [rippled] = await sendEventOps(server, lead.token, eventId, [
+    { op: 'act', kind: 'meta', id: 'swelcome', data: { name: 'ripple', mins: 15 } },
+  ]);
+  assert.equal(rippled.ok, true);
+  const lists = await openGuests(lead.token, eventId);
+  const row = lists.page.locator('tr', { hasText: 'Ada Park' });
+  await row.getByText('invited', { exact: true }).waitFor();
+
+  // The lead's invitation dialog hands out the guest's private link.
+  await row.getByRole('button', { name: 'Invite Link' }).click();
+  const dialog = lists.page.getByRole('dialog', { name: 'Invitation For Ada Park' });
+  await dialog.getByAltText('QR code').waitFor();
+  const link = await dialog.getByLabel('Guest link').inputValue();
+  const [token] = (await storedGuests(server, eventId, lead.token)).map((g) => g.token);
+  assert.equal(link, `${server.url}/#/rsvp/${eventId}/${token}`);
+  assert.equal(
+    await dialog.getByRole('link', { name: 'E-mail' }).getAttribute('href'),
+    `mailto:ada@example.com?subject=${encodeURIComponent('Invitation: Garden Party')}&body=${encodeURIComponent(`Please reply here: ${link}`)}`,
+  );
+  await checkPage(lists.page, 'guests-invite');
+  await dialog.getByRole('button', { name: 'Close' }).click();
+
+  const guest = await browser();
+  const asked = [];
+  guest.page.on('request', (r) => r.url().includes('/api/') && asked.push([r.method(), r.headers().authorization]));
+  await guest.page.goto(link);
+  await guest.page.getByRole('heading', { name: 'Hello, Ada Park' }).waitFor();
+  await guest.page.getByText('Parking behind the barn').waitFor();
+  await guest.page.getByText('📣 Shuttle bus').waitFor();
+  await guest.page.getByText('15 min later').waitFor();
+  assert.equal(await guest.page.getByText('Crew briefing').count(), 0);
+  assert.equal(await guest.page.getByAltText('Check-in QR code').count(), 0);
+
+  await guest.page.getByRole('button', { name: 'Joyfully Accept' }).click();
+  await guest.page.getByLabel('Adults').fill('3');
+  await guest.page.getByLabel('Meal preference').fill('Vegetarian');
+  await guest.page.getByRole('button', { name: 'Send Reply' }).click();
+  await guest.page.getByText('Thank you — your reply is saved.').waitFor();
+  await guest.page.getByAltText('Check-in QR code').waitFor();
+  await guest.page.getByText('Show this at the entrance.').waitFor();
+  await checkPage(guest.page, 'rsvp-accepted');
+  assert.deepEqual(asked, [
+    ['GET', undefined],
+    ['POST', undefined],
+    ['GET', undefined],
+  ]);
+
+  // Live on the lead's list, without a reload.
+  await row.getByText('accepted', { exact: true }).waitFor();
+  assert.equal(await row.locator('td').nth(2).innerText(), '3');
+  assert.equal(await row.locator('td').nth(3).innerText(), 'Vegetarian');
+  const coming = lists.page.locator('.stat', { hasText: 'People Coming' }).locator('b');
+  assert.equal(await coming.innerText(), '3');
+  const [stored] = await storedGuests(server, eventId, lead.token);
+  assert.deepEqual([stored.rsvp, stored.adults, stored.meal], ['accepted', 3, 'Vegetarian']);
+});
+
+test("an organiser opening a guest's link sends no session with it, and a bad token shows the service's text", async () => {
+  const { lead, eventId } = await leadEvent('ann.link@example.com', {
+    guest: { gbo: { name: 'Bo Lu', rsvp: 'invited' } },
+  });
+  const [{ token }] = await storedGuests(server, eventId, lead.token);
+  const organiser = await openGuests(lead.token, eventId);
+  const sent = [];
+  organiser.page.on('request', (r) => r.url().includes('/api/rsvp/') && sent.push(r.headers().authorization));
+  await organiser.page.goto(`${server.url}/#/rsvp/${eventId}/${token}`);
+  await organiser.page.getByRole('heading', { name: 'Hello, Bo Lu' }).waitFor();
+  assert.deepEqual(sent, [undefined]);
+
+  await organiser.page.goto(`${server.url}/#/rsvp/${eventId}/${token.slice(0, -2)}`);
+  await organiser.page.reload();
+  await organiser.page.getByRole('heading', { name: 'Invitation Not Found' }).waitFor();
+  await organiser.page.getByText('Invitation not found.').waitFor();
+});
