@@ -106,11 +106,12 @@ export function GuestsPage(props: PageProps) {
   );
 }
 
-/** A check-in sent while offline is only queued: it is not reported as done until the service confirms it. */
+/** A check-in sent while offline is only queued: it is reported as done once the service confirms it. */
 async function checkInByHand(st: EventStoreView, g: GuestRecord) {
   const result = await st.act('checkin', g.id);
   if (result.queued) toast(`${g.name} will be checked in when the connection returns.`, 'info');
-  else if (result.ok) toast(`${g.name} checked in.`, 'ok');
+  const answer = result.queued ? await result.confirmed : result;
+  if (answer?.ok) toast(`${g.name} checked in.`, 'ok');
 }
 
 function Tile(props: { label: string; value: number }) {

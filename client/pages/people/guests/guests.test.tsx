@@ -6,6 +6,7 @@ import { makeState, type StateParts } from '../../../testing/state';
 import { routeProps } from '../../../testing/routeProps';
 import { openTestEvent, sentChanges, sentOps } from '../../../testing/store';
 import { toastList } from '../../../service';
+import { FakeSocket } from '../../../testing/fakeSocket';
 import { GuestsPage } from './GuestsPage';
 
 // The QR encoder is loaded on first use, which takes a while on a busy machine.
@@ -100,12 +101,23 @@ describe('check-in', () => {
     await waitFor(() => expect(toasts()).toEqual([['ok', 'Zoe Park checked in.']]));
   });
 
-  test('offline, a check-in is only queued and never reported as done', async () => {
-    const { socket } = open('mia');
+  test('offline, a check-in is only queued, and reported done once the service confirms it after reconnecting', async () => {
+    const { st, socket } = open('mia');
     act(() => socket.close(1006));
     fireEvent.click(within(row('Zoe Park')).getByText('Check In'));
     await waitFor(() => expect(toasts()).toHaveLength(1));
     expect(toasts()).toEqual([['info', 'Zoe Park will be checked in when the connection returns.']]);
+
+    const again = FakeSocket.latest();
+    act(() => {
+      again.open();
+      again.receive({ t: 'snap', seq: 2, me: 'mia', online: ['mia'], feed: [], notifs: [], state: st.s });
+    });
+    const [sent] = again.sentOfType('ops');
+    expect(sent.ops.map((op: { id: string }) => op.id)).toEqual(['g1']);
+    act(() => again.receive({ t: 'ack', results: [{ cid: sent.ops[0].cid, ok: true, guest: 'Zoe Park' }] }));
+    await waitFor(() => expect(toasts()).toHaveLength(2));
+    expect(toasts()[1]).toEqual(['ok', 'Zoe Park checked in.']);
   });
 
   test('the route\'s "checkin" opens the dialog at once; once closed it stays closed', () => {
