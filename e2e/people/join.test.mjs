@@ -1,24 +1,32 @@
 // An invitation link from the people page to a new member: made by a lead,
-// opened signed out, joined after signing in, and refused once used up.
+// opened signed out, joined after signing in, and refused once used up. The
+// service restarts in between; the pages reach it through a front that keeps
+// their address.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer } from '../lib/server.mjs';
+import { clientDir, startServer } from '../lib/server.mjs';
+import { startFront } from '../lib/front.mjs';
 import { checkPage, launchBrowser, signInThroughUi, useToken } from '../lib/browser.mjs';
 import { leadEvent } from '../tasks/helpers.mjs';
 
 let server;
+let front;
 let lead;
 let eventId;
 const browsers = [];
 
 before(async () => {
-  server = await startServer();
+  front = await startFront({ clientDir, target: () => server?.port ?? 0 });
+  server = await startServer({ args: ['--origin', front.url] });
+  server.keepData = true;
   ({ lead, eventId } = await leadEvent(server, {}));
 });
 
 after(async () => {
   for (const b of browsers) await b.close();
+  if (server) server.keepData = false;
   await server?.stop();
+  await front?.close();
 });
 
 async function browser() {
@@ -27,11 +35,11 @@ async function browser() {
   return b;
 }
 
-test('a one-use coordinator link: Bob signs in from it, sees what he joins and joins; Carl is refused', async () => {
+test('a one-use coordinator link: Bob signs in from it, sees what he joins and joins; Carl is refused; the service restarts between the steps', async () => {
   const ann = await browser();
-  await ann.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
-  await useToken(ann.page, server.url, lead.token);
-  await ann.page.goto(`${server.url}/#/e/${eventId}/people`);
+  await ann.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: front.url });
+  await useToken(ann.page, front.url, lead.token);
+  await ann.page.goto(`${front.url}/#/e/${eventId}/people`);
   await ann.page.getByText('No open invitations.').waitFor();
 
   await ann.page.getByRole('button', { name: '+ Invite People' }).click();
@@ -50,8 +58,9 @@ test('a one-use coordinator link: Bob signs in from it, sees what he joins and j
   await box.getByRole('button', { name: 'Copy Link' }).click();
   await ann.page.getByText('Link copied.').waitFor();
   const link = await ann.page.evaluate(() => navigator.clipboard.readText());
-  assert.match(link, new RegExp(`^${server.url}/#/join/[A-Za-z0-9_-]{22,}$`));
+  assert.match(link, new RegExp(`^${front.url}/#/join/[A-Za-z0-9_-]{22,}$`));
 
+  await server.restart();
   const bob = await browser();
   await bob.page.goto(link);
   await signInThroughUi(bob.page, { email: 'bob@example.com', name: 'Bob Stage' });
@@ -60,8 +69,9 @@ test('a one-use coordinator link: Bob signs in from it, sees what he joins and j
   await bob.page.getByText(/· You will join as coordinator \(Stage crew\)\.$/).waitFor();
   await checkPage(bob.page, 'join-preview');
   await bob.page.getByRole('button', { name: 'Join Event' }).click();
-  await bob.page.waitForURL(`${server.url}/#/e/${eventId}/myday`);
+  await bob.page.waitForURL(`${front.url}/#/e/${eventId}/myday`);
 
+  await server.restart();
   const carl = await browser();
   await carl.page.goto(link);
   await signInThroughUi(carl.page, { email: 'carl@example.com', name: 'Carl' });

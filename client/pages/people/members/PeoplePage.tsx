@@ -4,6 +4,7 @@ import { useState } from 'preact/hooks';
 import { eventHref, Modal, useEvent, useTick } from '../../../frame';
 import { directRoomId, formatDate, ROLE_LABELS } from '../../../model';
 import type { MemberRecord, RoleId } from '../../../model';
+import { NO_WRAP } from '../../resources/fields';
 import { telHref } from '../../resources/links';
 import { InviteDialog } from '../invitations/InviteDialog';
 import { OpenInvitations } from '../invitations/OpenInvitations';
@@ -50,31 +51,35 @@ export function PeoplePage() {
           ))}
         </div>
       )}
-      <div class="card scroll-x" tabIndex={0} role="region" aria-label="Members">
-        <table class="t">
-          <thead>
-            <tr>
-              <th>Name</th>
-              <th>Role</th>
-              <th>Open Tasks</th>
-              <th>Contact</th>
-              <th>
-                <span class="sr">Actions</span>
-              </th>
-            </tr>
-          </thead>
-          <tbody>
-            {memberList(s).map((m) => (
-              <MemberRow
-                key={m.userId}
-                m={m}
-                openTasks={counts.get(m.userId) ?? 0}
-                now={now}
-                onHandOver={() => setHandingOver(m)}
-              />
-            ))}
-          </tbody>
-        </table>
+      <div class="card">
+        {/* Positioned, so the hidden heading of the actions scrolls with the table instead of widening the page. */}
+        <div class="scroll-x" style={{ position: 'relative' }} tabIndex={0} role="region" aria-label="Members">
+          {/* Names and buttons stay whole: a narrow window scrolls the table sideways. */}
+          <table class="t" style={NO_WRAP}>
+            <thead>
+              <tr>
+                <th>Name</th>
+                <th>Role</th>
+                <th>Open Tasks</th>
+                <th>Contact</th>
+                <th>
+                  <span class="sr">Actions</span>
+                </th>
+              </tr>
+            </thead>
+            <tbody>
+              {memberList(s).map((m) => (
+                <MemberRow
+                  key={m.userId}
+                  m={m}
+                  openTasks={counts.get(m.userId) ?? 0}
+                  now={now}
+                  onHandOver={() => setHandingOver(m)}
+                />
+              ))}
+            </tbody>
+          </table>
+        </div>
       </div>
       {lead && (
         <OpenInvitations
@@ -130,6 +135,7 @@ function MemberRow(props: { m: MemberRecord; openTasks: number; now: number; onH
         {lead && !own ? (
           <select
             class="in"
+            style={{ width: 'auto' }}
             aria-label={`Role of ${m.name}`}
             value={m.role}
             onChange={(e) => void st.patch('member', m.userId, { role: e.currentTarget.value as RoleId })}
@@ -156,7 +162,7 @@ function MemberRow(props: { m: MemberRecord; openTasks: number; now: number; onH
         )}
       </td>
       <td>
-        <div class="row">
+        <div class="row" style={{ flexWrap: 'nowrap' }}>
           {!own && (
             <a class="btn sm" href={eventHref(`chat/${encodeURIComponent(directRoomId(me, m.userId))}`)}>
               Message
