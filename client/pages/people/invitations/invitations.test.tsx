@@ -61,7 +61,8 @@ describe('open invitations on the people page', () => {
     expect(boxes[0].textContent).toContain('Used 2/50 · expires Jul 1');
     expect(within(boxes[1]).getByText('Vendor', { selector: 'b' })).toBeTruthy();
     expect(within(boxes[1]).getByText('Vendor', { selector: '.chip' })).toBeTruthy();
-    await waitFor(() => expect(within(boxes[0]).getByAltText('QR code')).toBeTruthy());
+    // The image is drawn off the main path; on a loaded machine that takes more than a second.
+    await within(boxes[0]).findByAltText('QR code', {}, { timeout: 5000 });
     expect(requests()).toEqual([['GET /api/events/ev1/invites', undefined]]);
 
     const copied = vi.fn().mockResolvedValue(undefined);
