@@ -114,6 +114,31 @@ describe('people table', () => {
   });
 });
 
+describe('workload card', () => {
+  it('shows only load and away findings, and is absent when there are none', () => {
+    const away = { from: T0 + DAY, to: T0 + 3 * DAY };
+    open('ann', {
+      member: people!.map((m) => (m.userId === 'bob' ? { ...m, away } : m)),
+      task: [
+        { id: 't1', ownerId: 'bob', due: T0 + 2 * DAY },
+        // Unowned and due this week: a plan finding of another kind, not shown here.
+        { id: 't2', due: T0 + 2 * DAY },
+      ],
+    });
+    render(<PeoplePage />);
+    const card = screen.getByRole('heading', { name: 'Workload' }).parentElement!;
+    const lines = [...card.querySelectorAll('div')].map((d) => d.textContent);
+    expect(lines).toHaveLength(1);
+    expect(lines[0]).toMatch(
+      /^🟡 Bob is away while 1 of their tasks are due\. Away .+ Use Hand Over to pass them on\.$/,
+    );
+    cleanup();
+    open('ann', { task: [{ id: 't2', due: T0 + 2 * DAY }] });
+    render(<PeoplePage />);
+    expect(screen.queryByRole('heading', { name: 'Workload' })).toBeNull();
+  });
+});
+
 describe('away dates', () => {
   it('an ended period shows no chip, yet the dialog starts from it and offers Clear', () => {
     const ended = { from: T0 - 3 * DAY, to: T0 - DAY };
