@@ -10,6 +10,7 @@ namespace {
 
 const std::string kPage = "<!DOCTYPE html>\n<html><head><script type=\"module\" src=\"./assets/index-a1.js\"></script>";
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\x07');
+const std::string kWasm = std::string("\0asm\x01\0\0\0", 8) + std::string(32, '\x01');
 
 // A packed table and the run-time view over it, as the generated code makes.
 struct Table {
@@ -30,6 +31,7 @@ const Table& clientTable() {
       {"/index.html", kPage},
       {"/assets/index-a1.js", "export const x = 1;"},
       {"/assets/index-b2.css", "body{color:red}"},
+      {"/assets/zxing_reader-c3.wasm", kWasm},
       {"/icon-192.png", kPng},
       {"/quorvel-mark.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"},
       {"/manifest.webmanifest", R"({"name":"Quorvel"})"},
@@ -62,6 +64,8 @@ TEST(ServeEmbeddedFile, AnswersEachAddressWithItsFileAndType) {
       {"quorvel://localhost/assets/index-a1.js", "export const x = 1;", "text/javascript"},
       {"quorvel://localhost/sw.js", "self.addEventListener('fetch', () => {});", "text/javascript"},
       {"quorvel://localhost/assets/index-b2.css", "body{color:red}", "text/css"},
+      // Compiled only when served as application/wasm; anything else costs the decoder a slower start.
+      {"quorvel://localhost/assets/zxing_reader-c3.wasm", kWasm, "application/wasm"},
       {"quorvel://localhost/icon-192.png", kPng, "image/png"},
       {"quorvel://localhost/quorvel-mark.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", "image/svg+xml"},
       {"quorvel://localhost/manifest.webmanifest", R"({"name":"Quorvel"})", "text/html"},

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/download_file.hpp"
+#include "core/page_permissions.hpp"
 #include "platform/gtk/scheme.hpp"
 #include "platform/platform.hpp"
 
@@ -17,11 +18,6 @@ namespace {
 
 std::string pageAddress(const WindowConfig& window) {
   return std::string(kOwnOrigin) + "/" + window.page;
-}
-
-bool isOwnPage(const char* uri) {
-  const std::string_view address = uri ? uri : "";
-  return address.starts_with(std::string(kOwnOrigin) + "/") || address == kOwnOrigin;
 }
 
 // The page stays on its own origin: other addresses go to the system's
@@ -35,12 +31,32 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (!isOwnPage(uri)) {
+    if (!isOwnPage(uri ? uri : "")) {
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
   }
   return FALSE;
+}
+
+// The camera for the app's own pages (door check-in); every other request,
+// and every other kind of permission, is refused.
+gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+  bool allow = false;
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    const char* page = webkit_web_view_get_uri(view);
+    const MediaRequest media{
+        .audio =
+            webkit_user_media_permission_is_for_audio_device(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request)) != FALSE,
+        .video =
+            webkit_user_media_permission_is_for_video_device(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request)) != FALSE};
+    allow = grantsMediaCapture(page ? page : "", media);
+  }
+  if (allow)
+    webkit_permission_request_allow(request);
+  else
+    webkit_permission_request_deny(request);
+  return TRUE;
 }
 
 // The person's download folder: $XDG_DOWNLOAD_DIR when set, else the desktop's
@@ -129,8 +145,10 @@ GtkWidget* makeWebView(WebKitWebContext* context, const ShellApp& app, const Win
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_media_stream(settings, TRUE);
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
   g_signal_connect(view, "print", G_CALLBACK(onPrint), nullptr);
+  g_signal_connect(view, "permission-request", G_CALLBACK(onPermissionRequest), nullptr);
   return view;
 }
 
