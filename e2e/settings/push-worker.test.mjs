@@ -1,0 +1,89 @@
+// Push messages reach the worker through the DevTools protocol, as a push
+// service would deliver them: each becomes a system notification, a newer one
+// with the same id replaces the older, and a click opens the event page it names.
+import { test, after, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, useToken } from '../lib/browser.mjs';
+import { sendEventOps } from '../lib/server.mjs';
+import { createEvent, signIn, startServer } from '../frame/env.mjs';
+import { until } from '../tasks/helpers.mjs';
+
+let server;
+let browser;
+before(async () => {
+  server = await startServer();
+});
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+/** The notifications the worker's registration shows now. */
+function shownNotifications(page) {
+  return page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.ready;
+    return (await registration.getNotifications()).map((n) => ({
+      title: n.title,
+      body: n.body,
+      tag: n.tag,
+      data: n.data,
+    }));
+  });
+}
+
+test('pushed messages show as notifications, one per id, and a click opens the event page of the link', async () => {
+  const lead = await signIn(server, 'piet@example.org', 'Piet Lead');
+  const eventId = await createEvent(server, lead, { title: 'Dune Concert' });
+  await sendEventOps(server, lead, eventId, [
+    { op: 'put', kind: 'task', id: 'ta1', data: { id: 'ta1', title: 'Rent the stage' } },
+  ]);
+  browser = await launchBrowser();
+  const { page, context } = browser;
+  await context.grantPermissions(['notifications'], { origin: server.url });
+  await useToken(page, `${server.url}/#/`, lead);
+  await page.getByRole('link', { name: '+ New Event' }).waitFor();
+
+  const cdp = await context.newCDPSession(page);
+  const registrations = [];
+  const versions = new Map();
+  cdp.on('ServiceWorker.workerRegistrationUpdated', (e) => registrations.push(...e.registrations));
+  cdp.on('ServiceWorker.workerVersionUpdated', (e) => e.versions.forEach((v) => versions.set(v.versionId, v.status)));
+  await cdp.send('ServiceWorker.enable');
+  // A message reaches only a worker that has finished activating.
+  await until(() => [...versions.values()].includes('activated'), true);
+  const { registrationId } = registrations.find((r) => r.scopeURL === `${server.url}/`);
+  const push = (message) =>
+    cdp.send('ServiceWorker.deliverPushMessage', { origin: server.url, registrationId, data: JSON.stringify(message) });
+
+  await push({ title: 'Task overdue', body: 'Rent the stage', id: 'n1', eid: eventId, link: '#/tasks' });
+  await until(
+    () => shownNotifications(page),
+    [{ title: 'Task overdue', body: 'Rent the stage', tag: 'n1', data: { link: '#/tasks', eid: eventId } }],
+  );
+  await push({ title: 'Task overdue', body: 'Rent the stage (2)', id: 'n1', count: 2, eid: eventId, link: '#/tasks' });
+  await until(
+    () => shownNotifications(page),
+    [{ title: 'Task overdue', body: 'Rent the stage (2)', tag: 'n1', data: { link: '#/tasks', eid: eventId } }],
+  );
+  await cdp.send('ServiceWorker.deliverPushMessage', { origin: server.url, registrationId, data: 'plain words' });
+  await until(
+    async () => (await shownNotifications(page)).map((n) => [n.title, n.body]).sort(),
+    [
+      ['Quorvel', 'plain words'],
+      ['Task overdue', 'Rent the stage (2)'],
+    ],
+  );
+
+  // No protocol command clicks a system notification: the worker receives the click event it would get.
+  const [worker] = context.serviceWorkers();
+  await worker.evaluate(async () => {
+    const [notification] = await self.registration.getNotifications({ tag: 'n1' });
+    self.dispatchEvent(new NotificationEvent('notificationclick', { notification }));
+  });
+  await page.waitForURL(`${server.url}/#/e/${eventId}/tasks`);
+  await page.getByText('Rent the stage').first().waitFor();
+  assert.deepEqual(
+    (await shownNotifications(page)).map((n) => n.title),
+    ['Quorvel'],
+  );
+});

@@ -1,0 +1,94 @@
+// The client as an installable web app served by our service: the manifest passes
+// Chromium's installability check, and after one visit the page and the event
+// open with the service stopped, from the worker's cache and the offline copy.
+import { test, after, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, offlineCopySaved, useToken } from '../lib/browser.mjs';
+import { sendEventOps, VERSION } from '../lib/server.mjs';
+import { createEvent, signIn, startServer } from '../frame/env.mjs';
+
+let server;
+let browser;
+before(async () => {
+  server = await startServer();
+});
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+/** Width and height from a PNG's header. */
+function pngSize(bytes) {
+  assert.equal(bytes.subarray(1, 4).toString('latin1'), 'PNG');
+  return `${bytes.readUInt32BE(16)}x${bytes.readUInt32BE(20)}`;
+}
+
+/** Every URL the worker's caches hold, by cache name. */
+function cachedUrls(page) {
+  return page.evaluate(async () => {
+    const all = {};
+    for (const name of await caches.keys()) {
+      const cache = await caches.open(name);
+      all[name] = (await cache.keys()).map((r) => new URL(r.url).pathname);
+    }
+    return all;
+  });
+}
+
+test('installable, and the page and the event open offline after one visit; service requests are never cached', async () => {
+  const lead = await signIn(server, 'wren@example.org', 'Wren Lead');
+  const eventId = await createEvent(server, lead, { title: 'Lighthouse Run' });
+  await sendEventOps(server, lead, eventId, [
+    { op: 'put', kind: 'task', id: 'ta1', data: { id: 'ta1', title: 'Map the route' } },
+  ]);
+  browser = await launchBrowser();
+  const { page } = browser;
+  await useToken(page, `${server.url}/#/e/${eventId}/tasks`, lead);
+  await page.getByText('Map the route').waitFor();
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
+
+  const cdp = await page.context().newCDPSession(page);
+  assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+  const manifest = JSON.parse((await cdp.send('Page.getAppManifest')).data);
+  assert.deepEqual([manifest.name, manifest.start_url, manifest.display], ['Quorvel by Halvenor', '/', 'standalone']);
+  for (const icon of manifest.icons) {
+    const res = await fetch(new URL(icon.src, server.url));
+    assert.equal(res.status, 200, icon.src);
+    assert.equal(res.headers.get('content-type'), icon.type, icon.src);
+    const bytes = Buffer.from(await res.arrayBuffer());
+    if (icon.type === 'image/png') assert.equal(pngSize(bytes), icon.sizes, icon.src);
+  }
+
+  // A page loaded while the worker was still starting may stay outside its control; once it is
+  // active, every page load goes through it, and the built files get stored.
+  await page.reload();
+  await page.getByText('Map the route').waitFor();
+  assert.ok(await page.evaluate(() => !!navigator.serviceWorker.controller));
+  await offlineCopySaved(page, eventId);
+  const cached = await cachedUrls(page);
+  assert.deepEqual(Object.keys(cached), [`quorvel-v${VERSION}`]);
+  const urls = Object.values(cached).flat();
+  for (const path of ['/', '/index.html', '/quorvel-mark.svg', '/hv-mark.svg', '/manifest.webmanifest'])
+    assert.ok(urls.includes(path), `${path} is stored`);
+  assert.ok(
+    urls.some((u) => u.startsWith('/assets/')),
+    'the built files are stored',
+  );
+
+  await server.stop();
+  await page.goto(`${server.url}/`);
+  await page.reload();
+  await page
+    .getByRole('link', { name: /Lighthouse Run/ })
+    .first()
+    .waitFor();
+  await page.goto(`${server.url}/#/e/${eventId}/tasks`);
+  await page.getByText('Map the route').waitFor();
+  await page.locator('.conn', { hasText: '⚠ Offline · showing saved copy' }).waitFor();
+
+  const after = Object.values(await cachedUrls(page)).flat();
+  assert.deepEqual(
+    after.filter((u) => u.startsWith('/api/')),
+    [],
+  );
+});
