@@ -25,14 +25,14 @@ const ARTIFACTS = join(dirname(fileURLToPath(import.meta.url)), '..', 'artifacts
 
 /**
  * Opens Chromium with a fresh profile. Answers { context, page, close }.
- * Options: viewport (default WIDE), timezoneId (default UTC).
+ * Options: viewport (default WIDE), timezoneId (default UTC), args (more command-line switches).
  */
-export async function launchBrowser({ viewport = WIDE, timezoneId = 'UTC' } = {}) {
+export async function launchBrowser({ viewport = WIDE, timezoneId = 'UTC', args = [] } = {}) {
   const profile = await mkdtemp(join(tmpdir(), 'qv-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.QV_CHROMIUM ?? '/usr/bin/chromium',
     headless: true,
-    args: CHROMIUM_ARGS,
+    args: [...CHROMIUM_ARGS, ...args],
     viewport,
     locale: 'en-US',
     timezoneId,
