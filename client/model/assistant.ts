@@ -1,9 +1,9 @@
 // The assistant: fixed keyword rules over the event's own data, worked out on
 // the device. The first rule whose keywords occur in the question answers.
 import { criticalPath, dependenciesMet, dependentsLookup } from './criticalPath';
-import { findConflicts } from './conflicts';
+import { workloadConflicts } from './conflicts';
 import { dateTimeFormatter, timeFormatter } from './format';
-import { myDayBuckets } from './myDay';
+import { myOpenTaskLists } from './myDay';
 import { taskStatusCounts } from './progress';
 import { computeReadiness } from './readiness';
 import { isNumber, isOpenTask, liveItems } from './records';
@@ -185,8 +185,8 @@ const ANSWERS: Record<RuleName, (ask: Ask) => AssistantAnswer> = {
     return { text: "Today's schedule:", bullets: entries.map((entry) => entry.line) };
   },
 
-  workload({ state, now }) {
-    const findings = findConflicts(state, now).filter((c) => c.kind === 'load' || c.kind === 'away');
+  workload({ state }) {
+    const findings = workloadConflicts(state);
     if (findings.length === 0) return { text: 'Nobody looks overloaded right now.' };
     return { text: "Watch these people's workloads:", bullets: findings.map((c) => `${c.text}. ${c.why}`) };
   },
@@ -208,7 +208,7 @@ const ANSWERS: Record<RuleName, (ask: Ask) => AssistantAnswer> = {
   },
 
   focus({ state, me, now, bullet }) {
-    const lists = myDayBuckets(state, me, now);
+    const lists = myOpenTaskLists(state, me, now);
     const joined = [...new Set([...lists.overdue, ...lists.today, ...lists.progress, ...lists.upcoming])];
     if (joined.length === 0) {
       return {
@@ -219,14 +219,14 @@ const ANSWERS: Record<RuleName, (ask: Ask) => AssistantAnswer> = {
       };
     }
     const dependents = dependentsLookup(state);
-    const scored = joined.map((task) => ({ task, score: focusScore(state, task, now, dependents(task.id).length) }));
+    const scored = joined.map((task) => {
+      const waiting = dependents(task.id).length;
+      return { task, waiting, score: focusScore(state, task, now, waiting) };
+    });
     const top = scored.sort((a, b) => b.score - a.score).slice(0, FOCUS_LIMIT);
     return {
       text: 'Work on these first (overdue, critical and tasks others are waiting for come first):',
-      bullets: top.map(({ task }) => {
-        const waiting = dependents(task.id).length;
-        return bullet(task) + (waiting > 0 ? ` · ${waiting} task(s) wait on this` : '');
-      }),
+      bullets: top.map(({ task, waiting }) => bullet(task) + (waiting > 0 ? ` · ${waiting} task(s) wait on this` : '')),
       ids: top.map(({ task }) => task.id),
     };
   },

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { findConflicts } from './conflicts';
+import { findConflicts, workloadConflicts } from './conflicts';
 import { makeState, T0, task } from '../testing/state';
 import type { EventState, PlanConflict, ScheduleItem, TaskRecord } from './types';
 
@@ -301,4 +301,27 @@ it('lists findings per task, then per owner, then event-wide', () => {
     member: [{ userId: 'ann', name: 'Ann', away: { from: T0 - 2 * DAY, to: T0 + 2 * DAY } }],
   });
   expect(findConflicts(state, T0).map((c) => c.kind)).toEqual(['after', 'order', 'away', 'owner']);
+});
+
+it('the people findings alone are those of the full check, in its order', () => {
+  const state = makeState({
+    meta: { start: T0, end: T0 + HOUR },
+    task: [
+      ...Array.from({ length: 6 }, (_, i) => task(`taBusy${i}`, { ownerId: 'ann', due: T0 + DAY + i * HOUR })),
+      ...Array.from({ length: 12 }, (_, i) => task(`taMany${i}`, { ownerId: 'bob', due: T0 + i * DAY })),
+      task('taLate', { ownerId: 'bob', due: T0 - DAY, deps: ['taBusy0'] }),
+      task('taNobody', { due: T0 + DAY }),
+    ],
+    member: [
+      { userId: 'ann', name: 'Ann', away: { from: T0, to: T0 + 2 * DAY } },
+      { userId: 'bob', name: 'Bob' },
+    ],
+  });
+  const people = findConflicts(state, T0).filter((c) => c.kind === 'load' || c.kind === 'away');
+  expect(people.map((c) => [c.kind, c.userId])).toEqual([
+    ['load', 'ann'],
+    ['away', 'ann'],
+    ['load', 'bob'],
+  ]);
+  expect(workloadConflicts(state)).toEqual(people);
 });

@@ -33,11 +33,15 @@ interface Texts {
   time: (at: number) => string;
 }
 
+function makeTexts(): Texts {
+  const time = timeFormatter();
+  return { dateTime: dateTimeFormatter(undefined, time), time };
+}
+
 export function findConflicts(state: EventState, t: number = Date.now()): PlanConflict[] {
   const live = liveItems(state.task);
   const open = live.filter(isOpenTask);
-  const time = timeFormatter();
-  const texts: Texts = { dateTime: dateTimeFormatter(undefined, time), time };
+  const texts = makeTexts();
   return [
     ...open.flatMap((task) => taskChecks(state, task, texts)),
     ...ownerChecks(state, open, texts),
@@ -95,6 +99,14 @@ function isDueAfterEvent(state: EventState, task: TaskRecord): boolean {
 function shortDay(at: number): string {
   const d = new Date(at);
   return `${WEEKDAYS[d.getDay()]} ${MONTHS[d.getMonth()]} ${String(d.getDate()).padStart(2, '0')}`;
+}
+
+/**
+ * The findings of `findConflicts` about people (kinds "load" and "away"), in the same order, without
+ * checking every task and the run sheet: what the assistant's workload answer reads.
+ */
+export function workloadConflicts(state: EventState): PlanConflict[] {
+  return ownerChecks(state, liveItems(state.task).filter(isOpenTask), makeTexts());
 }
 
 function ownerChecks(state: EventState, open: TaskRecord[], texts: Texts): PlanConflict[] {

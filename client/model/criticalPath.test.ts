@@ -126,7 +126,7 @@ describe('dependentsOf and dependenciesMet', () => {
       task('taA'),
       task('taC', { deps: ['taB'] }),
       task('taB', { deps: ['taA'] }),
-      task('taD', { deps: ['taA', 'taC'] }),
+      task('taD', { deps: ['taA', 'taC', 'taA'] }),
       task('taX', { deps: ['taA'], del: true }),
       task('taDone', { status: 'completed' }),
       task('taOff', { status: 'cancelled' }),

@@ -139,11 +139,12 @@ export function dependentsLookup(state: EventState): (taskId: string) => string[
   return (taskId) => dependentsWalk(index, taskId);
 }
 
-/** For each task id, the live tasks that name it in `deps`, in map order. */
+/** For each task id, the live tasks that name it in `deps`, in map order (read through `dependentsWalk`). */
 function dependentsIndex(state: EventState): Map<string, string[]> {
   const index = new Map<string, string[]>();
+  // A dependency named twice is listed twice: the walk takes each task once.
   for (const task of liveItems(state.task)) {
-    for (const depId of new Set(task.deps ?? [])) {
+    for (const depId of task.deps ?? []) {
       const list = index.get(depId);
       if (list) list.push(task.id);
       else index.set(depId, [task.id]);

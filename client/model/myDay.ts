@@ -34,18 +34,26 @@ function compareKeys(x: number, y: number): number {
   return x === y ? 0 : x < y ? -1 : 1;
 }
 
-export function myDayBuckets(state: EventState, userId: string, t: number = Date.now()): MyDayLists {
-  const tasks = liveItems(state.task);
-  const all = tasks.filter((task) => task.status !== 'cancelled' && isMine(task, userId));
-  const open = all.filter(isOpenTask);
-  const endOfToday = endOfLocalDay(t);
+type OpenLists = Pick<MyDayLists, 'overdue' | 'today' | 'waiting' | 'progress' | 'upcoming'>;
 
+/** Only my open tasks' lists of My Day, for answers that need no finished work, approvals or checks. */
+export function myOpenTaskLists(state: EventState, userId: string, t: number = Date.now()): OpenLists {
+  return openLists(state, myTasks(liveItems(state.task), userId), t);
+}
+
+function myTasks(tasks: TaskRecord[], userId: string): TaskRecord[] {
+  return tasks.filter((task) => task.status !== 'cancelled' && isMine(task, userId));
+}
+
+function openLists(state: EventState, mine: TaskRecord[], t: number): OpenLists {
+  const endOfToday = endOfLocalDay(t);
   const overdue: TaskRecord[] = [];
   const today: TaskRecord[] = [];
   const waiting: TaskRecord[] = [];
   const progress: TaskRecord[] = [];
   const rest: TaskRecord[] = [];
-  for (const task of open) {
+  for (const task of mine) {
+    if (!isOpenTask(task)) continue;
     const isOver = isNumber(task.due) && task.due < t;
     const isToday = isNumber(task.due) && task.due >= t && task.due <= endOfToday;
     const isWaiting = task.status === 'pending' || task.status === 'blocked' || !dependenciesMet(state, task);
@@ -55,7 +63,13 @@ export function myDayBuckets(state: EventState, userId: string, t: number = Date
     if (task.status === 'in_progress' && !isOver) progress.push(task);
     if (!isOver && !isToday && !isWaiting) rest.push(task);
   }
-  const upcoming = rest.sort(byDue);
+  return { overdue, today, waiting, progress, upcoming: rest.sort(byDue) };
+}
+
+export function myDayBuckets(state: EventState, userId: string, t: number = Date.now()): MyDayLists {
+  const tasks = liveItems(state.task);
+  const all = myTasks(tasks, userId);
+  const { overdue, today, waiting, progress, upcoming } = openLists(state, all, t);
   const completed = all.filter((task) => task.status === 'completed').sort(byDoneAtDescending);
   const next = [...today, ...upcoming].sort(byDue)[0] ?? null;
 
