@@ -1,5 +1,15 @@
 import { describe, expect, it } from 'vitest';
-import { activityProgress, expectedProgress, progressOf, taskProgress, taskStatusCounts, taskWeight } from './progress';
+import {
+  activityProgress,
+  activityStats,
+  expectedProgress,
+  progressOf,
+  taskProgress,
+  taskStatusCounts,
+  taskWeight,
+} from './progress';
+import { liveItems } from './records';
+import { loadFixture } from '../../fixtures/events/index.mjs';
 import { makeState, T0, task } from '../testing/state';
 import type { TaskRecord } from './types';
 
@@ -155,4 +165,13 @@ describe('expectedProgress', () => {
     });
     expect(expectedProgress(state, T0)).toBe(25);
   });
+});
+
+it('the figures of every activity from one pass match activityProgress', () => {
+  const NOW = Date.UTC(2027, 5, 12, 10);
+  const s = loadFixture('wedding');
+  const activities = liveItems(s.activity);
+  expect(activities.length).toBeGreaterThan(2);
+  const stats = activityStats(s, activities, NOW);
+  for (const a of activities) expect(stats.get(a.id)).toEqual(activityProgress(s, a, NOW));
 });

@@ -118,6 +118,37 @@ export function activityProgress(state: EventState, activity: ActivityRecord, t:
   };
 }
 
+/**
+ * `activityProgress` for every activity from one pass over the tasks: asking it per activity would
+ * scan every task and index the subtasks again for each one.
+ */
+export function activityStats(
+  state: EventState,
+  activities: ActivityRecord[],
+  t: number = Date.now(),
+): Map<string, ActivityStats> {
+  const counted = new Map<string, TaskRecord[]>();
+  for (const task of liveItems(state.task)) {
+    if (!task.activityId || task.parentId || task.status === 'cancelled') continue;
+    const list = counted.get(task.activityId);
+    if (list) list.push(task);
+    else counted.set(task.activityId, [task]);
+  }
+  const progress = progressOf(state);
+  const stats = new Map<string, ActivityStats>();
+  for (const a of activities) {
+    const tasks = counted.get(a.id) ?? [];
+    stats.set(a.id, {
+      pct: roundHalfUp(weightedProgress(tasks, progress)),
+      total: tasks.length,
+      done: tasks.filter((task) => task.status === 'completed').length,
+      overdue: tasks.filter((task) => isOverdue(task, t)).length,
+      blocked: tasks.filter((task) => task.status === 'blocked').length,
+    });
+  }
+  return stats;
+}
+
 export function taskStatusCounts(state: EventState, t: number = Date.now()): TaskStatusTally {
   const tally: TaskStatusTally = {
     not_started: 0,

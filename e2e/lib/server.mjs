@@ -218,11 +218,19 @@ export function cid() {
   return `c${Date.now().toString(36)}${cidCounter.toString(36)}`;
 }
 
-/** Sends one "ops" message and resolves its "ack" results. */
+/** Sends operations in "ops" messages, as many as the service takes at a time, and resolves all their "ack" results. */
 export async function sendOps(socket, ops) {
-  socket.send({ t: 'ops', rid: cid(), ops: ops.map((op) => ({ cid: cid(), ...op })) });
-  const ack = await socket.next((m) => m.t === 'ack');
-  return ack.results;
+  // The service takes at most this many per message and leaves the rest unanswered, for the sender to send again.
+  const perMessage = 1000;
+  const results = [];
+  let from = 0;
+  do {
+    const part = ops.slice(from, from + perMessage);
+    socket.send({ t: 'ops', rid: cid(), ops: part.map((op) => ({ cid: cid(), ...op })) });
+    results.push(...(await socket.next((m) => m.t === 'ack')).results);
+    from += perMessage;
+  } while (from < ops.length);
+  return results;
 }
 
 /** Signs a person in and makes them a member with `role` through a one-use invitation; resolves signInUser's answer. */

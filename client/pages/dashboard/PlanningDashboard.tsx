@@ -1,10 +1,17 @@
 // The planning dashboard: readiness and why, tiles, next step, attention, activities, checks, summaries.
-import { computeReadiness, eventPhase, findConflicts, myDayBuckets, taskStatusCounts } from '../../model';
+import {
+  activityStats,
+  computeReadiness,
+  eventPhase,
+  findConflicts,
+  myDayBuckets,
+  taskStatusCounts,
+} from '../../model';
 import { EmptyState, eventHref, PersonName, ProgressBar, TaskRow, useEvent } from '../../frame';
 import { AckCard } from './AckCard';
 import { dashboardAckCards } from './announcements';
 import { CloseAndReviewCard } from './CloseAndReviewCard';
-import { activitiesInOrder, activityStats, attentionList, DASHBOARD_STAT_TILES } from './planning';
+import { activitiesInOrder, attentionList, DASHBOARD_STAT_TILES } from './planning';
 import { ReadinessCard } from './ReadinessCard';
 import { SmartChecks, SummaryCards } from './SummaryCards';
 import { fillColumns } from './layout';

@@ -4,9 +4,7 @@ import { makeState } from '../../testing/state';
 import { dashboardAckCards, dayAnnouncements, myAnnouncements } from './announcements';
 import { dayLists, onlineNames, vendorChipClass } from './eventDay';
 import { greeting, greetingLine, myScheduleToday, tickedChecklist, unreadMessages } from './myDay';
-import { activityProgress } from '../../model';
-import { loadFixture } from '../../../fixtures/events/index.mjs';
-import { activitiesInOrder, activityStats, attentionList, closeText, idsLink } from './planning';
+import { activitiesInOrder, attentionList, closeText, idsLink } from './planning';
 
 const MIN = 60_000;
 const HOUR = 60 * MIN;
@@ -215,12 +213,4 @@ describe('planning texts and links', () => {
     });
     expect(activitiesInOrder(s).map((a) => a.id)).toEqual(['none', 'a', 'b']);
   });
-});
-
-test('the figures of every activity from one pass match activityProgress', () => {
-  const s = loadFixture('wedding');
-  const activities = activitiesInOrder(s);
-  expect(activities.length).toBeGreaterThan(2);
-  const stats = activityStats(s, activities, NOW);
-  for (const a of activities) expect(stats.get(a.id)).toEqual(activityProgress(s, a, NOW));
 });

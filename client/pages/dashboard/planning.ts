@@ -1,14 +1,9 @@
 // The planning dashboard's lists and tiles.
 import {
   isOpenTask,
-  isOverdue,
   liveItems,
-  progressOf,
-  roundHalfUp,
-  weightedProgress,
   HOUR_MS,
   type ActivityRecord,
-  type ActivityStats,
   type EventState,
   type TaskRecord,
   type TaskStatusTally,
@@ -45,33 +40,6 @@ export function attentionList(s: EventState, now: number): TaskRecord[] {
 
 export function activitiesInOrder(s: EventState): ActivityRecord[] {
   return [...liveItems(s.activity)].sort((a, b) => (a.order ?? 0) - (b.order ?? 0));
-}
-
-/**
- * `activityProgress` for every activity from one pass over the tasks: asking it per activity would
- * scan every task and index the subtasks again for each one.
- */
-export function activityStats(s: EventState, activities: ActivityRecord[], now: number): Map<string, ActivityStats> {
-  const counted = new Map<string, TaskRecord[]>();
-  for (const t of liveItems(s.task)) {
-    if (!t.activityId || t.parentId || t.status === 'cancelled') continue;
-    const list = counted.get(t.activityId);
-    if (list) list.push(t);
-    else counted.set(t.activityId, [t]);
-  }
-  const progress = progressOf(s);
-  const stats = new Map<string, ActivityStats>();
-  for (const a of activities) {
-    const tasks = counted.get(a.id) ?? [];
-    stats.set(a.id, {
-      pct: roundHalfUp(weightedProgress(tasks, progress)),
-      total: tasks.length,
-      done: tasks.filter((t) => t.status === 'completed').length,
-      overdue: tasks.filter((t) => isOverdue(t, now)).length,
-      blocked: tasks.filter((t) => t.status === 'blocked').length,
-    });
-  }
-  return stats;
 }
 
 export function openTaskCount(s: EventState): number {

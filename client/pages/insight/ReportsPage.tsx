@@ -1,9 +1,10 @@
 // The printable status report, and the tasks and schedule files.
 import { Fragment } from 'preact';
 import {
-  activityProgress,
+  activityStats,
   budgetSummary,
   computeReadiness,
+  dateTimeFormatter,
   formatDateTime,
   formatMoney,
   guestSummary,
@@ -13,8 +14,13 @@ import {
   TASK_STATUS_LABELS,
   type EventState,
 } from '../../model';
+import { useEffect, useMemo, useState } from 'preact/hooks';
 import { downloadFile, PersonName, toCsv, useEvent } from '../../frame';
 import { outstandingTasks, scheduleCsvRows, tasksCsvRows, workByParticipant } from './report';
+import { useRowsInSteps } from './rowsInSteps';
+
+/** Outstanding tasks drawn at first, before the rest follow: thousands would hold up the first paint. */
+const OUTSTANDING_FIRST = 100;
 
 export function ReportsPage() {
   const { s, lead } = useEvent();
@@ -23,6 +29,13 @@ export function ReportsPage() {
   const readiness = computeReadiness(s, now);
   const tally = taskStatusCounts(s, now);
   const guests = guestSummary(s);
+  const [printAsked, setPrintAsked] = useState(false);
+  // Printing from the button waits until every row is drawn.
+  useEffect(() => {
+    if (!printAsked) return;
+    setPrintAsked(false);
+    window.print();
+  }, [printAsked]);
   const save = (suffix: string, rows: ReturnType<typeof tasksCsvRows>) =>
     downloadFile(`${s.meta.title}-${suffix}.csv`, toCsv(rows), 'text/csv');
   const counts: [string, number][][] = [
@@ -41,7 +54,7 @@ export function ReportsPage() {
     <div class="col" style={{ gap: 14 }}>
       <div class="top row" style={{ flexWrap: 'wrap' }}>
         <h1 class="grow">Reports</h1>
-        <button type="button" class="btn pri no-print" onClick={() => window.print()}>
+        <button type="button" class="btn pri no-print" onClick={() => setPrintAsked(true)}>
           Print / Save As PDF
         </button>
         <button type="button" class="btn no-print" onClick={() => save('tasks', tasksCsvRows(s))}>
@@ -83,7 +96,7 @@ export function ReportsPage() {
       </div>
       <ActivityStatus s={s} now={now} />
       <WorkByParticipant s={s} now={now} />
-      <Outstanding s={s} now={now} />
+      <Outstanding s={s} now={now} whole={printAsked} />
       <div class="card col">
         <h3>Guest RSVP</h3>
         <div>
@@ -97,6 +110,8 @@ export function ReportsPage() {
 }
 
 function ActivityStatus({ s, now }: { s: EventState; now: number }) {
+  const activities = liveItems(s.activity);
+  const figures = activityStats(s, activities, now);
   return (
     <div class="card col">
       <h3>Activity Status</h3>
@@ -112,8 +127,8 @@ function ActivityStatus({ s, now }: { s: EventState; now: number }) {
             </tr>
           </thead>
           <tbody>
-            {liveItems(s.activity).map((activity) => {
-              const stats = activityProgress(s, activity, now);
+            {activities.map((activity) => {
+              const stats = figures.get(activity.id)!;
               return (
                 <tr key={activity.id}>
                   <td>{activity.title}</td>
@@ -165,14 +180,17 @@ function WorkByParticipant({ s, now }: { s: EventState; now: number }) {
   );
 }
 
-function Outstanding({ s, now }: { s: EventState; now: number }) {
+function Outstanding({ s, now, whole }: { s: EventState; now: number; whole: boolean }) {
+  const open = useMemo(() => outstandingTasks(s), [s]);
+  const tasks = useRowsInSteps(open, OUTSTANDING_FIRST, whole);
+  const dateTime = dateTimeFormatter(s.meta.tz);
   return (
     <div class="card col">
       <h3>Outstanding And Overdue</h3>
       <div class="scroll-x">
         <table class="t">
           <tbody>
-            {outstandingTasks(s).map((task) => (
+            {tasks.map((task) => (
               <tr key={task.id}>
                 <td>{task.title}</td>
                 <td>
@@ -180,7 +198,7 @@ function Outstanding({ s, now }: { s: EventState; now: number }) {
                 </td>
                 <td>{TASK_STATUS_LABELS[task.status ?? 'not_started']}</td>
                 <td style={isNumber(task.due) && task.due < now ? { color: 'var(--bad)' } : undefined}>
-                  {isNumber(task.due) ? formatDateTime(task.due, s.meta.tz) : ''}
+                  {isNumber(task.due) ? dateTime(task.due) : ''}
                 </td>
               </tr>
             ))}
@@ -194,6 +212,7 @@ function Outstanding({ s, now }: { s: EventState; now: number }) {
 function BudgetAndPayments({ s }: { s: EventState }) {
   const money = (amount: number | null | undefined) => formatMoney(amount, s.meta.currency);
   const totals = budgetSummary(s);
+  const dateTime = dateTimeFormatter();
   return (
     <div class="card col">
       <h3>Budget And Payments</h3>
@@ -219,7 +238,7 @@ function BudgetAndPayments({ s }: { s: EventState }) {
                 <td>{money(vendor.quote)}</td>
                 <td>{money(vendor.paid)}</td>
                 <td>{money((vendor.quote ?? 0) - (vendor.paid ?? 0))}</td>
-                <td>{isNumber(vendor.payDue) ? formatDateTime(vendor.payDue) : ''}</td>
+                <td>{isNumber(vendor.payDue) ? dateTime(vendor.payDue) : ''}</td>
               </tr>
             ))}
           </tbody>

@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { AssistantPage } from './AssistantPage';
 import { CriticalPathPage } from './CriticalPathPage';
@@ -183,6 +183,57 @@ describe('reports page', () => {
     expect([...row.querySelectorAll('td')].map((td) => td.textContent)).toEqual(['Band', '$0', '$0', '$0', '']);
     for (const name of ['Print / Save As PDF', 'Tasks CSV', 'Schedule CSV'])
       expect(screen.getByRole('button', { name }).classList.contains('no-print')).toBe(true);
+  });
+
+  describe('a long list of outstanding tasks', () => {
+    const HOUR = 3_600_000;
+    const OPEN = 250;
+    // Due times run backwards with the ids, every fifth undated; three finished tasks are not outstanding.
+    const due = (i: number) => (i % 5 === 0 ? undefined : (OPEN - i) * HOUR);
+    const expected = Array.from({ length: OPEN }, (_, i) => i)
+      .sort((a, b) => (due(a) ?? Infinity) - (due(b) ?? Infinity))
+      .map((i) => `Open ${i}`);
+    const open = () =>
+      openTestEvent(
+        makeState({
+          member: people('admin'),
+          task: [
+            ...Array.from({ length: OPEN }, (_, i) => task(`t${i}`, { title: `Open ${i}`, due: due(i) })),
+            ...(['completed', 'cancelled', 'completed'] as const).map((status, i) =>
+              task(`d${i}`, { title: `Done ${i}`, status }),
+            ),
+          ],
+        }),
+        'u1',
+      );
+    const rowTitles = () =>
+      [...screen.getByText('Outstanding And Overdue').parentElement!.querySelectorAll('tbody tr')].map(
+        (row) => row.querySelector('td')!.textContent,
+      );
+
+    it('draws the first rows at once and the rest without scrolling, by due time with undated ones last', async () => {
+      open();
+      render(<ReportsPage />);
+      expect(rowTitles()).toEqual(expected.slice(0, 100));
+      await waitFor(() => expect(rowTitles()).toHaveLength(OPEN));
+      expect(rowTitles()).toEqual(expected);
+    });
+
+    it('draws every row before printing, from the button or from the browser', () => {
+      open();
+      render(<ReportsPage />);
+      fireEvent(window, new Event('beforeprint'));
+      expect(rowTitles()).toEqual(expected);
+
+      cleanup();
+      open();
+      render(<ReportsPage />);
+      const drawnAtPrint: number[] = [];
+      vi.stubGlobal('print', () => drawnAtPrint.push(rowTitles().length));
+      fireEvent.click(screen.getByRole('button', { name: 'Print / Save As PDF' }));
+      expect(drawnAtPrint).toEqual([OPEN]);
+      vi.unstubAllGlobals();
+    });
   });
 
   it.each(['viewer', 'vendor', 'member'] as RoleId[])('shows a %s no budget card', (role) => {
