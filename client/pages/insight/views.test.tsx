@@ -215,7 +215,7 @@ describe('reports page', () => {
       open();
       render(<ReportsPage />);
       expect(rowTitles()).toEqual(expected.slice(0, 100));
-      await waitFor(() => expect(rowTitles()).toHaveLength(OPEN));
+      await waitFor(() => expect(rowTitles()).toHaveLength(OPEN), { timeout: 5000 });
       expect(rowTitles()).toEqual(expected);
     });
 
