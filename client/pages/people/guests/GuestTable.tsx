@@ -6,7 +6,8 @@ import { NO_WRAP } from '../../resources/fields';
 import { useGrowingList } from '../../tasks/growingList';
 import { partySize, rsvpChipClass, rsvpLabel } from './guestList';
 
-const ROWS_STEP = 50;
+/** Rows drawn at first (enough to fill a window) and added each time the end of the list comes near the view. */
+const ROWS_STEP = 20;
 
 /** Made once by the page, so that rows drawn again only for their own guest. */
 export interface GuestRowActions {
