@@ -11,6 +11,8 @@
 #include "event/sweeper.hpp"
 #include "mail/mail_drop.hpp"
 #include "net/server.hpp"
+#include "push/push_sender.hpp"
+#include "push/vapid_key_file.hpp"
 #include "store/repo.hpp"
 
 namespace {
@@ -22,12 +24,11 @@ struct Options {
   std::vector<std::string> origins;
   bool devCodes = false;
   size_t uploadMb = qv::kDefaultUploadLimit >> 20;
-  std::string pushKey;
 };
 
 void usage() {
   std::cerr << "usage: quorvel-server [--host ADDR] [--port N] [--data DIR] [--client DIR] "
-               "[--origin ORIGIN]... [--dev-codes] [--upload-mb N] [--push-key KEY]\n";
+               "[--origin ORIGIN]... [--dev-codes] [--upload-mb N]\n";
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -36,18 +37,15 @@ bool parse(int argc, char** argv, Options& o) {
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     if (a == "--dev-codes") {
       o.devCodes = true;
-    } else if (a == "--upload-mb" || a == "--push-key") {
+    } else if (a == "--upload-mb") {
       const char* v = value();
       if (!v) return false;
-      if (a == "--push-key") o.pushKey = v;
-      if (a == "--upload-mb") {
-        try {
-          long mb = std::stol(v);
-          if (mb < 1 || mb > 4096) return false;
-          o.uploadMb = static_cast<size_t>(mb);
-        } catch (...) {
-          return false;
-        }
+      try {
+        long mb = std::stol(v);
+        if (mb < 1 || mb > 4096) return false;
+        o.uploadMb = static_cast<size_t>(mb);
+      } catch (...) {
+        return false;
       }
     } else if (a == "--host" || a == "--port" || a == "--data" || a == "--client" || a == "--origin") {
       const char* v = value();
@@ -92,10 +90,13 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(o.data / "files");
     qv::Repo repo((o.data / "quorvel.db").string());
     qv::MailDrop mail(o.data / "mail");
+    // Loopback http endpoints are for local test receivers, like the codes.
+    qv::push::PushSender pusher(repo, qv::push::loadOrCreateVapidKey(o.data / "push-key.pem"), o.devCodes);
     qv::Auth auth(repo, mail, o.devCodes);
     qv::Hub hub(repo);
     hub.loadAll();
     hub.setMailDrop(&mail);
+    hub.setPushSender(&pusher);
     qv::Sweeper sweeper(hub, repo);
     qv::Ticker presence(qv::kPresenceEvery, [&] { hub.flushPresence(); });
     qv::ApiConfig config;
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     config.clientDir = o.client;
     config.filesDir = o.data / "files";
     config.uploadLimit = o.uploadMb << 20;
-    config.pushKey = o.pushKey;
+    config.push = &pusher;
     qv::Api api(config, auth, hub, repo);
     if (o.devCodes) std::cerr << "warning: --dev-codes is on: sign-in codes are also answered to the browser.\n";
     return qv::runServer(o.listen, api, auth, hub, [&](unsigned short port) {

@@ -1,5 +1,5 @@
-// What leaves the service besides the socket: the calendar feed, a person's
-// export and push.
+// What leaves the service besides the socket: the calendar feed and a
+// person's export (push has its own file).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, api, sendOps, signInUser } from '../lib/server.mjs';
@@ -118,41 +118,4 @@ test('the export is a download of exactly what the person sees', async () => {
     (await fetch(`${server.url}/api/events/${lead.eventId}/export?token=${stranger.downloadKey}`)).status,
     404,
   );
-});
-
-test('push: no key unless configured, subscriptions checked and stored, a test notification on open sockets', async () => {
-  assert.deepEqual((await api(server, 'GET', '/api/push/key', { token: lead.token })).body, { key: '' });
-  const sub = {
-    endpoint: 'https://push.example.com/abc',
-    expirationTime: null,
-    keys: { p256dh: 'BPk_x-1', auth: 'aGk' },
-  };
-  assert.deepEqual((await api(server, 'POST', '/api/push', { token: lead.token, body: { sub } })).body, { ok: true });
-  for (const bad of [
-    { ...sub, endpoint: 'http://push.example.com' },
-    { ...sub, keys: { p256dh: 'a b', auth: 'x' } },
-    null,
-  ])
-    assert.deepEqual(await api(server, 'POST', '/api/push', { token: lead.token, body: { sub: bad } }), {
-      status: 400,
-      body: { error: 'Invalid push subscription.' },
-    });
-
-  const { socket } = await connect(server, lead.eventId, lead.token);
-  assert.deepEqual((await api(server, 'POST', '/api/push/test', { token: lead.token, body: {} })).body, { ok: true });
-  const notif = await socket.next((m) => m.t === 'notif');
-  assert.equal(notif.n.type, 'system');
-  assert.match(notif.n.id, /^nt/);
-  socket.close();
-  assert.equal((await api(server, 'POST', '/api/push/test', { body: {} })).status, 401);
-});
-
-test('a configured push key is served as it is', async () => {
-  const keyed = await startServer({ args: ['--push-key', 'BExampleKey_-1'] });
-  try {
-    const { token } = await signInUser(keyed, 'keyed@example.com');
-    assert.deepEqual((await api(keyed, 'GET', '/api/push/key', { token })).body, { key: 'BExampleKey_-1' });
-  } finally {
-    await keyed.stop();
-  }
 });

@@ -37,7 +37,7 @@ Api::Api(ApiConfig config, Auth& auth, Hub& hub, Repo& repo)
       templates_(accounts_, hub),
       files_(config_.filesDir, config_.uploadLimit, hub),
       guests_(hub),
-      push_(config_.pushKey, accounts_, hub),
+      push_(config_.push, accounts_, hub),
       me_(repo, hub, accounts_),
       events_(hub, templates_, files_),
       routes_(routeTable()) {}

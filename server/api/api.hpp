@@ -27,7 +27,7 @@ struct ApiConfig {
   std::optional<std::filesystem::path> clientDir;
   std::filesystem::path filesDir = "data/files";
   size_t uploadLimit = kDefaultUploadLimit;
-  std::string pushKey;  // Web Push public key, base64url; empty when not set up
+  push::PushSender* push = nullptr;  // none: no push key, nothing pushed
 };
 
 inline constexpr size_t kMaxJsonBody = 1 << 20;

@@ -13,30 +13,40 @@ namespace {
 constexpr size_t kMaxEndpoint = 2048;
 constexpr size_t kMaxSubscriptions = 10;
 
-bool base64urlText(const json& v) {
+// base64url text of exactly `bytes` bytes.
+bool base64urlBytes(const json& v, size_t bytes) {
   if (!v.is_string()) return false;
-  const std::string& s = v.get_ref<const std::string&>();
-  return !s.empty() && s.size() <= 512 && std::all_of(s.begin(), s.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '=';
-  });
+  const auto decoded = fromBase64url(v.get_ref<const std::string&>());
+  return decoded && decoded->size() == bytes;
+}
+
+bool curvePoint(const json& v) {
+  if (!base64urlBytes(v, 65)) return false;
+  try {
+    push::EcKey::fromRaw(*fromBase64url(v.get_ref<const std::string&>()));
+    return true;
+  } catch (const push::CryptoError&) {
+    return false;
+  }
 }
 
 }  // namespace
 
-bool validPushSubscription(const json& body) {
+bool validPushSubscription(const json& body, bool allowLoopbackHttp) {
   const json sub = body.value("sub", json());
   if (!sub.is_object()) return false;
   const json endpoint = sub.value("endpoint", json());
   if (!endpoint.is_string()) return false;
   const std::string& url = endpoint.get_ref<const std::string&>();
-  if (url.rfind("https://", 0) != 0 || url.size() <= 8 || url.size() > kMaxEndpoint) return false;
-  if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7F; })) return false;
+  if (url.size() > kMaxEndpoint || !push::Endpoint::parse(url, allowLoopbackHttp)) return false;
+  if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c >= 0x7F; })) return false;
   const json keys = sub.value("keys", json());
-  return keys.is_object() && base64urlText(keys.value("p256dh", json())) && base64urlText(keys.value("auth", json()));
+  return keys.is_object() && curvePoint(keys.value("p256dh", json())) && base64urlBytes(keys.value("auth", json()), 16);
 }
 
 Answer PushApi::subscribe(const User& user, const json& body) {
-  if (!validPushSubscription(body)) return Answer::error(400, "Invalid push subscription.");
+  if (!validPushSubscription(body, sender_ && sender_->allowsLoopbackHttp()))
+    return Answer::error(400, "Invalid push subscription.");
   const json& sub = body["sub"];
   json kept = {{"endpoint", sub["endpoint"]},
                {"expirationTime", sub.value("expirationTime", json())},
@@ -46,18 +56,20 @@ Answer PushApi::subscribe(const User& user, const json& body) {
 }
 
 Answer PushApi::test(const User& user, int64_t now) {
-  const std::string id = newId("nt", 12);
+  json n = {{"id", newId("nt", 12)},
+            {"type", "system"},
+            {"title", "Test notification"},
+            {"body", "Notifications reach this device."},
+            {"ctx", ""},
+            {"link", "myday"},
+            {"prio", "normal"},
+            {"ts", now}};
   hub_.sendToUser(user.id, [&](const EventDoc& doc) {
-    json n = {{"id", id},
-              {"type", "system"},
-              {"title", "Test notification"},
-              {"body", "Notifications reach this device."},
-              {"ctx", textField(doc.meta(), "title")},
-              {"link", "myday"},
-              {"prio", "normal"},
-              {"ts", now}};
-    return json{{"t", "notif"}, {"n", n}};
+    json inEvent = n;
+    inEvent["ctx"] = textField(doc.meta(), "title");
+    return json{{"t", "notif"}, {"n", inEvent}};
   });
+  if (sender_) sender_->queue({user.id, json::object(), true, true, push::pushPayload(n, ""), now});
   return Answer::ok({{"ok", true}});
 }
 

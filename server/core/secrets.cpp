@@ -35,6 +35,31 @@ std::string base64url(std::string_view bytes) {
   return out;
 }
 
+std::optional<std::string> fromBase64url(std::string_view text) {
+  while (!text.empty() && text.back() == '=') text.remove_suffix(1);
+  std::string out;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (char c : text) {
+    int v = c >= 'A' && c <= 'Z'   ? c - 'A'
+            : c >= 'a' && c <= 'z' ? c - 'a' + 26
+            : c >= '0' && c <= '9' ? c - '0' + 52
+            : c == '-'             ? 62
+            : c == '_'             ? 63
+                                   : -1;
+    if (v < 0) return std::nullopt;
+    acc = (acc << 6) | static_cast<uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((acc >> bits) & 0xFF);
+    }
+  }
+  // A lone trailing character carries fewer than eight bits: not base64.
+  if (bits >= 6) return std::nullopt;
+  return out;
+}
+
 std::string hexOf(std::string_view bytes) {
   static const char* digits = "0123456789abcdef";
   std::string out;

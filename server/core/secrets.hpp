@@ -1,6 +1,7 @@
 #pragma once
 // Randomness, hashing and identifier checks shared by sign-in, sessions and ids.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,8 @@ namespace qv {
 
 std::string randomBytes(size_t n);
 std::string base64url(std::string_view bytes);
+// Padding is optional; nullopt for any other character or a truncated group.
+std::optional<std::string> fromBase64url(std::string_view text);
 std::string hexOf(std::string_view bytes);
 std::string sha256Hex(std::string_view data);
 std::string hmacSha256Hex(std::string_view key, std::string_view data);

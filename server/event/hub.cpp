@@ -190,6 +190,7 @@ void Hub::publish(Room& r, const OpsOutcome& out) {
     for (auto& p : r.peers)
       if (p->userId == owner) p->send(json{{"t", "notif"}, {"n", n}}.dump());
   if (mail_) mailCopies(r.doc, out.commit.notifs, *mail_);
+  if (push_) push_->queueNotices(r.doc, out.commit.notifs);
   for (const auto& userId : out.roleChanged)
     for (auto& p : r.peers)
       if (p->userId == userId) sendSnap(r, p);

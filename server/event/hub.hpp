@@ -19,6 +19,7 @@
 #include "doc/event_doc.hpp"
 #include "event/ops.hpp"
 #include "mail/mail_drop.hpp"
+#include "push/push_sender.hpp"
 #include "store/repo.hpp"
 
 namespace qv {
@@ -53,6 +54,8 @@ class Hub {
   void loadAll();
   // Where e-mail copies of notifications go; none when unset.
   void setMailDrop(MailDrop* mail) { mail_ = mail; }
+  // Where new notifications go to be pushed; none when unset.
+  void setPushSender(push::PushSender* sender) { push_ = sender; }
 
   // `records` ({kind: {id: record}}) is the starting plan, made before anyone sees the event.
   std::string createEvent(const User& creator, json meta, const json& records = json::object());
@@ -134,6 +137,7 @@ class Hub {
 
   Repo& repo_;
   MailDrop* mail_ = nullptr;
+  push::PushSender* push_ = nullptr;
   std::mutex mu_;
   std::unordered_map<std::string, RoomPtr> rooms_;
   std::unordered_set<std::string> deleted_;

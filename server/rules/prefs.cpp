@@ -1,4 +1,8 @@
+#include <regex>
+
 #include "model.hpp"
+#include "rules.hpp"
+#include "zone.hpp"
 
 namespace qv::rules {
 
@@ -62,6 +66,41 @@ std::string roomNotifyLevel(const json& prefs, const std::string& room, double t
                                                   : "event";
   auto level = str(levels, key);
   return level.empty() ? str(defaultPrefs()["messages"], key) : level;
+}
+
+namespace {
+
+// Minutes since midnight of an "HH:MM" text, or -1 when it is not one.
+int clockMinutes(const json& text) {
+  static const std::regex shape(R"(^(\d{1,2}):(\d{2})$)");
+  std::smatch m;
+  if (!text.is_string()) return -1;
+  const std::string& s = text.get_ref<const std::string&>();
+  if (!std::regex_match(s, m, shape)) return -1;
+  return std::stoi(m[1]) * 60 + std::stoi(m[2]);
+}
+
+}  // namespace
+
+PushPrefs pushPrefs(const json& state, const json& member) {
+  return {effectivePrefs(member), effectivePolicy(state).value("criticalBypassQuiet", json(true)) != false};
+}
+
+bool inQuietHours(const json& prefs, int64_t ms, const std::string& tz) {
+  const json& quiet = field(prefs, "quiet");
+  if (!quiet.is_object()) return false;
+  const int from = clockMinutes(quiet.value("from", json())), to = clockMinutes(quiet.value("to", json()));
+  if (from < 0 || to < 0) return false;
+  const LocalTime local = toLocal(ms, tz);
+  const int n = local.hour * 60 + local.minute;
+  return from <= to ? from <= n && n < to : n >= from || n < to;
+}
+
+bool shouldPush(const json& prefs, const std::string& prio, bool bypass, int64_t ms, const std::string& tz) {
+  const json& delivery = field(prefs, "delivery");
+  if ((delivery.is_object() && delivery.value("push", json()) == false) || prio == "low") return false;
+  if (!inQuietHours(prefs, ms, tz)) return true;
+  return prio == "critical" && bypass;
 }
 
 }  // namespace qv::rules

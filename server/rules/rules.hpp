@@ -115,6 +115,21 @@ json aggregateMessageNotice(const json& existing, const json& fresh);
 // e-mail delivery on, which carries high-priority notifications only.
 bool wantsEmailCopy(const json& state, const std::string& userId, const json& record);
 
+// What decides whether a member's notification may be pushed: their
+// preferences over the defaults, and whether the event's policy lets critical
+// notifications through quiet hours.
+struct PushPrefs {
+  json prefs;
+  bool bypass = true;
+};
+PushPrefs pushPrefs(const json& state, const json& member);
+// Whether the moment falls in the merged preferences' quiet hours, read on
+// the wall clock of `tz` (the person's zone; unknown zones read as UTC).
+bool inQuietHours(const json& prefs, int64_t ms, const std::string& tz);
+// Whether a notification of priority `prio` may be presented at once: push
+// delivery on, never `low`, and in quiet hours only `critical` with `bypass`.
+bool shouldPush(const json& prefs, const std::string& prio, bool bypass, int64_t ms, const std::string& tz);
+
 // Time-driven work between two sweeps, for times in (sinceMs, nowMs].
 struct TimedWork {
   std::vector<Notice> notices;       // reminders and overdue escalations

@@ -45,6 +45,21 @@ void AccountStore::savePushSubscription(const std::string& userId, const std::st
   tx.commit();
 }
 
+std::vector<json> AccountStore::pushSubscriptionsOf(const std::string& userId) {
+  std::lock_guard lock(db_.mutex());
+  auto q = db_.prepare("SELECT sub FROM push_subs WHERE user_id=? ORDER BY rowid");
+  q.bindAll(userId);
+  std::vector<json> out;
+  while (q.step())
+    if (json sub = json::parse(q.text(0), nullptr, false); sub.is_object()) out.push_back(std::move(sub));
+  return out;
+}
+
+void AccountStore::deletePushSubscription(const std::string& userId, const std::string& endpoint) {
+  std::lock_guard lock(db_.mutex());
+  db_.prepare("DELETE FROM push_subs WHERE user_id=? AND endpoint=?").bindAll(userId, endpoint).run();
+}
+
 void AccountStore::forgetUser(const std::string& userId) {
   Transaction tx(db_);
   db_.prepare("DELETE FROM saved_templates WHERE user_id=?").bindAll(userId).run();

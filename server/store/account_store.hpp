@@ -25,6 +25,8 @@ class AccountStore {
 
   // Keeps at most `keep` subscriptions per person, newest first; one per endpoint.
   void savePushSubscription(const std::string& userId, const std::string& endpoint, const json& sub, size_t keep);
+  std::vector<json> pushSubscriptionsOf(const std::string& userId);  // oldest first
+  void deletePushSubscription(const std::string& userId, const std::string& endpoint);
 
   void forgetUser(const std::string& userId);
 

@@ -88,3 +88,13 @@ TEST(SharedVectors, CriticalPath) {
   ASSERT_FALSE(cases.empty());
   for (const auto& c : cases) EXPECT_EQ(criticalPath(stateOf(c), c["now"].get<int64_t>()), c["expected"]) << c["name"];
 }
+
+TEST(SharedVectors, Push) {
+  json cases = casesOf("push.json");
+  ASSERT_FALSE(cases.empty());
+  for (const auto& c : cases) {
+    const json prefs = pushPrefs(json::object(), json{{"prefs", c["prefs"]}}).prefs;
+    EXPECT_EQ(shouldPush(prefs, c["prio"], c["bypass"], c["now"].get<int64_t>(), c["zone"]), c["expected"])
+        << c["name"];
+  }
+}

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+#include <openssl/ecdsa.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "api/push_api.hpp"
+#include "core/secrets.hpp"
+#include "push/push_sender.hpp"
+#include "push/vapid_key_file.hpp"
+#include "push/web_push.hpp"
+#include "store/account_store.hpp"
+#include "store/repo.hpp"
+
+namespace qv {
+namespace {
+
+using push::EcKey;
+
+std::string bytesOf(std::string_view b64) {
+  auto out = fromBase64url(b64);
+  EXPECT_TRUE(out.has_value()) << b64;
+  return out.value_or("");
+}
+
+struct TempDir {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qv-push-" + newId("", 8));
+  TempDir() { std::filesystem::create_directories(dir); }
+  ~TempDir() { std::filesystem::remove_all(dir); }
+};
+
+// The worked example of the Web Push encryption standard (its appendix A).
+namespace example {
+const char* plaintext = "When I grow up, I want to be a watermelon";
+const char* asPublic = "BP4z9KsN6nGRTbVYI_c7VJSPQTBtkgcy27mlmlMoZIIgDll6e3vCYLocInmYWAmS6TlzAC8wEqKK6PBru3jl7A8";
+const char* asPrivate = "yfWPiYE-n46HLnH0KqZOF1fJJU3MYrct3AELtAQ-oRw";
+const char* uaPublic = "BCVxsr7N_eNgVRqvHtD0zTZsEc6-VV-JvLexhqUzORcxaOzi6-AYWXvTBHm4bjyPjs7Vd8pZGH6SRpkNtoIAiw4";
+const char* salt = "DGv6ra1nlYgDCS1FRnbzlw";
+const char* auth = "BTBZMqHH6r4Tts7J_aSIgg";
+const char* body =
+    "DGv6ra1nlYgDCS1FRnbzlwAAEABBBP4z9KsN6nGRTbVYI_c7VJSPQTBtkgcy27mlmlMoZIIgDll6e3vCYLocInmYWAmS6TlzAC8wEqKK6PBru3jl"
+    "7A_yl95bQpu6cVPTpK4Mqgkf1CXztLVBSt2Ks3oZwbuwXPXLWyouBWLVWGNWQexSgSxsj_Qulcy4a-fN";
+}  // namespace example
+
+TEST(WebPush, EncryptsTheStandardsWorkedExampleByteForByte) {
+  const EcKey sender = EcKey::fromRaw(bytesOf(example::asPublic), bytesOf(example::asPrivate));
+  EXPECT_EQ(base64url(sender.publicRaw()), example::asPublic);
+  const push::Recipient ua{bytesOf(example::uaPublic), bytesOf(example::auth)};
+  EXPECT_EQ(base64url(push::encryptMessage(example::plaintext, ua, sender, bytesOf(example::salt))), example::body);
+}
+
+TEST(WebPush, EachMessageHasItsOwnSaltAndKeyAndOneRecordTooLongIsRefused) {
+  const push::Recipient ua{bytesOf(example::uaPublic), bytesOf(example::auth)};
+  const std::string a = push::encryptMessage("hello", ua), b = push::encryptMessage("hello", ua);
+  // salt 16, record size 4, key id length 1, key 65, then "hello" + delimiter + tag.
+  ASSERT_EQ(a.size(), 16u + 4 + 1 + 65 + 5 + 1 + 16);
+  EXPECT_EQ(a.substr(16, 5), std::string("\x00\x00\x10\x00\x41", 5));
+  EXPECT_NE(a.substr(0, 16), b.substr(0, 16));
+  EXPECT_NE(a.substr(21, 65), b.substr(21, 65));
+  EXPECT_THROW(push::encryptMessage(std::string(push::kMaxPlaintext + 1, 'x'), ua), push::CryptoError);
+}
+
+TEST(WebPush, KeysOffTheCurveOrOfTheWrongSizeAreRefused) {
+  std::string offCurve = bytesOf(example::uaPublic);
+  offCurve[40] ^= 1;
+  EXPECT_THROW(EcKey::fromRaw(offCurve), push::CryptoError);
+  EXPECT_THROW(EcKey::fromRaw(bytesOf(example::uaPublic).substr(0, 64)), push::CryptoError);
+  EXPECT_THROW(EcKey::fromRaw(bytesOf(example::auth)), push::CryptoError);
+}
+
+// Splits "vapid t=H.C.S, k=K" and checks S over "H.C" with K, as a push service would.
+struct Token {
+  json header, claims;
+  std::string key;
+  bool verifies = false;
+};
+
+Token readVapid(const std::string& value, const std::string& tamperedClaims = "") {
+  Token t;
+  const size_t tAt = value.find("t="), kAt = value.find(", k=");
+  EXPECT_EQ(value.rfind("vapid ", 0), 0u);
+  if (tAt == std::string::npos || kAt == std::string::npos) return t;
+  const std::string jwt = value.substr(tAt + 2, kAt - tAt - 2);
+  t.key = value.substr(kAt + 4);
+  const size_t d1 = jwt.find('.'), d2 = jwt.rfind('.');
+  std::string claims = jwt.substr(d1 + 1, d2 - d1 - 1);
+  t.header = json::parse(bytesOf(jwt.substr(0, d1)));
+  t.claims = json::parse(bytesOf(claims));
+  if (!tamperedClaims.empty()) claims = base64url(tamperedClaims);
+  const std::string raw = bytesOf(jwt.substr(d2 + 1));
+  if (raw.size() != 64) return t;
+  ECDSA_SIG* sig = ECDSA_SIG_new();
+  ECDSA_SIG_set0(sig, BN_bin2bn(reinterpret_cast<const unsigned char*>(raw.data()), 32, nullptr),
+                 BN_bin2bn(reinterpret_cast<const unsigned char*>(raw.data()) + 32, 32, nullptr));
+  unsigned char* der = nullptr;
+  const int derLen = i2d_ECDSA_SIG(sig, &der);
+  const EcKey pub = EcKey::fromRaw(bytesOf(t.key));
+  const std::string signedPart = jwt.substr(0, d1) + "." + claims;
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  t.verifies = EVP_DigestVerifyInit(ctx, nullptr, EVP_sha256(), nullptr, pub.get()) == 1 &&
+               EVP_DigestVerify(ctx, der, derLen, reinterpret_cast<const unsigned char*>(signedPart.data()),
+                                signedPart.size()) == 1;
+  EVP_MD_CTX_free(ctx);
+  OPENSSL_free(der);
+  ECDSA_SIG_free(sig);
+  return t;
+}
+
+TEST(WebPush, TheVapidTokenIsAnEs256JwtThatVerifiesWithThePublicKeyOnly) {
+  const EcKey key = EcKey::generate();
+  const std::string value = push::vapidAuthorization(key, "https://push.example.net", "mailto:ops@example.org", 1700);
+  const Token t = readVapid(value);
+  EXPECT_TRUE(t.verifies);
+  EXPECT_EQ(t.key, base64url(key.publicRaw()));
+  EXPECT_EQ(t.header, json::parse(R"({"typ":"JWT","alg":"ES256"})"));
+  EXPECT_EQ(t.claims, json::parse(R"({"aud":"https://push.example.net","exp":1700,"sub":"mailto:ops@example.org"})"));
+  // Another audience under the same signature does not verify.
+  EXPECT_FALSE(readVapid(value, R"({"aud":"https://evil.example","exp":1700,"sub":"mailto:ops@example.org"})").verifies);
+}
+
+TEST(WebPush, EndpointAddresses) {
+  struct Case {
+    const char* url;
+    bool loopbackHttp;
+    const char* origin;  // nullptr: refused
+    const char* target;
+  };
+  const Case cases[] = {
+      {"https://push.example.net/wpush/v2/abc?x=1", false, "https://push.example.net", "/wpush/v2/abc?x=1"},
+      {"https://push.example.net:8443", false, "https://push.example.net:8443", "/"},
+      {"https://push.example.net:443/a", false, "https://push.example.net", "/a"},
+      {"http://127.0.0.1:9000/sub/1", true, "http://127.0.0.1:9000", "/sub/1"},
+      {"http://[::1]:9000/s", true, "http://[::1]:9000", "/s"},
+      {"http://127.0.0.1:9000/sub/1", false, nullptr, ""},  // http only in the trial mode
+      {"http://push.example.net/sub", true, nullptr, ""},   // and only on loopback
+      {"http://127.0.0.1.example.net/sub", true, nullptr, ""},
+      {"https://user:pw@push.example.net/", false, nullptr, ""},
+      {"https://push.example.net:0/", false, nullptr, ""},
+      {"https://push.example.net:99999/", false, nullptr, ""},
+      {"https:///nohost", false, nullptr, ""},
+      {"ftp://push.example.net/", true, nullptr, ""},
+      {"https://push.example.net/a#frag", false, nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    const auto e = push::Endpoint::parse(c.url, c.loopbackHttp);
+    if (!c.origin) {
+      EXPECT_FALSE(e.has_value()) << c.url;
+      continue;
+    }
+    ASSERT_TRUE(e.has_value()) << c.url;
+    EXPECT_EQ(e->origin(), c.origin) << c.url;
+    EXPECT_EQ(e->target, c.target) << c.url;
+  }
+}
+
+TEST(WebPush, SubscriptionBodies) {
+  auto body = [](const std::string& endpoint, const std::string& p256dh, const std::string& auth) {
+    return json{{"sub", {{"endpoint", endpoint}, {"expirationTime", nullptr}, {"keys", {{"p256dh", p256dh}, {"auth", auth}}}}}};
+  };
+  const std::string good = example::uaPublic, secret = example::auth;
+  EXPECT_TRUE(validPushSubscription(body("https://push.example.net/x", good, secret), false));
+  EXPECT_TRUE(validPushSubscription(body("http://127.0.0.1:4000/x", good, secret), true));
+  EXPECT_FALSE(validPushSubscription(body("http://127.0.0.1:4000/x", good, secret), false));
+  EXPECT_FALSE(validPushSubscription(body("https://push.example.net/" + std::string(2048, 'a'), good, secret), false));
+  EXPECT_FALSE(validPushSubscription(body("https://push.example.net/x", "BExampleKey_-1", secret), false));
+  EXPECT_FALSE(validPushSubscription(body("https://push.example.net/x", good, "c2hvcnQ"), false));
+  EXPECT_FALSE(validPushSubscription(body("https://push.example.net/x", good, secret + "!"), false));
+  EXPECT_FALSE(validPushSubscription(json{{"sub", "https://push.example.net/x"}}, false));
+}
+
+TEST(VapidKeyFile, MadeOnceReadableByItsOwnerOnlyAndKeptAcrossStarts) {
+  TempDir tmp;
+  const auto file = tmp.dir / "push-key.pem";
+  const std::string first = EcKey(push::loadOrCreateVapidKey(file)).publicRaw();
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(push::loadOrCreateVapidKey(file).publicRaw(), first);
+  EXPECT_EQ(first.size(), 65u);
+}
+
+TEST(VapidKeyFile, AnUnreadableKeyStopsTheStartAndIsNotReplaced) {
+  TempDir tmp;
+  const auto file = tmp.dir / "push-key.pem";
+  std::ofstream(file) << "not a key";
+  EXPECT_THROW(push::loadOrCreateVapidKey(file), std::runtime_error);
+  std::ifstream in(file);
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "not a key");
+}
+
+// A person with two subscriptions, and a fake push service answering by endpoint.
+struct SenderRig {
+  TempDir tmp;
+  Repo repo{(tmp.dir / "quorvel.db").string()};
+  AccountStore subs{repo.db()};
+  User user = repo.createUser("mia@example.org", "Mia");
+  std::map<std::string, int> answers;  // endpoint → status
+  std::vector<std::pair<std::string, push::Headers>> posts;
+  std::mutex mu;
+  push::PushSender sender{repo, EcKey::generate(), false,
+                          [this](const push::Endpoint& e, const push::Headers& h, std::string_view) {
+                            std::lock_guard lock(mu);
+                            const std::string url = e.origin() + e.target;
+                            posts.emplace_back(url, h);
+                            return push::PostOutcome{answers.count(url) ? answers[url] : 201, ""};
+                          }};
+
+  void subscribe(const std::string& endpoint) {
+    json sub = {{"endpoint", endpoint}, {"keys", {{"p256dh", example::uaPublic}, {"auth", example::auth}}}};
+    subs.savePushSubscription(user.id, endpoint, sub, 10);
+  }
+  std::vector<std::string> endpoints() {
+    std::vector<std::string> out;
+    for (const auto& s : subs.pushSubscriptionsOf(user.id)) out.push_back(s["endpoint"]);
+    return out;
+  }
+  void send(const std::string& prio, json prefs = json::object()) {
+    json p = json{{"delivery", {{"inApp", true}, {"push", true}, {"email", false}}}, {"quiet", nullptr}};
+    p.update(prefs);
+    sender.queue({user.id, p, true, false, json{{"title", "Hello"}, {"prio", prio}}, 0});
+    sender.waitIdle();
+  }
+};
+
+TEST(PushSender, SendsToEverySubscriptionWithVapidTtlAndEncoding) {
+  SenderRig rig;
+  rig.subscribe("https://a.example.net/1");
+  rig.subscribe("https://b.example.net/2");
+  rig.send("normal");
+  ASSERT_EQ(rig.posts.size(), 2u);
+  EXPECT_EQ(rig.posts[0].first, "https://a.example.net/1");
+  EXPECT_EQ(rig.posts[1].first, "https://b.example.net/2");
+  std::map<std::string, std::string> headers(rig.posts[1].second.begin(), rig.posts[1].second.end());
+  EXPECT_EQ(headers["Content-Encoding"], "aes128gcm");
+  EXPECT_EQ(headers["TTL"], "86400");
+  const Token t = readVapid(headers["Authorization"]);
+  EXPECT_TRUE(t.verifies);
+  EXPECT_EQ(t.claims["aud"], "https://b.example.net");
+  EXPECT_EQ(t.key, rig.sender.publicKey());
+}
+
+TEST(PushSender, WhatThePreferencesHoldBackIsNotSent) {
+  SenderRig rig;
+  rig.subscribe("https://a.example.net/1");
+  rig.send("low");
+  rig.send("critical", {{"delivery", {{"push", false}}}});
+  // Quiet all day long but for one minute: only critical passes.
+  rig.send("high", {{"quiet", {{"from", "00:00"}, {"to", "23:59"}}}});
+  EXPECT_TRUE(rig.posts.empty());
+  rig.send("critical", {{"quiet", {{"from", "00:00"}, {"to", "23:59"}}}});
+  EXPECT_EQ(rig.posts.size(), 1u);
+}
+
+TEST(PushSender, ASubscriptionItsServiceNoLongerKnowsIsDroppedOthersStay) {
+  SenderRig rig;
+  for (auto [url, status] : {std::pair{"https://gone.example.net/1", 410}, {"https://unknown.example.net/2", 404},
+                             {"https://busy.example.net/3", 503}, {"https://fine.example.net/4", 201}}) {
+    rig.subscribe(url);
+    rig.answers[url] = status;
+  }
+  rig.send("normal");
+  EXPECT_EQ(rig.posts.size(), 4u);
+  EXPECT_EQ(rig.endpoints(), (std::vector<std::string>{"https://busy.example.net/3", "https://fine.example.net/4"}));
+  // Not retried: the next notification is one post per remaining subscription.
+  rig.send("normal");
+  EXPECT_EQ(rig.posts.size(), 6u);
+}
+
+TEST(PushSender, StopsWithWorkStillQueued) {
+  SenderRig rig;
+  rig.subscribe("https://a.example.net/1");
+  for (int i = 0; i < 50; ++i)
+    rig.sender.queue({rig.user.id, json::object(), true, true, json{{"title", "x"}, {"prio", "normal"}}, 0});
+  // Leaving the scope joins the worker without waiting for the whole queue.
+}
+
+TEST(PushSender, PayloadCarriesWhatTheWorkerShows) {
+  json n = {{"id", "nt1"}, {"type", "task"}, {"title", "Book the band"}, {"body", "Ada gave you this task."},
+            {"ctx", "Gala"}, {"link", "task/ta1"}, {"prio", "high"}, {"count", 3}, {"ts", 5}};
+  EXPECT_EQ(push::pushPayload(n, "evGala"),
+            json::parse(R"({"title":"Book the band","body":"Ada gave you this task.","id":"nt1","count":3,
+                            "prio":"high","link":"task/ta1","eid":"evGala"})"));
+}
+
+}  // namespace
+}  // namespace qv
