@@ -163,12 +163,17 @@ test('check-in by token finds the guest of this event only and says when it was 
   const byHand = await act(socket, 'g2', { name: 'checkin' });
   assert.deepEqual([byHand.already, byHand.party, byHand.table], [false, 1, '']);
 
+  // From another event neither the token nor the id of this event's guest reaches them.
+  await sendOps(socket, [{ op: 'put', kind: 'guest', id: 'g3', data: { name: 'Cy Guest', rsvp: 'accepted' } }]);
+  const cyToken = (await connect(server, lead.eventId, lead.token)).snap.state.guest.g3.token;
   const elsewhere = (await connect(server, other.eventId, other.token)).socket;
-  assert.deepEqual(await act(elsewhere, 'me1', { name: 'checkin', token }).then((r) => [r.ok, r.error]), [
-    false,
-    'Not found',
-  ]);
+  for (const [id, data] of [
+    ['me1', { name: 'checkin', token: cyToken }],
+    ['g3', { name: 'checkin' }],
+  ])
+    assert.deepEqual(await act(elsewhere, id, data).then((r) => [r.ok, r.error]), [false, 'Not found'], id);
   elsewhere.close();
+  assert.equal((await connect(server, lead.eventId, lead.token)).snap.state.guest.g3.checkedIn, undefined);
 
   for (const role of ['viewer', 'vendor']) {
     const person = await joinAs(server, lead, `${role}-door@example.com`, role);
