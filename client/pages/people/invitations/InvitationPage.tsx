@@ -1,7 +1,7 @@
 // The join page: what the invitation is for, then joining the event with it.
 import { useEffect, useState } from 'preact/hooks';
 import { formatDateTime } from '../../../model';
-import { joinEvent, previewInvitation } from './invitesApi';
+import { failureText, joinEvent, previewInvitation } from './invitesApi';
 import type { InvitationPreview } from './invitesApi';
 
 type Shown = { loading: true } | { preview: InvitationPreview } | { error: string };
@@ -14,8 +14,6 @@ function codeOf(segment: string): string {
     return segment;
   }
 }
-
-const failureText = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export function InvitationPage(props: { code: string }) {
   const code = codeOf(props.code);

@@ -4,7 +4,7 @@ import { Modal, useEvent } from '../../../frame';
 import { ROLE_LABELS } from '../../../model';
 import type { RoleId } from '../../../model';
 import { toast } from '../../../service';
-import { createInvitation } from './invitesApi';
+import { createInvitation, failureText } from './invitesApi';
 
 interface InviteDraft {
   role: RoleId;
@@ -29,9 +29,9 @@ export function InviteDialog(props: { onClose: () => void }) {
         toast('Invitation created.', 'ok');
         props.onClose();
       },
-      (error: Error) => {
+      (error) => {
         setSending(false);
-        toast(error.message, 'bad');
+        toast(failureText(error), 'bad');
       },
     );
   };

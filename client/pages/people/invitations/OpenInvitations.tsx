@@ -4,14 +4,12 @@ import { formatDate, ROLE_LABELS } from '../../../model';
 import { toast } from '../../../service';
 import { publicLink } from '../publicLink';
 import { QrImage } from '../QrImage';
-import { revokeInvitation } from './invitesApi';
+import { failureText, revokeInvitation } from './invitesApi';
 import type { Invitation } from './invitesApi';
 
 export function joinLink(code: string): string {
   return publicLink(`join/${encodeURIComponent(code)}`);
 }
-
-const failureText = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export function OpenInvitations(props: {
   eventId: string;

@@ -39,3 +39,6 @@ export const previewInvitation = (code: string) =>
   apiRequest<InvitationPreview>(`/api/invite/${encodeURIComponent(code)}`);
 
 export const joinEvent = (code: string) => apiRequest<{ id: string }>('/api/join', { body: { code } });
+
+/** The text a failed request carries: the service's own, or "Request failed ({status})". */
+export const failureText = (error: unknown) => (error instanceof Error ? error.message : String(error));
