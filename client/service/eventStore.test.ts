@@ -265,6 +265,27 @@ describe('acknowledgements', () => {
     socket.receive(snapshot(5, venueTask));
     expect(store.s!.task.ta1).toEqual(venueTask.ta1);
   });
+
+  test('a batch larger than the service answers in one message goes out in parts until every operation is answered', async () => {
+    const { store, socket } = onlineStore();
+    const answers = store.ops(
+      Array.from({ length: 2300 }, (_, i) => ({ op: 'put', kind: 'guest', data: { name: `G${i}` } })),
+    );
+    const ackAll = () => {
+      const [last] = socket.sentOfType('ops').slice(-1);
+      socket.receive({ t: 'ack', results: last.ops.map((op: { cid: string }) => ({ cid: op.cid, ok: true })) });
+    };
+    const sizes = () => socket.sentOfType('ops').map((m: { ops: unknown[] }) => m.ops.length);
+    expect(sizes()).toEqual([1000]);
+    ackAll();
+    expect(sizes()).toEqual([1000, 1000]);
+    ackAll();
+    ackAll();
+    expect(sizes()).toEqual([1000, 1000, 300]);
+    const results = await answers;
+    expect(results.filter((r) => r.ok)).toHaveLength(2300);
+    expect(store.outbox).toEqual([]);
+  });
 });
 
 describe('connecting', () => {

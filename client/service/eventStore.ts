@@ -37,6 +37,8 @@ type PatchFields<K extends CollectionName | 'meta'> = Partial<
 >;
 
 const SOCKET_OPEN = 1;
+/** The service answers at most this many operations of one message and leaves the rest for the next. */
+const OPS_PER_MESSAGE = 1000;
 /** The service refuses the event: no access (4003) or no such event (4004). */
 const ACCESS_REFUSED_CODES = [4003, 4004];
 
@@ -384,10 +386,10 @@ export class EventStore implements EventStoreView {
     return this.op({ op: 'act', kind: 'meta', id, data: { name, ...args } });
   }
 
-  /** Sends the whole outbox when the service has given this socket its snapshot. */
+  /** Sends the outbox, as much as the service answers at once, when the service has given this socket its snapshot. */
   flush(): void {
     if (this.conn !== 'online' || !this.socketOpen() || !this.outbox.length) return;
-    this.send({ t: 'ops', rid: newId(), ops: this.outbox });
+    this.send({ t: 'ops', rid: newId(), ops: this.outbox.slice(0, OPS_PER_MESSAGE) });
   }
 
   /** My unacknowledged operations again over the state, without a change signal. */
@@ -435,8 +437,11 @@ export class EventStore implements EventStoreView {
       this.pending.get(result.cid)?.(result);
       this.pending.delete(result.cid);
     }
+    const waiting = this.outbox.length;
     this.outbox = this.outbox.filter((op) => !acknowledged.has(op.cid));
     this.persistOutbox();
     if (resync) this.send({ t: 'hello', since: this.seq });
+    // What a long batch left unsent goes next; each round answers some, so this ends.
+    if (waiting > OPS_PER_MESSAGE && this.outbox.length < waiting) this.flush();
   }
 }
