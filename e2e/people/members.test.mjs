@@ -93,3 +93,31 @@ test("Bob's open tasks and checklist items go to Carl: the preview lists them, a
   assert.equal(state.task.tacake.ownerId, b, 'a completed task stays');
   await checkPage(page, 'people-lead');
 });
+
+test("Bob's away dates show on Ann's page as he saves them and go when he clears them", async () => {
+  const mine = await launchBrowser();
+  try {
+    await useToken(mine.page, server.url, bob.token);
+    await mine.page.goto(`${server.url}/#/e/${eventId}/people`);
+    await mine.page.getByRole('button', { name: 'My Away Dates' }).click();
+    const dialog = mine.page.getByRole('dialog', { name: 'Away Dates' });
+    const from = new Date(Date.now() + 2 * 86_400_000);
+    const to = new Date(Date.now() + 5 * 86_400_000);
+    await dialog.getByLabel('From').fill(`${from.toISOString().slice(0, 10)}T09:00`);
+    await dialog.getByLabel('To').fill(`${to.toISOString().slice(0, 10)}T18:00`);
+    await checkPage(mine.page, 'people-away');
+    await dialog.getByRole('button', { name: 'Save' }).click();
+    await dialog.waitFor({ state: 'detached' });
+
+    const chip = row('Bob').getByText(/^Away /);
+    const day = (d) => d.toLocaleDateString('en-US', { month: 'short', day: 'numeric', timeZone: 'UTC' });
+    await chip.waitFor();
+    assert.match(await chip.innerText(), new RegExp(`^Away ${day(from)}(, \\d{4})?–${day(to)}(, \\d{4})?$`));
+
+    await mine.page.getByRole('button', { name: 'My Away Dates' }).click();
+    await dialog.getByRole('button', { name: 'Clear' }).click();
+    await chip.waitFor({ state: 'detached' });
+  } finally {
+    await mine.close();
+  }
+});
