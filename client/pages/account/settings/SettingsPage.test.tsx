@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { makeState } from '../../../testing/state';
 import type { StateParts } from '../../../testing/state';
+import { FakeSocket } from '../../../testing/fakeSocket';
 import { acknowledge, openTestEvent, sentChanges } from '../../../testing/store';
 import { DEFAULT_NOTIFICATION_PREFS } from '../../../model';
 import { enablePushNotifications, setDownloadKey, setSessionToken, toastList } from '../../../service';
@@ -303,6 +304,19 @@ describe('reuse this plan', () => {
     expect(toasts()).toEqual([['ok', 'New event created.']]);
   });
 
+  it('a refused copy says why in red and stays on the page', async () => {
+    open('cy');
+    fetchMock.mockResolvedValue(
+      new Response('{"error":"Only coordinators can copy this event."}', {
+        status: 403,
+        headers: { 'content-type': 'application/json' },
+      }),
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'Duplicate Event' }));
+    await waitFor(() => expect(toasts()).toEqual([['bad', 'Only coordinators can copy this event.']]));
+    expect(location.hash).toBe('#/e/ev1/settings');
+  });
+
   it.each([
     [null, []],
     ['', []],
@@ -359,11 +373,23 @@ describe('your data', () => {
   });
 
   it('leaving is not offered while the connection is down, and returns with it', async () => {
-    const { socket } = open('mia');
+    const { socket, st } = open('mia');
     act(() => socket.close(1006));
     const button = screen.getByRole('button', { name: 'Leave Event' }) as HTMLButtonElement;
     await waitFor(() => expect(button.disabled).toBe(true));
     expect(screen.getByText('Leaving needs a connection to the service.')).toBeTruthy();
+
+    act(() => {
+      window.dispatchEvent(new Event('online'));
+    });
+    const again = FakeSocket.latest();
+    expect(again).not.toBe(socket);
+    act(() => {
+      again.open();
+      again.receive({ t: 'snap', seq: 2, me: 'mia', online: ['mia'], feed: [], notifs: [], state: st.s });
+    });
+    await waitFor(() => expect(button.disabled).toBe(false));
+    expect(screen.queryByText('Leaving needs a connection to the service.')).toBeNull();
   });
 
   it.each([
