@@ -17,7 +17,8 @@ export function applyDisplayOptions(): void {
   if (flagged('qv.hc') || moreContrast) document.body.classList.add('hc');
 }
 
-function startBackgroundWork(): void {
+/** The worker in a browser, the update check inside the desktop shell. */
+export function startBackgroundWork(): void {
   if (inDesktopShell) {
     const load = Object.values(updateModule)[0];
     load?.().then(
