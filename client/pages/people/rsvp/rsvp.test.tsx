@@ -3,7 +3,8 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { setSessionToken } from '../../../service';
-import { RELOAD_MS, RsvpPage } from './RsvpPage';
+import { RsvpPage } from './RsvpPage';
+import { RELOAD_MS } from './useRsvpPage';
 import type { RsvpPageData } from './rsvpApi';
 
 // The QR encoder is loaded on first use, which takes a while on a busy machine.
@@ -98,6 +99,19 @@ describe('loading', () => {
     expect(screen.queryByText(/Not updated just now/)).toBeNull();
     expect(screen.getByText('✓ You are checked in. Enjoy!')).toBeTruthy();
   });
+});
+
+test.each([
+  ['the service is down', () => json(502, '<html>'), false],
+  ['the service fails', () => json(500, { error: 'Something broke.' }), false],
+  ['the invitation is gone', () => json(404, { error: 'Invitation not found.' }), true],
+])('a reload after a good start when %s: error view %s', async (_case, answer, errorView) => {
+  fetchMock.mockResolvedValueOnce(json(200, pageData({ rsvp: 'accepted' }))).mockResolvedValueOnce(answer());
+  show();
+  await ready();
+  minuteLater();
+  await screen.findByText(errorView ? 'Invitation Not Found' : /^Not updated just now/);
+  expect(!!screen.queryByText('Hello, Ada')).toBe(!errorView);
 });
 
 describe('the page', () => {
