@@ -89,3 +89,14 @@ test('a file without a name column imports nothing and says so', async () => {
   assert.deepEqual(await storedGuests(server, eventId, lead.token), []);
   await page.getByText('No guests yet.').waitFor();
 });
+
+test('a list longer than the service takes in one message is imported whole, and the count says so', async () => {
+  const { lead, eventId } = await leadEvent('ann.long@example.com');
+  const { page } = await openGuests(lead.token, eventId);
+  const rows = Array.from({ length: 1500 }, (_, i) => `Guest ${i},${1 + (i % 3)}`);
+  await importFile(page, 'long.csv', ['Name,Adults', ...rows].join('\n'));
+  await page.getByText('Imported 1500 guests.').waitFor({ timeout: 60_000 });
+  const stored = await storedGuests(server, eventId, lead.token);
+  assert.equal(stored.length, 1500);
+  assert.equal(new Set(stored.map((g) => g.name)).size, 1500);
+});
