@@ -27,6 +27,8 @@ export default defineConfig({
     'import.meta.env.QV_VERSION': JSON.stringify(version),
     'import.meta.env.QV_SERVICE_URL': JSON.stringify(process.env.QV_SERVICE_URL ?? 'http://127.0.0.1:8787'),
     'import.meta.env.QV_API_BASE': JSON.stringify(process.env.QV_API_BASE ?? ''),
+    // The update feed the desktop window asks once a day; empty: no checks.
+    'import.meta.env.QV_UPDATE_FEED_BASE': JSON.stringify(process.env.QV_UPDATE_FEED_BASE ?? ''),
   },
   test: {
     dir: here,

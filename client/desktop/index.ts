@@ -11,3 +11,4 @@
 export { BRIDGE_GLOBAL, desktopBridge, OPEN_URL_COMMAND, VERSION_COMMAND } from './bridge';
 export type { DesktopBridge } from './bridge';
 export { openExternalUrl, installExternalLinkHandler } from './externalLinks';
+export { UpdatesPanel } from './UpdatesPanel';

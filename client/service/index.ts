@@ -1,5 +1,13 @@
 // The service connection and the live event store, by name.
-export { APP_VERSION, inDesktopShell, appBaseUrl, apiBaseUrl, appLinkBase, requestBase } from './settings';
+export {
+  APP_VERSION,
+  UPDATE_FEED_BASE,
+  inDesktopShell,
+  appBaseUrl,
+  apiBaseUrl,
+  appLinkBase,
+  requestBase,
+} from './settings';
 export { getSessionToken, setSessionToken, getDownloadKey, setDownloadKey, deviceId, onSessionEnd } from './session';
 export {
   apiRequest,

@@ -33,6 +33,9 @@ export function resolveBaseUrls(env: BuildEnv, inShell: boolean): { appBaseUrl: 
   return { appBaseUrl, apiBaseUrl };
 }
 
+/** The maker's update feed, without a trailing "/"; empty: the desktop window never looks for updates. */
+export const UPDATE_FEED_BASE: string = withoutTrailingSlashes(import.meta.env.QV_UPDATE_FEED_BASE ?? '');
+
 export const inDesktopShell: boolean = detectDesktopShell(typeof window === 'undefined' ? undefined : window);
 
 export const { appBaseUrl, apiBaseUrl } = resolveBaseUrls(

@@ -96,9 +96,11 @@ const builtInServicePort = new URL(process.env.QV_SERVICE_URL ?? 'http://127.0.0
 
 /**
  * Starts a shell binary; resolves once its window is visible. With `serviceSocket`, the shell runs
- * in a network namespace of its own whose built-in service address leads to that Unix socket.
+ * in a network namespace of its own where 127.0.0.1 port `servicePort` (the built-in service
+ * address's by default) leads to that Unix socket. That loopback alone makes the web view report
+ * being offline; `online` adds a default route over it, so the web view reports being online.
  */
-export async function startShell(binary, home, { serviceSocket } = {}) {
+export async function startShell(binary, home, { serviceSocket, servicePort = builtInServicePort, online } = {}) {
   const env = { ...process.env, ...home.env };
   delete env.WAYLAND_DISPLAY;
   const relay = fileURLToPath(new URL('loopback-relay.mjs', import.meta.url));
@@ -109,12 +111,12 @@ export async function startShell(binary, home, { serviceSocket } = {}) {
           '--net',
           'sh',
           '-c',
-          'ip link set lo up && exec "$@"',
+          `ip link set lo up${online ? ' && ip route add default dev lo' : ''} && exec "$@"`,
           'sh',
           process.execPath,
           relay,
           serviceSocket,
-          builtInServicePort,
+          servicePort,
           binary,
         ],
         { env, stdio: ['ignore', 'pipe', 'pipe'] },

@@ -1,6 +1,7 @@
 // My account: name and mobile, signing out here or everywhere, deleting the account.
 import { useState } from 'preact/hooks';
-import { apiRequest, setSessionToken } from '../../service';
+import { apiRequest, inDesktopShell, setSessionToken } from '../../service';
+import { UpdatesPanel } from '../../desktop';
 import { forgetUser, MakerButton } from '../../frame';
 import { deviceTimeZone } from './types';
 import { PageHead } from './PageHead';
@@ -77,6 +78,7 @@ export function AccountPage(props: { me: UserAccount; setMe: (user: UserAccount)
           </button>
         </div>
       </div>
+      {inDesktopShell && <UpdatesPanel />}
       <div class="foot">
         <MakerButton />
       </div>
