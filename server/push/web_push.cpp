@@ -53,8 +53,7 @@ std::string ecdh(const EcKey& mine, const EcKey& theirs) {
             EVP_PKEY_derive(ctx.get(), nullptr, &len) == 1,
         "key agreement failed");
   std::string secret(len, '\0');
-  check(EVP_PKEY_derive(ctx.get(), reinterpret_cast<unsigned char*>(secret.data()), &len) == 1,
-        "key agreement failed");
+  check(EVP_PKEY_derive(ctx.get(), reinterpret_cast<unsigned char*>(secret.data()), &len) == 1, "key agreement failed");
   secret.resize(len);
   return secret;
 }
@@ -122,10 +121,10 @@ EcKey EcKey::fromRaw(std::string_view pub, std::string_view priv) {
   Owned<OSSL_PARAM, OSSL_PARAM_free> params(OSSL_PARAM_BLD_to_param(build.get()));
   PkeyCtx ctx(EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr));
   EVP_PKEY* made = nullptr;
-  check(params && ctx && EVP_PKEY_fromdata_init(ctx.get()) == 1 &&
-            EVP_PKEY_fromdata(ctx.get(), &made, priv.empty() ? EVP_PKEY_PUBLIC_KEY : EVP_PKEY_KEYPAIR,
-                              params.get()) == 1,
-        "not a P-256 key");
+  check(
+      params && ctx && EVP_PKEY_fromdata_init(ctx.get()) == 1 &&
+          EVP_PKEY_fromdata(ctx.get(), &made, priv.empty() ? EVP_PKEY_PUBLIC_KEY : EVP_PKEY_KEYPAIR, params.get()) == 1,
+      "not a P-256 key");
   EcKey k;
   k.key_.reset(made, EVP_PKEY_free);
   // A point off the curve would leak the private key through the agreement.
@@ -171,8 +170,7 @@ std::string encryptMessage(std::string_view plaintext, const Recipient& to, cons
   const std::string nonce = hkdf(salt, ikm, std::string("Content-Encoding: nonce") + '\0', 12);
   // One record, so it is also the last: its padding delimiter is 2.
   const std::string record = aes128gcm(cek, nonce, std::string(plaintext) + '\x02');
-  return std::string(salt) + bigEndian32(kRecordSize) + static_cast<char>(senderPublic.size()) + senderPublic +
-         record;
+  return std::string(salt) + bigEndian32(kRecordSize) + static_cast<char>(senderPublic.size()) + senderPublic + record;
 }
 
 std::string encryptMessage(std::string_view plaintext, const Recipient& to) {

@@ -117,7 +117,8 @@ TEST(WebPush, TheVapidTokenIsAnEs256JwtThatVerifiesWithThePublicKeyOnly) {
   EXPECT_EQ(t.header, json::parse(R"({"typ":"JWT","alg":"ES256"})"));
   EXPECT_EQ(t.claims, json::parse(R"({"aud":"https://push.example.net","exp":1700,"sub":"mailto:ops@example.org"})"));
   // Another audience under the same signature does not verify.
-  EXPECT_FALSE(readVapid(value, R"({"aud":"https://evil.example","exp":1700,"sub":"mailto:ops@example.org"})").verifies);
+  EXPECT_FALSE(
+      readVapid(value, R"({"aud":"https://evil.example","exp":1700,"sub":"mailto:ops@example.org"})").verifies);
 }
 
 TEST(WebPush, EndpointAddresses) {
@@ -157,7 +158,8 @@ TEST(WebPush, EndpointAddresses) {
 
 TEST(WebPush, SubscriptionBodies) {
   auto body = [](const std::string& endpoint, const std::string& p256dh, const std::string& auth) {
-    return json{{"sub", {{"endpoint", endpoint}, {"expirationTime", nullptr}, {"keys", {{"p256dh", p256dh}, {"auth", auth}}}}}};
+    return json{
+        {"sub", {{"endpoint", endpoint}, {"expirationTime", nullptr}, {"keys", {{"p256dh", p256dh}, {"auth", auth}}}}}};
   };
   const std::string good = example::uaPublic, secret = example::auth;
   EXPECT_TRUE(validPushSubscription(body("https://push.example.net/x", good, secret), false));
@@ -256,8 +258,10 @@ TEST(PushSender, WhatThePreferencesHoldBackIsNotSent) {
 
 TEST(PushSender, ASubscriptionItsServiceNoLongerKnowsIsDroppedOthersStay) {
   SenderRig rig;
-  for (auto [url, status] : {std::pair{"https://gone.example.net/1", 410}, {"https://unknown.example.net/2", 404},
-                             {"https://busy.example.net/3", 503}, {"https://fine.example.net/4", 201}}) {
+  for (auto [url, status] : {std::pair{"https://gone.example.net/1", 410},
+                             {"https://unknown.example.net/2", 404},
+                             {"https://busy.example.net/3", 503},
+                             {"https://fine.example.net/4", 201}}) {
     rig.subscribe(url);
     rig.answers[url] = status;
   }
@@ -278,8 +282,9 @@ TEST(PushSender, StopsWithWorkStillQueued) {
 }
 
 TEST(PushSender, PayloadCarriesWhatTheWorkerShows) {
-  json n = {{"id", "nt1"}, {"type", "task"}, {"title", "Book the band"}, {"body", "Ada gave you this task."},
-            {"ctx", "Gala"}, {"link", "task/ta1"}, {"prio", "high"}, {"count", 3}, {"ts", 5}};
+  json n = {{"id", "nt1"},   {"type", "task"},     {"title", "Book the band"}, {"body", "Ada gave you this task."},
+            {"ctx", "Gala"}, {"link", "task/ta1"}, {"prio", "high"},           {"count", 3},
+            {"ts", 5}};
   EXPECT_EQ(push::pushPayload(n, "evGala"),
             json::parse(R"({"title":"Book the band","body":"Ada gave you this task.","id":"nt1","count":3,
                             "prio":"high","link":"task/ta1","eid":"evGala"})"));
