@@ -273,6 +273,17 @@ describe('CSV', () => {
     await waitFor(() => expect(toasts()).toContainEqual(['ok', 'Imported 2 guests.']));
   });
 
+  test('a file that cannot be read imports nothing and says so', async () => {
+    const { socket } = open('ann');
+    const input = screen.getByLabelText('CSV file') as HTMLInputElement;
+    const broken = new File(['x'], 'guests.csv');
+    broken.text = () => Promise.reject(new Error('Permission denied'));
+    Object.defineProperty(input, 'files', { value: [broken], configurable: true });
+    fireEvent.change(input);
+    await waitFor(() => expect(toasts()).toEqual([['bad', 'The file could not be read: Permission denied']]));
+    expect(sentChanges(socket)).toEqual([]);
+  });
+
   test('a file without a name column imports nothing and says why', async () => {
     const { socket } = open('ann');
     choose('E-mail,Phone\na@b.c,1\n');
