@@ -79,6 +79,7 @@ test('the bridge answers keyed calls only, and links open outside exactly once',
     assert.equal(seen.stored, 'none');
     assert.equal(seen.popup, 'refused');
     assert.equal(seen.stayed, 'quorvel://localhost');
+    assert.equal(seen.capture, 'function');
 
     x11('xdotool', 'mousemove', '--window', first.window, '100', '100', 'click', '1');
     await waitFor(() => home.opened().includes('https://example.test/clicked'), { what: 'the clicked link' });
