@@ -69,7 +69,7 @@ Answer PushApi::test(const User& user, int64_t now) {
     inEvent["ctx"] = textField(doc.meta(), "title");
     return json{{"t", "notif"}, {"n", inEvent}};
   });
-  if (sender_) sender_->queue({user.id, json::object(), true, true, push::pushPayload(n, ""), now});
+  if (sender_) sender_->queue({user.id, json::object(), true, true, push::pushPayload(n, ""), now, ""});
   return Answer::ok({{"ok", true}});
 }
 

@@ -68,7 +68,7 @@ void PushSender::queueNotices(const EventDoc& doc, const std::vector<std::pair<s
     const json* member = doc.member(owner);
     if (!member) continue;
     auto [prefs, bypass] = rules::pushPrefs(doc.state, *member);
-    queue({owner, std::move(prefs), bypass, false, pushPayload(n, doc.id), nowMs()});
+    queue({owner, std::move(prefs), bypass, false, pushPayload(n, doc.id), nowMs(), textField(doc.meta(), "tz")});
   }
 }
 
@@ -114,7 +114,7 @@ void PushSender::deliver(const PushNotice& notice) {
   if (subs.empty()) return;
   if (!notice.always) {
     const auto user = repo_.userById(notice.userId);
-    const std::string tz = user ? user->tz : "";
+    const std::string tz = user && !user->tz.empty() ? user->tz : notice.eventZone;
     if (!rules::shouldPush(notice.prefs, textField(notice.payload, "prio"), notice.bypass, notice.at, tz)) return;
   }
   const std::string plaintext = notice.payload.dump();

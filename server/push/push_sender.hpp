@@ -28,6 +28,7 @@ struct PushNotice {
   bool always = false;  // asked for by the person (the test notification)
   json payload;         // what the service worker shows
   int64_t at = 0;
+  std::string eventZone;  // quiet hours' clock when the account names no zone
 };
 
 class PushSender {

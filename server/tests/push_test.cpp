@@ -222,7 +222,7 @@ struct SenderRig {
   void send(const std::string& prio, json prefs = json::object()) {
     json p = json{{"delivery", {{"inApp", true}, {"push", true}, {"email", false}}}, {"quiet", nullptr}};
     p.update(prefs);
-    sender.queue({user.id, p, true, false, json{{"title", "Hello"}, {"prio", prio}}, 0});
+    sender.queue({user.id, p, true, false, json{{"title", "Hello"}, {"prio", prio}}, 0, ""});
     sender.waitIdle();
   }
 };
@@ -256,6 +256,24 @@ TEST(PushSender, WhatThePreferencesHoldBackIsNotSent) {
   EXPECT_EQ(rig.posts.size(), 1u);
 }
 
+TEST(PushSender, QuietHoursReadTheAccountsZoneElseTheEvents) {
+  SenderRig rig;
+  rig.subscribe("https://a.example.net/1");
+  const json quiet = {{"quiet", {{"from", "22:30"}, {"to", "07:00"}}}};
+  const int64_t utc14 = 14 * 3600 * 1000;  // 23:00 in Tokyo
+  auto notice = [&] {
+    return push::PushNotice{rig.user.id, quiet, true, false, json{{"prio", "normal"}}, utc14, "Asia/Tokyo"};
+  };
+  rig.sender.queue(notice());
+  rig.sender.waitIdle();
+  EXPECT_TRUE(rig.posts.empty());
+  rig.user.tz = "UTC";
+  rig.repo.saveUser(rig.user);
+  rig.sender.queue(notice());
+  rig.sender.waitIdle();
+  EXPECT_EQ(rig.posts.size(), 1u);
+}
+
 TEST(PushSender, ASubscriptionItsServiceNoLongerKnowsIsDroppedOthersStay) {
   SenderRig rig;
   for (auto [url, status] : {std::pair{"https://gone.example.net/1", 410},
@@ -277,7 +295,7 @@ TEST(PushSender, StopsWithWorkStillQueued) {
   SenderRig rig;
   rig.subscribe("https://a.example.net/1");
   for (int i = 0; i < 50; ++i)
-    rig.sender.queue({rig.user.id, json::object(), true, true, json{{"title", "x"}, {"prio", "normal"}}, 0});
+    rig.sender.queue({rig.user.id, json::object(), true, true, json{{"title", "x"}, {"prio", "normal"}}, 0, ""});
   // Leaving the scope joins the worker without waiting for the whole queue.
 }
 
