@@ -242,6 +242,18 @@ describe("organisers' message", () => {
       { op: 'patch', kind: 'meta', id: 'main', data: { guestInfo: 'Gifts: none' } },
     ]);
   });
+
+  test('opened again, the page is filled with the newest message and leaves it alone until edited', () => {
+    const { st, socket } = open('ann', { meta: { guestInfo: 'Parking at the back' } });
+    const newer = { ...st.s!.meta, guestInfo: 'Dress code: black tie' };
+    act(() => socket.receive({ t: 'delta', seq: 2, changes: [{ kind: 'meta', id: 'main', data: newer }] }));
+    cleanup();
+    render(<GuestsPage {...routeProps('#/e/ev1/guests')} />);
+    const area = screen.getByLabelText('Message shown to guests') as HTMLTextAreaElement;
+    expect(area.value).toBe('Dress code: black tie');
+    fireEvent.blur(area);
+    expect(sentChanges(socket)).toEqual([]);
+  });
 });
 
 describe('CSV', () => {
