@@ -13,17 +13,24 @@ interface DetectedBarcode {
 interface BarcodeDetectorLike {
   detect(source: HTMLVideoElement): Promise<DetectedBarcode[]>;
 }
-type BarcodeDetectorClass = new (options: { formats: string[] }) => BarcodeDetectorLike;
-
-export async function createQrDecoder(): Promise<FrameDecoder | null> {
-  return platformDecoder() ?? (await zxingDecoder());
+interface BarcodeDetectorClass {
+  new (options: { formats: string[] }): BarcodeDetectorLike;
+  getSupportedFormats?: () => Promise<string[]>;
 }
 
-function platformDecoder(): FrameDecoder | null {
+export async function createQrDecoder(): Promise<FrameDecoder | null> {
+  return (await platformDecoder()) ?? (await zxingDecoder());
+}
+
+/** The platform's detector, when it is there and reads QR codes on this device. */
+async function platformDecoder(): Promise<FrameDecoder | null> {
   const Detector = (globalThis as { BarcodeDetector?: BarcodeDetectorClass }).BarcodeDetector;
   if (typeof Detector !== 'function') return null;
   let detector: BarcodeDetectorLike;
   try {
+    // Some platforms offer the class without a working QR reader behind it.
+    const formats = (await Detector.getSupportedFormats?.()) ?? ['qr_code'];
+    if (!formats.includes('qr_code')) return null;
     detector = new Detector({ formats: ['qr_code'] });
   } catch {
     return null;
