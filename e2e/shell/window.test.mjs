@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   fixtureBinary,
@@ -51,8 +51,11 @@ test('the window has its title, size and minimum size and shows the client', asy
   }
 });
 
-test('the bridge answers keyed calls only, and links open outside exactly once', async () => {
+test('the bridge answers keyed calls only, links open outside exactly once, and only a file the page made is saved', async () => {
   const home = makeHome();
+  const downloads = join(home.dir, 'Downloads');
+  mkdirSync(downloads);
+  home.env.XDG_DOWNLOAD_DIR = downloads;
   const reports = () =>
     Object.fromEntries(
       home
@@ -80,6 +83,10 @@ test('the bridge answers keyed calls only, and links open outside exactly once',
     assert.equal(seen.popup, 'refused');
     assert.equal(seen.stayed, 'quorvel://localhost');
     assert.equal(seen.capture, 'function');
+    await waitFor(() => readdirSync(downloads).length > 0, { what: 'the page-made file' });
+    await sleep(1500);
+    assert.deepEqual(readdirSync(downloads), ['made.csv']);
+    assert.equal(readFileSync(join(downloads, 'made.csv'), 'utf8'), 'made,here');
 
     x11('xdotool', 'mousemove', '--window', first.window, '100', '100', 'click', '1');
     await waitFor(() => home.opened().includes('https://example.test/clicked'), { what: 'the clicked link' });

@@ -10,6 +10,11 @@ bool isOwnPage(std::string_view address) {
   return rest.empty() || rest.front() == '/';
 }
 
+bool isOwnDownload(std::string_view address) {
+  constexpr std::string_view kBlob = "blob:";
+  return address.starts_with(kBlob) && isOwnPage(address.substr(kBlob.size()));
+}
+
 bool grantsMediaCapture(std::string_view pageAddress, MediaRequest request) {
   return request.video && !request.audio && isOwnPage(pageAddress);
 }

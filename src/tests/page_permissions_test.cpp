@@ -32,5 +32,24 @@ TEST(GrantsMediaCapture, CameraForTheAppsOwnPagesOnly) {
   for (const auto& c : cases) EXPECT_EQ(grantsMediaCapture(c.page, c.request), c.granted) << c.page;
 }
 
+TEST(IsOwnDownload, OnlyFilesTheAppsOwnPagesMade) {
+  struct Case {
+    std::string address;
+    bool own;
+  };
+  const std::vector<Case> cases{
+      {"blob:quorvel://localhost/6f1c2a9e-4d1b-4b7a-9c55-0d1e2f3a4b5c", true},
+      {"quorvel://localhost/index.html", false},
+      {"blob:quorvel://localhost.evil.test/6f1c2a9e", false},
+      {"blob:https://evil.test/6f1c2a9e", false},
+      {"blob:", false},
+      {"http://127.0.0.1:8787/api/events/ev1/files/f1?key=k", false},
+      {"data:text/csv,a,b", false},
+      {"file:///etc/passwd", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isOwnDownload(c.address), c.own) << c.address;
+}
+
 }  // namespace
 }  // namespace qv

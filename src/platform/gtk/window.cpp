@@ -22,6 +22,7 @@ std::string pageAddress(const WindowConfig& window) {
 
 // The page stays on its own origin: other addresses go to the system's
 // handler through the bridge, never into this window, and no second window opens.
+// A file the page made itself (an export) is saved as a download.
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);
@@ -31,7 +32,12 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (!isOwnPage(uri ? uri : "")) {
+    const std::string_view address = uri ? uri : "";
+    if (isOwnDownload(address)) {
+      webkit_policy_decision_download(decision);
+      return TRUE;
+    }
+    if (!isOwnPage(address)) {
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
