@@ -1,8 +1,15 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <openssl/ecdsa.h>
 #include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -306,6 +313,81 @@ TEST(PushSender, PayloadCarriesWhatTheWorkerShows) {
   EXPECT_EQ(push::pushPayload(n, "evGala"),
             json::parse(R"({"title":"Book the band","body":"Ada gave you this task.","id":"nt1","count":3,
                             "prio":"high","link":"task/ta1","eid":"evGala"})"));
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// A TLS listener on loopback with a self-signed certificate for "localhost":
+// no trusted authority signed it, so a careful client hangs up in the handshake.
+struct UntrustedTlsServer {
+  int listener = -1;
+  std::string port;
+  std::atomic<bool> requestSeen{false};
+  std::thread thread;
+
+  UntrustedTlsServer() {
+    EVP_PKEY* key = EVP_EC_gen("prime256v1");
+    X509* cert = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1,
+                               0);
+    X509_set_issuer_name(cert, name);
+    X509_sign(cert, key, EVP_sha256());
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    SSL_CTX_use_certificate(ctx, cert);
+    SSL_CTX_use_PrivateKey(ctx, key);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+
+    listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    listen(listener, 1);
+    socklen_t len = sizeof addr;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = std::to_string(ntohs(addr.sin_port));
+    thread = std::thread([this, ctx] {
+      const int fd = accept(listener, nullptr, nullptr);
+      if (fd >= 0) {
+        SSL* ssl = SSL_new(ctx);
+        SSL_set_fd(ssl, fd);
+        char buf[64];
+        if (SSL_accept(ssl) == 1 && SSL_read(ssl, buf, sizeof buf) > 0) requestSeen = true;
+        SSL_free(ssl);
+        close(fd);
+      }
+      SSL_CTX_free(ctx);
+    });
+  }
+  // Whether an HTTP request came through, once the one connection is over.
+  bool sawRequest() {
+    if (thread.joinable()) thread.join();
+    return requestSeen;
+  }
+  ~UntrustedTlsServer() {
+    if (thread.joinable()) thread.join();
+    close(listener);
+  }
+};
+
+TEST(WebPush, AnEndpointWhoseCertificateIsNotTrustedGetsNothing) {
+  UntrustedTlsServer server;
+  const auto endpoint = push::Endpoint::parse("https://localhost:" + server.port + "/sub", false);
+  ASSERT_TRUE(endpoint.has_value());
+  const push::PostOutcome out = push::postTo(*endpoint, {}, "secret body", std::chrono::seconds(5));
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.problem, "TLS handshake failed");
+  EXPECT_FALSE(server.sawRequest());
 }
 
 }  // namespace
