@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   compareVersions,
   createUpdateChecker,
+  detectUpdatePlatform,
   fetchUpdateInfo,
   FeedUnavailableError,
   isUpdateCheckDue,
@@ -53,6 +54,18 @@ describe('compareVersions', () => {
     ['2', '1.99.99', 1],
   ])('%s against %s', (a, b, sign) => {
     expect(Math.sign(compareVersions(a, b))).toBe(sign);
+  });
+});
+
+describe('detectUpdatePlatform', () => {
+  it.each([
+    ['Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36', 'android'],
+    ['Mozilla/5.0 (iPad; CPU OS 17_0 like Mac OS X) AppleWebKit/605.1.15', 'macos'],
+    ['Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0) AppleWebKit/605.1.15', 'macos'],
+    ['Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko)', 'linux'],
+    ['Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36', 'windows'],
+  ])('%s', (agent, platform) => {
+    expect(detectUpdatePlatform(agent)).toBe(platform);
   });
 });
 
@@ -183,6 +196,16 @@ describe('the checker', () => {
     expect(made.status()).toBe('Could not check for updates (offline?). Quorvel checks again later.');
     expect(storage.values.get(updateCheckStorageKey('quorvel'))).toBe('5000');
     expect(bar()).toBeNull();
+  });
+
+  it('asks nothing while the system reports being offline, and still counts the day as checked', async () => {
+    vi.stubGlobal('navigator', { onLine: false });
+    const check = vi.fn(async () => info());
+    const { made, storage } = checker({ check });
+    expect(await made.check()).toBeNull();
+    expect(check).not.toHaveBeenCalled();
+    expect(made.status()).toBe('Could not check for updates (offline?). Quorvel checks again later.');
+    expect(storage.values.get(updateCheckStorageKey('quorvel'))).toBe('5000');
   });
 
   it('says it is the newest version only when the feed answered so', async () => {
