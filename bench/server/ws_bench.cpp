@@ -363,10 +363,12 @@ int main(int argc, char** argv) {
       "bare durable SQLite commit (WAL, synchronous=FULL): p50 %.3f ms = %.2fx echo p50 (floor of the 1-client "
       "ratio)\n",
       floor, floor / rows[0].echo.p50);
+  const double ackGoal = 1.5 * (rows[0].echo.p50 + floor);
   std::printf(
-      "goals: p50 ack (1 client) <= 3x echo: %.2fx; >= 2000 acked ops/s with 10 clients: %.0f; fan-out p99 < 50 ms: "
-      "%.3f\n",
-      rows[0].service.p50 / rows[0].echo.p50, rows[1].service.opsPerSec, percentile(fan, 0.99));
+      "goals: p50 ack (1 client) <= 1.5 x (echo p50 + commit p50) = %.3f ms: %.3f ms (%s); >= 4000 acked ops/s with "
+      "10 clients: %.0f (%s); fan-out p99 < 50 ms: %.3f\n",
+      ackGoal, rows[0].service.p50, rows[0].service.p50 <= ackGoal ? "met" : "missed", rows[1].service.opsPerSec,
+      rows[1].service.opsPerSec >= 4000 ? "met" : "missed", percentile(fan, 0.99));
   std::fflush(stdout);
   return 0;
 }

@@ -7,8 +7,16 @@ Stmt::Stmt(sqlite3* db, std::string_view sql) : db_(db) {
     throw DbError(std::string("prepare: ") + sqlite3_errmsg(db));
 }
 
+Stmt::Stmt(sqlite3* db, KeptStmt& kept) : db_(db), st_(kept.st), kept_(&kept) {}
+
 Stmt::~Stmt() {
-  sqlite3_finalize(st_);
+  if (!kept_) {
+    sqlite3_finalize(st_);
+    return;
+  }
+  sqlite3_reset(st_);
+  sqlite3_clear_bindings(st_);
+  kept_->inUse = false;
 }
 
 Stmt& Stmt::bind(int index, const DbValue& value) {
@@ -61,7 +69,23 @@ Db::Db(const std::string& path) {
 }
 
 Db::~Db() {
+  for (auto& [sql, kept] : kept_) sqlite3_finalize(kept.st);
   sqlite3_close(db_);
+}
+
+Stmt Db::prepare(std::string_view sql) {
+  KeptStmt* kept = nullptr;
+  {
+    std::lock_guard lock(keptMu_);
+    kept = &kept_[std::string(sql)];
+    if (!kept->st && sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                        &kept->st, nullptr) != SQLITE_OK)
+      throw DbError(std::string("prepare: ") + sqlite3_errmsg(db_));
+  }
+  // The same statement still open further up the stack gets a fresh copy.
+  bool free = false;
+  if (!kept->inUse.compare_exchange_strong(free, true)) return Stmt(db_, sql);
+  return Stmt(db_, *kept);
 }
 
 void Db::exec(std::string_view sql) {
@@ -75,7 +99,7 @@ void Db::exec(std::string_view sql) {
 }
 
 Transaction::Transaction(Db& db) : db_(db), lock_(db.mutex()), depth_(db.openTransactions_) {
-  db_.exec(depth_ == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT " + savepoint());
+  db_.prepare(depth_ == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT " + savepoint()).run();
   ++db_.openTransactions_;
 }
 
@@ -90,7 +114,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-  db_.exec(depth_ == 0 ? "COMMIT" : "RELEASE " + savepoint());
+  db_.prepare(depth_ == 0 ? "COMMIT" : "RELEASE " + savepoint()).run();
   done_ = true;
 }
 

@@ -2,12 +2,14 @@
 // A thin RAII layer over SQLite: one connection, prepared statements only.
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -19,9 +21,18 @@ struct DbError : std::runtime_error {
 
 using DbValue = std::variant<std::nullptr_t, int64_t, std::string>;
 
+// A statement the connection keeps prepared: compiling SQL costs about as much
+// as running a small write, and every acknowledgement runs several.
+struct KeptStmt {
+  sqlite3_stmt* st = nullptr;
+  std::atomic<bool> inUse{false};
+};
+
 class Stmt {
  public:
   Stmt(sqlite3* db, std::string_view sql);
+  // Borrows a kept statement; it is reset and given back at the end.
+  Stmt(sqlite3* db, KeptStmt& kept);
   ~Stmt();
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
@@ -41,6 +52,7 @@ class Stmt {
  private:
   sqlite3* db_;
   sqlite3_stmt* st_ = nullptr;
+  KeptStmt* kept_ = nullptr;
 };
 
 class Db {
@@ -51,7 +63,8 @@ class Db {
   Db& operator=(const Db&) = delete;
 
   void exec(std::string_view sql);
-  Stmt prepare(std::string_view sql) { return Stmt(db_, sql); }
+  // The statement for `sql`, prepared once and then reused.
+  Stmt prepare(std::string_view sql);
   // Every access holds this lock: one connection shared by the io threads.
   std::recursive_mutex& mutex() { return mutex_; }
 
@@ -60,6 +73,8 @@ class Db {
   sqlite3* db_ = nullptr;
   std::recursive_mutex mutex_;
   int openTransactions_ = 0;
+  std::mutex keptMu_;
+  std::unordered_map<std::string, KeptStmt> kept_;
 };
 
 // Commits on commit(); rolls back when it goes out of scope without it. One
