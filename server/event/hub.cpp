@@ -36,6 +36,24 @@ void Hub::loadAll() {
     rooms_[id] = r;
   }
   for (auto& id : repo_.deletedEventIds()) deleted_.insert(id);
+  placeEarlierChatFilesOnce();
+}
+
+// Chat files attached before attachments recorded their message were seen by
+// their uploader alone: at the first start they get their message, all events
+// in one transaction.
+void Hub::placeEarlierChatFilesOnce() {
+  const char* step = "chatFilesPlaced";
+  if (repo_.upgradeDone(step)) return;
+  Transaction tx(repo_.db());
+  const int64_t now = nowMs();
+  for (auto& [id, r] : rooms_) {
+    OpsOutcome out;
+    placeEarlierChatFiles(r->doc, out, now);
+    if (out.anyChange()) repo_.commit(r->doc, out.commit);
+  }
+  repo_.markUpgradeDone(step);
+  tx.commit();
 }
 
 Hub::RoomPtr Hub::room(const std::string& id) {

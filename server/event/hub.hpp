@@ -134,6 +134,7 @@ class Hub {
   void onRead(Room& r, const PeerPtr& peer, const json& msg);
   void onTyping(Room& r, const PeerPtr& peer, const json& msg);
   void dropRoom(const RoomPtr& r);
+  void placeEarlierChatFilesOnce();
 
   Repo& repo_;
   MailDrop* mail_ = nullptr;

@@ -434,25 +434,8 @@ class OpRunner {
   void write(const json& op, const std::string& kind, json next, const std::vector<std::string>& fields) {
     const std::string id = op["id"];
     const json before = writeRecord(doc_, out_, kind, std::move(next), fields, op, actor_, now_);
-    if (kind == "message" && !doc_.record({kind, id}).value("del", false)) placeAttachments(id);
+    if (kind == "message" && !doc_.record({kind, id}).value("del", false)) placeChatFiles(doc_, out_, id, now_);
     followUpChange(doc_, out_, op, {kind, id}, before, actor_, now_);
-  }
-
-  // A chat file is uploaded before its message exists; the author's message
-  // that first names it gives it its room (the file's attach id becomes the
-  // message id), and from then on the room decides who sees it.
-  void placeAttachments(const std::string& messageId) {
-    const json files = doc_.record({"message", messageId}).value("files", json());
-    if (!files.is_array()) return;
-    for (const auto& fileId : files) {
-      const json* file = fileId.is_string() ? doc_.live("file", fileId.get<std::string>()) : nullptr;
-      if (!file || textField(*file, "by") != actor_) continue;
-      const json attach = file->value("attach", json());
-      if (!attach.is_object() || textField(attach, "kind") != "message" || !textField(attach, "id").empty()) continue;
-      json placed = *file;
-      placed["attach"]["id"] = messageId;
-      writeRecord(doc_, out_, "file", std::move(placed), {"attach"}, json(), actor_, now_);
-    }
   }
 
   EventDoc& doc_;
@@ -502,6 +485,30 @@ json writeRecord(EventDoc& doc, OpsOutcome& out, const std::string& kind, json n
     doc.state[kind][key.id] = std::move(next);
   noteChange(doc, out, logOp, key, before, marked, actor, now, !logOp.is_null());
   return before;
+}
+
+// A chat file is uploaded before its message exists; the author's message
+// that first names it gives it its room (the file's attach id becomes the
+// message id), and from then on the room decides who sees it.
+void placeChatFiles(EventDoc& doc, OpsOutcome& out, const std::string& messageId, int64_t now) {
+  const json& message = doc.record({"message", messageId});
+  const std::string author = textField(message, "by");
+  const json files = message.value("files", json());
+  if (!files.is_array()) return;
+  for (const auto& fileId : files) {
+    const json* file = fileId.is_string() ? doc.live("file", fileId.get<std::string>()) : nullptr;
+    if (!file || textField(*file, "by") != author) continue;
+    const json attach = file->value("attach", json());
+    if (!attach.is_object() || textField(attach, "kind") != "message" || !textField(attach, "id").empty()) continue;
+    json placed = *file;
+    placed["attach"]["id"] = messageId;
+    writeRecord(doc, out, "file", std::move(placed), {"attach"}, json(), author, now);
+  }
+}
+
+void placeEarlierChatFiles(EventDoc& doc, OpsOutcome& out, int64_t now) {
+  for (auto& [id, message] : doc.state.at("message").items())
+    if (!message.value("del", false)) placeChatFiles(doc, out, id, now);
 }
 
 void seedRecord(EventDoc& doc, const RecordKey& key, json rec, int64_t now) {

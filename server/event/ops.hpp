@@ -42,6 +42,14 @@ json writeRecord(EventDoc& doc, OpsOutcome& out, const std::string& kind, json n
 // with no change to note.
 void seedRecord(EventDoc& doc, const RecordKey& key, json rec, int64_t now);
 
+// Gives each chat file of the message's author that the message names, and
+// that has no message yet, this message (and so its room).
+void placeChatFiles(EventDoc& doc, OpsOutcome& out, const std::string& messageId, int64_t now);
+// The same for every live message, oldest first: files attached before
+// attachments recorded their message get the first message of their
+// uploader that names them.
+void placeEarlierChatFiles(EventDoc& doc, OpsOutcome& out, int64_t now);
+
 // Numbers a feed entry (null: nothing to log), keeps it and queues it for the disk.
 void appendFeed(EventDoc& doc, OpsOutcome& out, json entry, int64_t now);
 

@@ -30,6 +30,18 @@ void Repo::setSweptUntil(int64_t at) {
   db_.prepare("INSERT OR REPLACE INTO settings(key, value) VALUES('sweptUntil', ?)").bindAll(std::to_string(at)).run();
 }
 
+bool Repo::upgradeDone(const std::string& step) {
+  std::lock_guard lock(db_.mutex());
+  auto q = db_.prepare("SELECT 1 FROM settings WHERE key=?");
+  q.bindAll("upgrade:" + step);
+  return q.step();
+}
+
+void Repo::markUpgradeDone(const std::string& step) {
+  std::lock_guard lock(db_.mutex());
+  db_.prepare("INSERT OR REPLACE INTO settings(key, value) VALUES(?, '1')").bindAll("upgrade:" + step).run();
+}
+
 static User readUser(Stmt& q) {
   // Earlier versions could store half a character at the end of a cut name,
   // which made every answer about the account fail: mended here.

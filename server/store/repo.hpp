@@ -42,6 +42,9 @@ class Repo {
   // The end of the last sweep's time window; 0 when the service never swept.
   int64_t sweptUntil();
   void setSweptUntil(int64_t at);
+  // Whether a one-time upgrade of stored data has run.
+  bool upgradeDone(const std::string& step);
+  void markUpgradeDone(const std::string& step);
 
   std::optional<User> userById(const std::string& id);
   std::optional<User> userByEmail(const std::string& email);

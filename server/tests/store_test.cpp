@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "core/secrets.hpp"
+#include "event/hub.hpp"
+#include "event/visibility.hpp"
 #include "fixture.hpp"
 #include "store/repo.hpp"
 
@@ -68,6 +70,90 @@ TEST(Store, ForgottenResultsLeaveTheDiskToo) {
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->results.size(), 1u);
   EXPECT_TRUE(loaded->results.find("usAdmin", "cKept"));
+}
+
+// Earlier versions remembered every result by cid alone in a `cids` table.
+// Applied results whose record one member alone wrote move to that member;
+// results nobody can be told the owner of, refusals and unreadable rows stay
+// behind, and the old table goes.
+TEST(Store, ResultsRememberedByCidAloneMoveToTheirOwnerAndSurviveRestarts) {
+  TempDb tmp;
+  EventDoc doc = test::sampleEvent();
+  {
+    Repo repo(tmp.path());
+    repo.createEvent(doc);
+    json results = json::array();
+    for (auto [actor, o] : {
+             std::pair{"usMem", test::op("put", "message", "msMine", {{"room", "event"}, {"text", "hi"}}, "cMine")},
+             {"usAdmin", test::op("put", "risk", "riBoth", {{"title", "Rain"}}, "cBoth1")},
+             {"usCoord", test::op("patch", "risk", "riBoth", {{"title", "Storm"}}, "cBoth2")},
+             {"usView", test::op("put", "risk", "riNo", {{"title", "No"}}, "cRefused")},
+         }) {
+      OpsOutcome out = applyOps(doc, json::array({o}), actor, 10);
+      repo.commit(doc, out.commit);
+      results.push_back(out.results.at(0));
+    }
+    ASSERT_EQ(results[3]["ok"], false);
+    // The old shape: no per-person table, every result by cid.
+    repo.db().exec(
+        "DELETE FROM op_results; CREATE TABLE cids(event_id TEXT NOT NULL, cid TEXT NOT NULL, result TEXT NOT NULL, "
+        "PRIMARY KEY(event_id, cid)); INSERT INTO cids VALUES('evTest', 'cBroken', '{not json');");
+    for (const auto& r : results)
+      repo.db().prepare("INSERT INTO cids VALUES('evTest', ?, ?)").bindAll(r["cid"].get<std::string>(), r.dump()).run();
+  }
+  const json mine = {{"cid", "cMine"}, {"ok", true}, {"id", "msMine"}};
+  for (int start = 0; start < 2; ++start) {
+    Repo repo(tmp.path());
+    EXPECT_FALSE(repo.db().prepare("SELECT 1 FROM sqlite_master WHERE name='cids'").step());
+    auto loaded = repo.loadEvent("evTest");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->results.size(), 1u) << "start " << start;
+    ASSERT_TRUE(loaded->results.find("usMem", "cMine"));
+    EXPECT_EQ(*loaded->results.find("usMem", "cMine"), mine);
+    // Resent, the message is answered from memory and not posted twice.
+    const int64_t seq = loaded->seq;
+    EXPECT_EQ(test::apply(*loaded, "usMem", test::op("put", "message", "msMine", {{"room", "event"}}, "cMine")), mine);
+    EXPECT_EQ(loaded->seq, seq);
+  }
+}
+
+// Chat files uploaded before attachments recorded their message had no
+// message id, so only their uploader saw them. At the first start each gets
+// the first message of its uploader that names it, and with it that room.
+TEST(Store, ChatFilesOfAnOldDatabaseGetTheirMessageAtTheFirstStart) {
+  TempDb tmp;
+  EventDoc doc = test::sampleEvent();
+  auto seed = [&](const std::string& kind, const std::string& id, json rec) {
+    rec["id"] = id;
+    seedRecord(doc, {kind, id}, std::move(rec), 5);
+  };
+  const json unplaced = {{"kind", "message"}, {"id", ""}};
+  seed("file", "fiDm", {{"name", "plan.pdf"}, {"by", "usMem"}, {"attach", unplaced}});
+  seed("file", "fiAlone", {{"name", "draft.pdf"}, {"by", "usMem"}, {"attach", unplaced}});
+  seed("file", "fiGone", {{"name", "old.pdf"}, {"by", "usMem"}, {"attach", unplaced}});
+  seed("file", "fiTask", {{"name", "proof.jpg"}, {"by", "usMem"}, {"attach", {{"kind", "task"}, {"id", "taX"}}}});
+  // Another person's message naming the file first does not take it.
+  seed("message", "msOther", {{"room", "event"}, {"by", "usMem2"}, {"files", {"fiDm"}}});
+  seed("message", "msDm", {{"room", "dm:usMem:usMem2"}, {"by", "usMem"}, {"files", {"fiDm", "fiMissing"}}});
+  seed("message", "msLater", {{"room", "event"}, {"by", "usMem"}, {"files", {"fiDm"}}});
+  seed("message", "msDeleted", {{"room", "event"}, {"by", "usMem"}, {"files", {"fiGone"}}, {"del", true}});
+  Repo(tmp.path()).createEvent(doc);
+
+  const std::vector<std::pair<const char*, json>> expected = {
+      {"fiDm", "msDm"}, {"fiAlone", ""}, {"fiGone", ""}, {"fiTask", "taX"}};
+  for (int start = 0; start < 2; ++start) {
+    Repo repo(tmp.path());
+    Hub hub(repo);
+    hub.loadAll();
+    ASSERT_TRUE(hub.read("evTest", [&](const EventDoc& d) {
+      for (const auto& [file, message] : expected)
+        EXPECT_EQ(d.state["file"][file]["attach"]["id"], message) << file << ", start " << start;
+      const json& placed = d.state["file"]["fiDm"];
+      EXPECT_TRUE(viewOf(d, "file", placed, d.member("usMem2")));
+      EXPECT_FALSE(viewOf(d, "file", placed, d.member("usCoord"))) << "a direct room is its two people's";
+      EXPECT_FALSE(viewOf(d, "file", d.state["file"]["fiAlone"], d.member("usMem2")));
+    }));
+  }
 }
 
 TEST(Store, SqlLookingTextIsStoredAsText) {
