@@ -243,17 +243,32 @@ int main(int argc, char** argv) {
   EchoServer echo;
   Service svc;
   svc.start(argv[1]);
-  json code = post(svc.port, "/api/auth/code", {{"email", "bench@example.org"}});
-  json auth = post(svc.port, "/api/auth/verify",
-                   {{"email", "bench@example.org"}, {"code", code["devCode"]}, {"name", "Bench"}});
-  const std::string token = auth["token"];
+  // The service keeps at most 10 sockets per person and event: the clients
+  // are spread over several coordinators, socket i belonging to person i % 11.
+  auto signIn = [&](const std::string& email) {
+    json code = post(svc.port, "/api/auth/code", {{"email", email}});
+    return post(svc.port, "/api/auth/verify", {{"email", email}, {"code", code["devCode"]}, {"name", "Bench"}})["token"]
+        .get<std::string>();
+  };
+  std::vector<std::string> tokens = {signIn("bench0@example.org")};
   const std::string eventId =
-      post(svc.port, "/api/events", {{"title", "Bench"}, {"start", 1.9e12}, {"end", 1.9e12 + 3.6e6}}, token)["id"];
-  const std::string wsTarget = "/api/events/" + eventId + "/ws?token=" + token + "&dev=bench";
+      post(svc.port, "/api/events", {{"title", "Bench"}, {"start", 1.9e12}, {"end", 1.9e12 + 3.6e6}}, tokens[0])["id"];
+  const std::string invite =
+      post(svc.port, "/api/events/" + eventId + "/invites",
+           {{"role", "coordinator"}, {"label", "Bench"}, {"days", 1}, {"maxUses", 10}}, tokens[0])["code"];
+  for (int i = 1; i <= 10; ++i) {
+    tokens.push_back(signIn("bench" + std::to_string(i) + "@example.org"));
+    post(svc.port, "/api/join", {{"code", invite}}, tokens.back());
+  }
+  auto wsTarget = [&](size_t socket) {
+    return "/api/events/" + eventId + "/ws?token=" + tokens[socket % tokens.size()] + "&dev=bench";
+  };
+  // Sockets closed by one round must have left before the next round opens its own.
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
 
   asio::io_context ioc;
   {
-    auto seeder = connectWs(ioc, svc.port, wsTarget);
+    auto seeder = connectWs(ioc, svc.port, wsTarget(0));
     json ops = json::array();
     for (int c = 0; c < 100; ++c)
       ops.push_back({{"cid", "seed" + std::to_string(c)},
@@ -267,6 +282,7 @@ int main(int argc, char** argv) {
     }
     seeder->close(websocket::close_code::normal);
   }
+  settle();
 
   struct Row {
     int clients;
@@ -278,7 +294,7 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<Ws>> echoClients, svcClients;
     for (int i = 0; i < n; ++i) echoClients.push_back(connectWs(ioc, echo.port(), "/"));
     for (int i = 0; i < n; ++i) {
-      svcClients.push_back(connectWs(ioc, svc.port, wsTarget));
+      svcClients.push_back(connectWs(ioc, svc.port, wsTarget(i)));
       svcClients.back()->write(asio::buffer(std::string(R"({"t":"hello","since":0})")));
     }
     for (auto& c : svcClients)
@@ -292,19 +308,20 @@ int main(int argc, char** argv) {
     rows.push_back(row);
     for (auto& c : echoClients) c->close(websocket::close_code::normal);
     for (auto& c : svcClients) c->next_layer().close();
+    settle();
   }
 
   // Fan-out: one sender, 100 sockets on the event; time from sending a patch
   // until each socket holds its delta.
   std::vector<std::unique_ptr<Ws>> receivers;
   for (int i = 0; i < 100; ++i) {
-    receivers.push_back(connectWs(ioc, svc.port, wsTarget));
+    receivers.push_back(connectWs(ioc, svc.port, wsTarget(i)));
     receivers.back()->write(asio::buffer(std::string(R"({"t":"hello","since":0})")));
     while (readJson(*receivers.back())["t"] != "snap") {
     }
   }
   std::fprintf(stderr, "fan-out to 100 sockets…\n");
-  auto sender = connectWs(ioc, svc.port, wsTarget);
+  auto sender = connectWs(ioc, svc.port, wsTarget(receivers.size()));
   const int rounds = 50;
   std::mutex mu;
   std::vector<double> fan;
