@@ -31,6 +31,23 @@ function shownNotifications(page) {
   });
 }
 
+/**
+ * Counts the notifications the worker has finished showing; answers a reader of the count. Reading the
+ * registration's notifications while one is still being shown can drop it from the list for good, so a
+ * read waits until the worker is done.
+ */
+async function countShownNotifications(worker) {
+  await worker.evaluate(() => {
+    const show = ServiceWorkerRegistration.prototype.showNotification;
+    self.shownNotifications = 0;
+    ServiceWorkerRegistration.prototype.showNotification = async function (...args) {
+      await show.apply(this, args);
+      self.shownNotifications += 1;
+    };
+  });
+  return () => worker.evaluate(() => self.shownNotifications);
+}
+
 test('pushed messages show as notifications, one per id, and a click opens the event page of the link', async () => {
   const lead = await signIn(server, 'piet@example.org', 'Piet Lead');
   const eventId = await createEvent(server, lead, { title: 'Dune Concert' });
@@ -52,8 +69,20 @@ test('pushed messages show as notifications, one per id, and a click opens the e
   // A message reaches only a worker that has finished activating.
   await until(() => [...versions.values()].includes('activated'), true);
   const { registrationId } = registrations.find((r) => r.scopeURL === `${server.url}/`);
-  const push = (message) =>
-    cdp.send('ServiceWorker.deliverPushMessage', { origin: server.url, registrationId, data: JSON.stringify(message) });
+  // The page loaded while the worker was installing, and a reload in flight when it claims its pages can stay
+  // outside it: a click can move only a page the worker controls.
+  await page.reload();
+  await page.getByRole('link', { name: '+ New Event' }).waitFor();
+  assert.equal(await page.evaluate(() => !!navigator.serviceWorker.controller), true);
+
+  const worker = context.serviceWorkers()[0] ?? (await context.waitForEvent('serviceworker'));
+  const shown = await countShownNotifications(worker);
+  const deliver = async (data) => {
+    const before = await shown();
+    await cdp.send('ServiceWorker.deliverPushMessage', { origin: server.url, registrationId, data });
+    await until(shown, before + 1);
+  };
+  const push = (message) => deliver(JSON.stringify(message));
 
   await push({ title: 'Task overdue', body: 'Rent the stage', id: 'n1', eid: eventId, link: '#/tasks' });
   await until(
@@ -65,7 +94,7 @@ test('pushed messages show as notifications, one per id, and a click opens the e
     () => shownNotifications(page),
     [{ title: 'Task overdue', body: 'Rent the stage (2)', tag: 'n1', data: { link: '#/tasks', eid: eventId } }],
   );
-  await cdp.send('ServiceWorker.deliverPushMessage', { origin: server.url, registrationId, data: 'plain words' });
+  await deliver('plain words');
   await until(
     async () => (await shownNotifications(page)).map((n) => [n.title, n.body]).sort(),
     [
@@ -75,7 +104,6 @@ test('pushed messages show as notifications, one per id, and a click opens the e
   );
 
   // No protocol command clicks a system notification: the worker receives the click event it would get.
-  const [worker] = context.serviceWorkers();
   await worker.evaluate(async () => {
     const [notification] = await self.registration.getNotifications({ tag: 'n1' });
     self.dispatchEvent(new NotificationEvent('notificationclick', { notification }));
