@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { cleanup, fireEvent, render } from '@testing-library/preact';
+import { act, cleanup, fireEvent, render } from '@testing-library/preact';
 import type { EventState, MemberRecord } from '../../model';
 import { Drawer, Modal } from './dialogs';
 import { Icon, ICON_PATHS } from './icons';
@@ -73,11 +73,11 @@ describe('dialog frames', () => {
     expect(document.activeElement?.getAttribute('aria-label')).toBe('Close');
   });
 
-  test('a closed frame stops listening for Escape', async () => {
+  test('a closed frame stops listening for Escape', () => {
     const onClose = vi.fn();
     const { unmount } = render(<Drawer label="x" onClose={onClose} />);
-    unmount();
-    await new Promise((r) => setTimeout(r, 20)); // effect clean-ups run after the unmount
+    // An unmount defers effect clean-ups to the next frame; act runs them now.
+    act(() => unmount());
     fireEvent.keyDown(document.body, { key: 'Escape' });
     expect(onClose).not.toHaveBeenCalled();
   });
