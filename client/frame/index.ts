@@ -2,7 +2,7 @@
 export { useHashRoute, eventHref, goTo } from './nav';
 export { parseRoute } from './route';
 export type { Route } from './route';
-export { useEvent, useEventRecords } from './useEvent';
+export { useEvent, useEventRecords, useEventRecordStamps } from './useEvent';
 export type { EventView } from './useEvent';
 export { ToastHost } from './ToastHost';
 export { forgetUser } from './knownUser';

@@ -1,6 +1,6 @@
 // The hooks every event page starts with.
 import { isLead, isTeam } from '../model';
-import type { EventState, MemberRecord } from '../model';
+import type { CollectionName, EventState, MemberRecord } from '../model';
 import { currentEventStore, useStoreValue, useStoreVersion } from '../service';
 import type { EventStoreView } from '../service';
 
@@ -36,5 +36,16 @@ const readRecordsVersion = () => currentEventStore()?.recordsVersion ?? 0;
  */
 export function useEventRecords(): EventView {
   useStoreValue(readRecordsVersion);
+  return eventView();
+}
+
+/**
+ * Like useEventRecords, and also when the service stamps the one record
+ * `kind`/`id` (the records keep their shown fields, the record is replaced).
+ * For the view of one record that shows its stamps, such as a drawer.
+ */
+export function useEventRecordStamps(kind: CollectionName, id: string): EventView {
+  useStoreValue(readRecordsVersion);
+  useStoreValue(() => currentEventStore()?.s?.[kind][id]);
   return eventView();
 }

@@ -10,9 +10,9 @@ import { FileChooser } from './FileChooser';
 import { dependantsLine, dependencyCandidates, waitingTasks } from './taskRules';
 
 export function SubtasksSection(props: { ctx: DrawerContext }) {
-  const { task, s, rights } = props.ctx;
-  // The drawer renders at every change signal; these scans of every task only for another state.
-  const subtasks = useMemo(() => liveItems(s.task).filter((t) => t.parentId === task.id), [s, task.id]);
+  const { task, s, st, rights } = props.ctx;
+  // Scans of every task: again only when the records as shown change, not for the service's stamps.
+  const subtasks = useMemo(() => liveItems(s.task).filter((t) => t.parentId === task.id), [st.recordsVersion, task.id]);
   if (!subtasks.length && !rights.manage) return null;
   return (
     <section>
@@ -32,7 +32,7 @@ export function SubtasksSection(props: { ctx: DrawerContext }) {
 }
 
 export function DependenciesSection(props: { ctx: DrawerContext }) {
-  const { task, s, rights, patch } = props.ctx;
+  const { task, s, st, rights, patch } = props.ctx;
   const deps = task.deps ?? [];
   const shown = deps.filter((id) => s.task[id]);
   const { candidates, line } = useMemo(() => {
@@ -41,7 +41,7 @@ export function DependenciesSection(props: { ctx: DrawerContext }) {
       candidates: rights.manage ? dependencyCandidates(s, task, dependents) : [],
       line: dependantsLine(waitingTasks(s, task.id, dependents)),
     };
-  }, [s, task, rights.manage]);
+  }, [st.recordsVersion, task.id, rights.manage]);
   if (!shown.length && !rights.manage && !line) return null;
   return (
     <section>

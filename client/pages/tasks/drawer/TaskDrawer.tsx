@@ -1,8 +1,8 @@
 // The side drawer in which one task is read and worked.
-import { useState } from 'preact/hooks';
+import { useMemo, useState } from 'preact/hooks';
 import { dependenciesMet, isOverdue, liveItems, progressOf, TASK_STATUS_LABELS } from '../../../model';
 import type { TaskRecord } from '../../../model';
-import { Drawer, PriorityChip, ProgressBar, StatusChip, TabStrip, useEvent } from '../../../frame';
+import { Drawer, PriorityChip, ProgressBar, StatusChip, TabStrip, useEventRecordStamps } from '../../../frame';
 import type { TabItem } from '../../../frame';
 import { Conversation } from '../../comms/conversation';
 import { NewTaskDialog } from '../newTask/NewTaskDialog';
@@ -43,8 +43,8 @@ function DrawerBody(props: {
   onTab: (tab: TabId) => void;
   onClose: () => void;
 }) {
-  const { st, s, me, m, lead } = useEvent();
-  // The page may skip drawing for the service's stamps; the drawer shows them (history, times).
+  // The page skips drawing for the service's stamps; the drawer shows this task's (history, times).
+  const { st, s, me, m, lead } = useEventRecordStamps('task', props.task.id);
   const task = s.task[props.task.id] ?? props.task;
   const [proofNote, setProofNote] = useState('');
   const [subtaskOpen, setSubtaskOpen] = useState(false);
@@ -60,7 +60,8 @@ function DrawerBody(props: {
     openSubtaskDialog: () => setSubtaskOpen(true),
     close: props.onClose,
   };
-  const pct = progressOf(s)(task);
+  // A scan of every task: again only when the records as shown change, not for the stamps.
+  const pct = useMemo(() => progressOf(s)(task), [st.recordsVersion, task.id]);
   const activity = task.activityId ? s.activity[task.activityId] : undefined;
   const parent = task.parentId ? s.task[task.parentId] : undefined;
   const comments = liveItems(s.comment).filter((c) => c.taskId === task.id).length;
