@@ -15,10 +15,10 @@ import {
   makeHome,
   serviceRelay,
   shellBinary,
-  sleep,
   startPrivateDisplay,
   startShell,
   waitFor,
+  windowCopySaved,
   x11,
 } from './shell.mjs';
 
@@ -81,7 +81,7 @@ test('restarted without the service, the window reaches the saved event and its 
     shot = await changedAndSettled(shell.window, shot, 'restart-3-home.png');
     click(cardOnline);
     shot = await changedAndSettled(shell.window, shot, 'restart-4-event.png');
-    await sleep(1000); // the saved copy is written 400 ms after the snapshot
+    await windowCopySaved(home, eventId);
 
     await server.stop();
     assert.deepEqual(await shell.stop(), { code: 0, signal: null });

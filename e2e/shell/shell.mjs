@@ -7,6 +7,7 @@ import {
   mkdirSync,
   mkdtempSync,
   readFileSync,
+  readdirSync,
   rmSync,
   writeFileSync,
   existsSync,
@@ -74,6 +75,30 @@ export function makeHome() {
       }
     },
   };
+}
+
+/**
+ * Waits until the window's web storage in `home` holds its saved copy of the event. The page
+ * writes it a moment after the event's state arrives; its key is stored as UTF-16 text.
+ */
+export async function windowCopySaved(home, eventId) {
+  const folder = join(home.dir, 'data', 'quorvel');
+  const key = Buffer.from(`ev:${eventId}`, 'utf16le').toString('hex').toUpperCase();
+  const query =
+    'SELECT count(*) FROM Records r JOIN ObjectStoreInfo o ON o.id = r.objectStoreID ' +
+    `WHERE o.name = 'events' AND instr(hex(r.key), '${key}') > 0`;
+  const holdsCopy = (file) => {
+    const run = spawnSync('sqlite3', [join(folder, file), query], { encoding: 'utf8' });
+    return run.status === 0 && Number(run.stdout) > 0;
+  };
+  await waitFor(
+    () =>
+      existsSync(folder) &&
+      readdirSync(folder, { recursive: true })
+        .filter((file) => file.endsWith('IndexedDB.sqlite3'))
+        .some(holdsCopy),
+    { what: `the window's saved copy of ${eventId}` },
+  );
 }
 
 /** A display of this test's own, so no other test's window takes its pointer or keyboard. */
