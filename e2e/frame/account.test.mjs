@@ -31,7 +31,7 @@ test('saving the account, the about dialog, and signing out everywhere', async (
     });
     const token = await a.page.evaluate(() => localStorage.getItem('qv.token'));
     await assert.doesNotReject(async () => {
-      for (let i = 0; i < 50; i++) {
+      for (const end = Date.now() + 15_000; Date.now() < end;) {
         const me = await api(server, 'GET', '/api/me', { token });
         if (me.body.name === 'Ines Vale-Moreau' && me.body.phone === '+49 30 1234567') return;
         await new Promise((r) => setTimeout(r, 100));

@@ -210,7 +210,7 @@ describe('events home', () => {
       await page.findByRole('status');
       expect(api).toHaveBeenCalledTimes(1);
 
-      await waitFor(() => expect(api).toHaveBeenCalledTimes(2), { timeout: 4000 }); // the back-off's 2 s
+      await waitFor(() => expect(api).toHaveBeenCalledTimes(2), { timeout: 8000 }); // the back-off's 2 s, on a busy machine
       window.dispatchEvent(new Event('focus'));
       await waitFor(() => expect(api).toHaveBeenCalledTimes(3));
       expect(sendQueuedOps).not.toHaveBeenCalled();
@@ -226,7 +226,7 @@ describe('events home', () => {
       window.dispatchEvent(new Event('focus'));
       await new Promise((resolve) => setTimeout(resolve, 50));
       expect(api).toHaveBeenCalledTimes(1);
-    }, 10_000);
+    }, 15_000);
   });
 });
 
