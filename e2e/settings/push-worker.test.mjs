@@ -1,22 +1,11 @@
 // Push messages reach the worker through the DevTools protocol, as a push
 // service would deliver them: each becomes a system notification, a newer one
 // with the same id replaces the older, and a click opens the event page it names.
-import { test, after, before } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, useToken } from '../lib/browser.mjs';
-import { sendEventOps } from '../lib/server.mjs';
-import { createEvent, signIn, startServer } from '../frame/env.mjs';
+import { useToken } from '../lib/browser.mjs';
+import { startEventInBrowser } from './eventInBrowser.mjs';
 import { until } from '../tasks/helpers.mjs';
-
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
 
 /** The notifications the worker's registration shows now. */
 function shownNotifications(page) {
@@ -48,13 +37,13 @@ async function countShownNotifications(worker) {
   return () => worker.evaluate(() => self.shownNotifications);
 }
 
-test('pushed messages show as notifications, one per id, and a click opens the event page of the link', async () => {
-  const lead = await signIn(server, 'piet@example.org', 'Piet Lead');
-  const eventId = await createEvent(server, lead, { title: 'Dune Concert' });
-  await sendEventOps(server, lead, eventId, [
-    { op: 'put', kind: 'task', id: 'ta1', data: { id: 'ta1', title: 'Rent the stage' } },
-  ]);
-  browser = await launchBrowser();
+test('pushed messages show as notifications, one per id, and a click opens the event page of the link', async (t) => {
+  const { server, lead, eventId, browser } = await startEventInBrowser(t, {
+    email: 'piet@example.org',
+    name: 'Piet Lead',
+    title: 'Dune Concert',
+    task: 'Rent the stage',
+  });
   const { page, context } = browser;
   await context.grantPermissions(['notifications'], { origin: server.url });
   await useToken(page, `${server.url}/#/`, lead);

@@ -1,21 +1,11 @@
 // The client as an installable web app served by our service: the manifest passes
 // Chromium's installability check, and after one visit the page and the event
 // open with the service stopped, from the worker's cache and the offline copy.
-import { test, after, before } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, offlineCopySaved, useToken } from '../lib/browser.mjs';
-import { sendEventOps, VERSION } from '../lib/server.mjs';
-import { createEvent, signIn, startServer } from '../frame/env.mjs';
-
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+import { offlineCopySaved, useToken } from '../lib/browser.mjs';
+import { VERSION } from '../lib/server.mjs';
+import { startEventInBrowser } from './eventInBrowser.mjs';
 
 /** Width and height from a PNG's header. */
 function pngSize(bytes) {
@@ -35,13 +25,13 @@ function cachedUrls(page) {
   });
 }
 
-test('installable, and the page and the event open offline after one visit; service requests are never cached', async () => {
-  const lead = await signIn(server, 'wren@example.org', 'Wren Lead');
-  const eventId = await createEvent(server, lead, { title: 'Lighthouse Run' });
-  await sendEventOps(server, lead, eventId, [
-    { op: 'put', kind: 'task', id: 'ta1', data: { id: 'ta1', title: 'Map the route' } },
-  ]);
-  browser = await launchBrowser();
+test('installable, and the page and the event open offline after one visit; service requests are never cached', async (t) => {
+  const { server, lead, eventId, browser } = await startEventInBrowser(t, {
+    email: 'wren@example.org',
+    name: 'Wren Lead',
+    title: 'Lighthouse Run',
+    task: 'Map the route',
+  });
   const { page } = browser;
   await useToken(page, `${server.url}/#/e/${eventId}/tasks`, lead);
   await page.getByText('Map the route').waitFor();
