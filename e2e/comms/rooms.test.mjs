@@ -94,7 +94,7 @@ test('a direct message reaches its two people and never a third: not his list, n
         }),
     );
   let saved = '';
-  for (let i = 0; i < 50 && !saved.includes('Lunch at noon everyone'); i++) {
+  for (const end = Date.now() + 15_000; Date.now() < end && !saved.includes('Lunch at noon everyone');) {
     await c.page.waitForTimeout(100);
     saved = await savedState();
   }

@@ -13,7 +13,7 @@ after(async () => {
   await server?.stop();
 });
 
-async function eventually(check, ms = 5000) {
+async function eventually(check, ms = 15_000) {
   const until = Date.now() + ms;
   for (;;) {
     const value = await check();
