@@ -28,9 +28,11 @@ function useFocusOnOpen(target: { current: HTMLElement | null }): void {
   }, []);
 }
 
+// A double click that opens a frame (Create, then the new task's drawer) can land its second
+// press on the backdrop: only a first press closes.
 function closeOnBackdrop(onClose: () => void) {
   return (e: MouseEvent) => {
-    if (e.target === e.currentTarget) onClose();
+    if (e.target === e.currentTarget && e.detail < 2) onClose();
   };
 }
 

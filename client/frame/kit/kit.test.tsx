@@ -64,6 +64,21 @@ describe('dialog frames', () => {
     expect(onClose).toHaveBeenCalledTimes(2);
   });
 
+  test('the second press of a double click that opened a frame leaves it open, on either frame', () => {
+    for (const [frame, backdrop] of [
+      [(onClose: () => void) => <Drawer label="Task" onClose={onClose} />, '.back'],
+      [(onClose: () => void) => <Modal title="Edit" onClose={onClose} />, '.modal-back'],
+    ] as const) {
+      const onClose = vi.fn();
+      const { container, unmount } = render(frame(onClose));
+      fireEvent.mouseDown(container.querySelector(backdrop)!, { detail: 2 });
+      expect(onClose, backdrop).not.toHaveBeenCalled();
+      fireEvent.mouseDown(container.querySelector(backdrop)!, { detail: 1 });
+      expect(onClose, backdrop).toHaveBeenCalledTimes(1);
+      unmount();
+    }
+  });
+
   test('a frame without fields puts focus on its first control', () => {
     render(
       <Modal title="Note" onClose={() => undefined}>
