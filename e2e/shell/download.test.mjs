@@ -6,22 +6,11 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser, useToken } from '../lib/browser.mjs';
-import { codeFromMailDrop, sendEventOps, signIn, snapshot, startServer } from '../lib/server.mjs';
-import { createEvent } from '../frame/env.mjs';
-import {
-  centreOf,
-  changedAndSettled,
-  makeHome,
-  serviceRelay,
-  shellBinary,
-  startPrivateDisplay,
-  startShell,
-  waitFor,
-  x11,
-} from './shell.mjs';
+import { useToken } from '../lib/browser.mjs';
+import { sendEventOps, snapshot } from '../lib/server.mjs';
+import { centreOf, changedAndSettled, waitFor, x11 } from './shell.mjs';
+import { clickAt, signInThroughWindow, startWindowScene } from './windowScene.mjs';
 
-const WINDOW = { width: 1280, height: 860 };
 const TITLE = '../Q3: plans';
 
 // Undated tasks: the file's times are in the device's zone and the engines word dates alike only by chance.
@@ -38,17 +27,11 @@ const EXPECTED_CSV = [
 ].join('\n');
 
 test('"Tasks CSV" in the window saves a safely named file in the download folder, and a second export keeps the first', async () => {
-  const display = await startPrivateDisplay();
-  process.env.DISPLAY = display.display;
-  const server = await startServer();
-  const home = makeHome();
+  const scene = await startWindowScene({ email: 'quinn@example.org', name: 'Quinn Lead', title: TITLE });
+  const { server, home, lead, eventId, twin } = scene;
   const downloads = join(home.dir, 'Downloads');
   mkdirSync(downloads);
   home.env.XDG_DOWNLOAD_DIR = downloads;
-  const relay = serviceRelay(join(home.dir, 'service.sock'), server);
-  const email = 'quinn@example.org';
-  const lead = await signIn(server, email, 'Quinn Lead');
-  const eventId = await createEvent(server, lead, { title: TITLE });
   const results = await sendEventOps(
     server,
     lead,
@@ -58,8 +41,6 @@ test('"Tasks CSV" in the window saves a safely named file in the download folder
   assert.ok(results.every((r) => r.ok));
   assert.equal(Object.keys((await snapshot(server, eventId, lead)).state.task).length, TASKS.length);
 
-  const twin = await launchBrowser({ viewport: WINDOW });
-  let shell;
   try {
     // Where things are, read from Chromium through the same states.
     const { page } = twin;
@@ -81,23 +62,11 @@ test('"Tasks CSV" in the window saves a safely named file in the download folder
     ]);
     assert.equal(readFileSync(await download.path(), 'utf8'), EXPECTED_CSV);
 
-    const click = ({ x, y }) => x11('xdotool', 'mousemove', '--window', shell.window, `${x}`, `${y}`, 'click', '1');
-    const type = (text) => x11('xdotool', 'type', '--delay', '40', text);
-    const key = (name) => x11('xdotool', 'key', name);
     const saved = () => readdirSync(downloads).sort();
 
-    shell = await startShell(shellBinary, home, { serviceSocket: join(home.dir, 'service.sock') });
-    x11('xdotool', 'windowfocus', '--sync', shell.window);
-    let shot = await changedAndSettled(shell.window, '', 'download-1-signin.png');
-    const mails = () => readdirSync(join(server.dataDir, 'mail')).length;
-    const mailsBefore = mails();
-    type(email);
-    key('Return');
-    await waitFor(() => mails() > mailsBefore, { what: 'the sign-in mail' });
-    shot = await changedAndSettled(shell.window, shot, 'download-2-code.png');
-    type(codeFromMailDrop(server, email));
-    key('Return');
-    shot = await changedAndSettled(shell.window, shot, 'download-3-home.png');
+    const shell = await scene.startWindow();
+    const click = (point) => clickAt(shell, point);
+    let shot = await signInThroughWindow(scene, 'download');
     click(card);
     shot = await changedAndSettled(shell.window, shot, 'download-4-event.png');
     if (sideScrolls) {
@@ -124,11 +93,6 @@ test('"Tasks CSV" in the window saves a safely named file in the download folder
     const files = readdirSync(home.dir, { recursive: true }).filter((name) => name.endsWith('.csv'));
     assert.deepEqual(files.sort(), [join('Downloads', first), join('Downloads', second)].sort());
   } finally {
-    await twin.close();
-    if (shell) await shell.stop();
-    relay.close();
-    await server.stop();
-    display.stop();
-    home.remove();
+    await scene.stop();
   }
 });

@@ -4,39 +4,16 @@
 // Chromium at the window's size, since the window's page cannot be queried from outside.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdirSync } from 'node:fs';
-import { join } from 'node:path';
-import { launchBrowser, offlineCopySaved, routeService, useToken } from '../lib/browser.mjs';
-import { codeFromMailDrop, signIn, snapshot, startServer } from '../lib/server.mjs';
-import { createEvent } from '../frame/env.mjs';
-import {
-  centreOf,
-  changedAndSettled,
-  makeHome,
-  serviceRelay,
-  shellBinary,
-  startPrivateDisplay,
-  startShell,
-  waitFor,
-  windowCopySaved,
-  x11,
-} from './shell.mjs';
-
-const WINDOW = { width: 1280, height: 860 };
+import { offlineCopySaved, routeService, useToken } from '../lib/browser.mjs';
+import { snapshot } from '../lib/server.mjs';
+import { centreOf, changedAndSettled, waitFor, windowCopySaved } from './shell.mjs';
+import { clickAt, pressKey, signInThroughWindow, startWindowScene, typeText } from './windowScene.mjs';
 
 test('restarted without the service, the window reaches the saved event and its offline task goes out once from the home', async () => {
-  const display = await startPrivateDisplay();
-  process.env.DISPLAY = display.display;
-  const server = await startServer();
+  const scene = await startWindowScene({ email: 'rosa@example.org', name: 'Rosa Lead', title: 'Orchard Supper' });
+  const { server, home, lead, eventId, twin } = scene;
   server.keepData = true;
-  const home = makeHome();
-  const relay = serviceRelay(join(home.dir, 'service.sock'), server);
-  const email = 'rosa@example.org';
-  const lead = await signIn(server, email, 'Rosa Lead');
-  const eventId = await createEvent(server, lead, { title: 'Orchard Supper' });
   const tasksBefore = Object.keys((await snapshot(server, eventId, lead)).state.task).length;
-  const twin = await launchBrowser({ viewport: WINDOW });
-  let shell;
   try {
     // Where things are, read from Chromium through the same states.
     const { page } = twin;
@@ -61,24 +38,11 @@ test('restarted without the service, the window reaches the saved event and its 
     await page.getByText('No tasks match.').waitFor();
     const addTask = await centreOf(page.getByRole('button', { name: '+ Task' }));
 
-    const shellOptions = { serviceSocket: join(home.dir, 'service.sock') };
-    const click = ({ x, y }) => x11('xdotool', 'mousemove', '--window', shell.window, `${x}`, `${y}`, 'click', '1');
-    const type = (text) => x11('xdotool', 'type', '--delay', '40', text);
-    const key = (name) => x11('xdotool', 'key', name);
+    const click = (point) => clickAt(scene.shell, point);
 
     // First run: sign in with the code from the mail drop, open the event while the service is there.
-    shell = await startShell(shellBinary, home, shellOptions);
-    x11('xdotool', 'windowfocus', '--sync', shell.window);
-    let shot = await changedAndSettled(shell.window, '', 'restart-1-signin.png');
-    const mails = () => readdirSync(join(server.dataDir, 'mail')).length;
-    const mailsBefore = mails();
-    type(email);
-    key('Return');
-    await waitFor(() => mails() > mailsBefore, { what: 'the sign-in mail' });
-    shot = await changedAndSettled(shell.window, shot, 'restart-2-code.png');
-    type(codeFromMailDrop(server, email));
-    key('Return');
-    shot = await changedAndSettled(shell.window, shot, 'restart-3-home.png');
+    let shell = await scene.startWindow();
+    let shot = await signInThroughWindow(scene, 'restart');
     click(cardOnline);
     shot = await changedAndSettled(shell.window, shot, 'restart-4-event.png');
     await windowCopySaved(home, eventId);
@@ -87,8 +51,7 @@ test('restarted without the service, the window reaches the saved event and its 
     assert.deepEqual(await shell.stop(), { code: 0, signal: null });
 
     // Second run, without the service: the home lists the saved event; a task is made in it.
-    shell = await startShell(shellBinary, home, shellOptions);
-    x11('xdotool', 'windowfocus', '--sync', shell.window);
+    shell = await scene.startWindow();
     shot = await changedAndSettled(shell.window, '', 'restart-5-offline-home.png');
     click(cardOffline);
     shot = await changedAndSettled(shell.window, shot, 'restart-6-saved-event.png');
@@ -96,10 +59,10 @@ test('restarted without the service, the window reaches the saved event and its 
     shot = await changedAndSettled(shell.window, shot, 'restart-7-tasks.png');
     click(addTask);
     shot = await changedAndSettled(shell.window, shot, 'restart-8-new-task.png');
-    type('Pick the apples');
-    key('Return');
+    typeText('Pick the apples');
+    pressKey('Return');
     shot = await changedAndSettled(shell.window, shot, 'restart-9-task-made.png');
-    key('Escape');
+    pressKey('Escape');
     click(homeLink);
     shot = await changedAndSettled(shell.window, shot, 'restart-10-home-offline.png');
 
@@ -116,12 +79,7 @@ test('restarted without the service, the window reaches the saved event and its 
     assert.equal(tasks.filter((title) => title === 'Pick the apples').length, 1);
     await changedAndSettled(shell.window, shot, 'restart-11-home-back.png');
   } finally {
-    await twin.close();
-    if (shell) await shell.stop();
-    relay.close();
     server.keepData = false;
-    await server.stop();
-    display.stop();
-    home.remove();
+    await scene.stop();
   }
 });

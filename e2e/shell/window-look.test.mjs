@@ -3,23 +3,10 @@
 // toolkit's. Where to click and look is read from the same client in Chromium at the window's size.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { join } from 'node:path';
-import { launchBrowser, useToken } from '../lib/browser.mjs';
-import { codeFromMailDrop, signIn, startServer } from '../lib/server.mjs';
-import { createEvent } from '../frame/env.mjs';
-import {
-  centreOf,
-  changedAndSettled,
-  makeHome,
-  screenshot,
-  serviceRelay,
-  shellBinary,
-  startPrivateDisplay,
-  startShell,
-  x11,
-} from './shell.mjs';
+import { useToken } from '../lib/browser.mjs';
+import { centreOf, changedAndSettled, screenshot, x11 } from './shell.mjs';
+import { clickAt, signInThroughWindow, startWindowScene } from './windowScene.mjs';
 
-const WINDOW = { width: 1280, height: 860 };
 const TITLE = '中秋晚会 · 月見の宴';
 // The page's ground colour (--night in the stylesheet).
 const NIGHT = [1, 31, 54];
@@ -35,16 +22,8 @@ test('fonts for Chinese and Japanese are installed', () => {
 });
 
 test('the window draws a CJK title and the new-event form in the page colours', async () => {
-  const display = await startPrivateDisplay();
-  process.env.DISPLAY = display.display;
-  const server = await startServer();
-  const home = makeHome();
-  const relay = serviceRelay(join(home.dir, 'service.sock'), server);
-  const email = 'mei@example.org';
-  const lead = await signIn(server, email, 'Mei Lin');
-  await createEvent(server, lead, { title: TITLE });
-  const twin = await launchBrowser({ viewport: WINDOW });
-  let shell;
+  const scene = await startWindowScene({ email: 'mei@example.org', name: 'Mei Lin', title: TITLE });
+  const { server, lead, twin } = scene;
   try {
     const { page } = twin;
     await useToken(page, `${server.url}/#/`, lead);
@@ -55,17 +34,10 @@ test('the window draws a CJK title and the new-event form in the page colours', 
     // Inside the select, clear of its text, its rounded corners and its arrow.
     const insideSelect = { x: Math.round(select.x + select.width - 44), y: Math.round(select.y + 5) };
 
-    shell = await startShell(shellBinary, home, { serviceSocket: join(home.dir, 'service.sock') });
-    x11('xdotool', 'windowfocus', '--sync', shell.window);
-    let shot = await changedAndSettled(shell.window, '', 'look-1-signin.png');
-    x11('xdotool', 'type', '--delay', '40', email);
-    x11('xdotool', 'key', 'Return');
-    shot = await changedAndSettled(shell.window, shot, 'look-2-code.png');
-    x11('xdotool', 'type', '--delay', '40', codeFromMailDrop(server, email));
-    x11('xdotool', 'key', 'Return');
+    const shell = await scene.startWindow();
     // The home with the event's card: looked at by eye for the CJK title.
-    shot = await changedAndSettled(shell.window, shot, 'look-3-home-cjk.png');
-    x11('xdotool', 'mousemove', '--window', shell.window, `${newEvent.x}`, `${newEvent.y}`, 'click', '1');
+    const shot = await signInThroughWindow(scene, 'look', 'look-3-home-cjk.png');
+    clickAt(shell, newEvent);
     await changedAndSettled(shell.window, shot, 'look-4-new-event.png');
     const { path } = screenshot(shell.window, 'look-4-new-event.png');
     const colour = pixelAt(path, insideSelect);
@@ -74,11 +46,6 @@ test('the window draws a CJK title and the new-event form in the page colours', 
       `the currency select is drawn in rgb(${colour}), not the page's rgb(${NIGHT})`,
     );
   } finally {
-    await twin.close();
-    if (shell) await shell.stop();
-    relay.close();
-    await server.stop();
-    display.stop();
-    home.remove();
+    await scene.stop();
   }
 });
