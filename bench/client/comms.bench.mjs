@@ -8,7 +8,7 @@ import { addMember, openSocket, sendOps, signIn, startServer } from '../../e2e/l
 import { seedEvent } from '../../e2e/lib/seed.mjs';
 import { launchBrowser, useToken } from '../../e2e/lib/browser.mjs';
 import { median } from '../median.mjs';
-import { timeInPage } from './timeInPage.mjs';
+import { shownPaintedLine, timeInPage } from './pageTiming.mjs';
 
 const MESSAGES = 5000;
 const NOTIFICATIONS = 2000;
@@ -103,9 +103,7 @@ export default async function main() {
       );
     }
     const notifs = await page.locator('.notif').count();
-    const fmt = (xs, key) => `median ${median(xs.map((x) => x[key])).toFixed(1)} ms`;
-    const line = (name, xs) =>
-      console.log(`  ${name.padEnd(26)} shown ${fmt(xs, 'shown')}, painted ${fmt(xs, 'painted')}`);
+    const line = (name, xs) => console.log(shownPaintedLine(name, xs, 26));
     console.log(
       `Chat and inbox, ${MESSAGES} messages in one room, ${NOTIFICATIONS} notifications made (${notifs} kept), Chromium, median of ${RUNS} runs`,
     );

@@ -7,6 +7,7 @@ import { openSocket, sendOps, signIn, startServer } from '../../e2e/lib/server.m
 import { seedEvent } from '../../e2e/lib/seed.mjs';
 import { launchBrowser, useToken } from '../../e2e/lib/browser.mjs';
 import { median } from '../median.mjs';
+import { medianAndRuns, timeRoute } from './pageTiming.mjs';
 import { syntheticEvent } from '../model/syntheticEvent';
 
 const TASKS = 2000;
@@ -15,8 +16,6 @@ const RUNS = 5;
 const FRAME_MS = 16.7;
 
 type Page = Awaited<ReturnType<typeof launchBrowser>>['page'];
-
-const fmt = (xs: number[]) => `median ${median(xs).toFixed(1)} ms (runs: ${xs.map((x) => x.toFixed(1)).join(', ')})`;
 
 /** Marks when the event socket hands a message to the page and when the page's DOM last changed. */
 function installMarks() {
@@ -43,24 +42,6 @@ function installMarks() {
       characterData: true,
     });
   });
-}
-
-/** In the page: change the hash, then wait until `ready` holds; answers the time until the next painted frame. */
-function timeRoute(page: Page, hash: string, ready: string): Promise<number> {
-  return page.evaluate(
-    ([to, test]) =>
-      new Promise<number>((resolve) => {
-        const done = new Function(`return (${test})`) as () => boolean;
-        const t0 = performance.now();
-        location.hash = to;
-        const check = () =>
-          done()
-            ? requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - t0)))
-            : requestAnimationFrame(check);
-        check();
-      }),
-    [hash, ready] as const,
-  );
 }
 
 const tileCount = (page: Page) => page.locator('.stat', { hasText: 'Completed' }).locator('b').innerText();
@@ -103,9 +84,11 @@ export default async function main() {
     }
     socket.close();
     console.log(`Dashboard and run sheet, ${TASKS} tasks and ${ITEMS} schedule items, Chromium, ${RUNS} runs`);
-    console.log(`  dashboard render (to painted frame):      ${fmt(dashboard)}`);
-    console.log(`  run sheet render (to painted frame):      ${fmt(runSheet)}`);
-    console.log(`  dashboard re-render after one change:     ${fmt(rerender)}  (frame budget ${FRAME_MS} ms)`);
+    console.log(`  dashboard render (to painted frame):      ${medianAndRuns(dashboard)}`);
+    console.log(`  run sheet render (to painted frame):      ${medianAndRuns(runSheet)}`);
+    console.log(
+      `  dashboard re-render after one change:     ${medianAndRuns(rerender)}  (frame budget ${FRAME_MS} ms)`,
+    );
     console.log(`  re-render ÷ frame budget:                 ${(median(rerender) / FRAME_MS).toFixed(2)}`);
   } finally {
     await browser.close();

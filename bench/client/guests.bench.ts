@@ -7,6 +7,7 @@ import { sendEventOps, signIn, startServer } from '../../e2e/lib/server.mjs';
 import { seedEvent } from '../../e2e/lib/seed.mjs';
 import { launchBrowser, useToken } from '../../e2e/lib/browser.mjs';
 import { median } from '../median.mjs';
+import { medianAndRuns, timeRoute } from './pageTiming.mjs';
 
 const RUNS = 5;
 const DAY = 86_400_000;
@@ -14,8 +15,6 @@ const REPLIES = ['invited', 'accepted', 'declined', 'maybe', 'no_response'];
 
 type Page = Awaited<ReturnType<typeof launchBrowser>>['page'];
 type Server = Awaited<ReturnType<typeof startServer>>;
-
-const fmt = (xs: number[]) => `median ${median(xs).toFixed(1)} ms (runs: ${xs.map((x) => x.toFixed(1)).join(', ')})`;
 
 // The service takes at most a thousand operations in one message.
 const BATCH = 500;
@@ -50,24 +49,6 @@ async function guestEvent(server: Server, token: string, count: number): Promise
   return eventId;
 }
 
-/** In the page: change the hash, then wait until `ready` holds; answers the time until the next painted frame. */
-function timeRoute(page: Page, hash: string, ready: string): Promise<number> {
-  return page.evaluate(
-    ([to, test]) =>
-      new Promise<number>((resolve) => {
-        const done = new Function(`return (${test})`) as () => boolean;
-        const t0 = performance.now();
-        location.hash = to;
-        const check = () =>
-          done()
-            ? requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - t0)))
-            : requestAnimationFrame(check);
-        check();
-      }),
-    [hash, ready] as const,
-  );
-}
-
 async function measure(server: Server, page: Page, token: string, count: number) {
   const eventId = await guestEvent(server, token, count);
   const base = `#/e/${eventId}`;
@@ -97,8 +78,8 @@ export default async function main() {
     const small = await measure(server, page, token, 300);
     const large = await measure(server, page, token, 3000);
     console.log(`Guest list, Chromium, ${RUNS} runs, first render to a painted frame (goal: under 100 ms)`);
-    console.log(`  3,000 guests:           ${fmt(large)}`);
-    console.log(`  300 guests:             ${fmt(small)}`);
+    console.log(`  3,000 guests:           ${medianAndRuns(large)}`);
+    console.log(`  300 guests:             ${medianAndRuns(small)}`);
     console.log(`  growth (10× ÷ 1×):      ${(median(large) / median(small)).toFixed(2)}`);
   } finally {
     await browser.close();

@@ -8,6 +8,7 @@ import { api, sendEventOps, signIn, signInUser, startServer } from '../../e2e/li
 import { seedEvent } from '../../e2e/lib/seed.mjs';
 import { launchBrowser, useToken } from '../../e2e/lib/browser.mjs';
 import { median } from '../median.mjs';
+import { medianAndRuns, timeRoute } from './pageTiming.mjs';
 import { syntheticEvent } from '../model/syntheticEvent';
 
 const RUNS = 5;
@@ -17,26 +18,6 @@ const RSVPS = ['accepted', 'declined', 'maybe', 'no_response'] as const;
 
 type Page = Awaited<ReturnType<typeof launchBrowser>>['page'];
 type Server = Awaited<ReturnType<typeof startServer>>;
-
-const fmt = (xs: number[]) => `median ${median(xs).toFixed(1)} ms (runs: ${xs.map((x) => x.toFixed(1)).join(', ')})`;
-
-/** In the page: change the hash, then wait until `ready` holds; answers the time until the next painted frame. */
-function timeRoute(page: Page, hash: string, ready: string): Promise<number> {
-  return page.evaluate(
-    ([to, test]) =>
-      new Promise<number>((resolve) => {
-        const done = new Function(`return (${test})`) as () => boolean;
-        const t0 = performance.now();
-        location.hash = to;
-        const check = () =>
-          done()
-            ? requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - t0)))
-            : requestAnimationFrame(check);
-        check();
-      }),
-    [hash, ready] as const,
-  );
-}
 
 /** The records of the report's event, their owners mapped onto the event's real members. */
 function reportRecords(tasks: number, people: string[], now: number) {
@@ -120,13 +101,13 @@ export default async function main() {
     const small = await measure(server, page, token, members, 200);
     const large = await measure(server, page, token, members, 2000);
     console.log(`Status report, Chromium, a lead, ${RUNS} runs, from another page to a painted frame`);
-    console.log(`  first render, 2,000 tasks (goal < 100 ms):  ${fmt(large.first)}`);
-    console.log(`  first render, 200 tasks:                    ${fmt(small.first)}`);
+    console.log(`  first render, 2,000 tasks (goal < 100 ms):  ${medianAndRuns(large.first)}`);
+    console.log(`  first render, 200 tasks:                    ${medianAndRuns(small.first)}`);
     console.log(
       `  growth (10× ÷ 1×):                          ${(median(large.first) / median(small.first)).toFixed(2)}`,
     );
-    console.log(`  every outstanding task drawn, 2,000 tasks:  ${fmt(large.complete)}`);
-    console.log(`  every outstanding task drawn, 200 tasks:    ${fmt(small.complete)}`);
+    console.log(`  every outstanding task drawn, 2,000 tasks:  ${medianAndRuns(large.complete)}`);
+    console.log(`  every outstanding task drawn, 200 tasks:    ${medianAndRuns(small.complete)}`);
   } finally {
     await browser.close();
     await server.stop();

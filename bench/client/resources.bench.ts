@@ -8,6 +8,7 @@ import { addMember, signIn, startServer } from '../../e2e/lib/server.mjs';
 import { seedEvent } from '../../e2e/lib/seed.mjs';
 import { launchBrowser, useToken } from '../../e2e/lib/browser.mjs';
 import { median } from '../median.mjs';
+import { medianAndRuns, timeRoute } from './pageTiming.mjs';
 
 const RUNS = 5;
 const CATEGORIES = ['Venue', 'Catering', 'Flowers', 'Music', 'Transport', 'Decoration', 'Printing', 'Staff'];
@@ -15,8 +16,6 @@ const DAY = 86_400_000;
 
 type Page = Awaited<ReturnType<typeof launchBrowser>>['page'];
 type Server = Awaited<ReturnType<typeof startServer>>;
-
-const fmt = (xs: number[]) => `median ${median(xs).toFixed(1)} ms (runs: ${xs.map((x) => x.toFixed(1)).join(', ')})`;
 
 function moneyEvent(items: number, vendors: number) {
   const now = Date.now();
@@ -74,24 +73,6 @@ async function uploadFiles(server: Server, token: string, eventId: string, count
   }
 }
 
-/** In the page: change the hash, then wait until `ready` holds; answers the time until the next painted frame. */
-function timeRoute(page: Page, hash: string, ready: string): Promise<number> {
-  return page.evaluate(
-    ([to, test]) =>
-      new Promise<number>((resolve) => {
-        const done = new Function(`return (${test})`) as () => boolean;
-        const t0 = performance.now();
-        location.hash = to;
-        const check = () =>
-          done()
-            ? requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - t0)))
-            : requestAnimationFrame(check);
-        check();
-      }),
-    [hash, ready] as const,
-  );
-}
-
 async function measure(server: Server, page: Page, token: string, items: number, vendors: number, files: number) {
   const { eventId } = await seedEvent(server, token, moneyEvent(items, vendors));
   await uploadFiles(server, token, eventId, files);
@@ -123,11 +104,11 @@ export default async function main() {
     const small = await measure(server, page, token, 100, 20, 200);
     const large = await measure(server, page, token, 1000, 200, 2000);
     console.log(`Budget page and file library, Chromium, ${RUNS} runs, first render to a painted frame`);
-    console.log(`  budget, 1,000 items and 200 vendors:  ${fmt(large.budget)}`);
-    console.log(`  budget, 100 items and 20 vendors:     ${fmt(small.budget)}`);
+    console.log(`  budget, 1,000 items and 200 vendors:  ${medianAndRuns(large.budget)}`);
+    console.log(`  budget, 100 items and 20 vendors:     ${medianAndRuns(small.budget)}`);
     console.log(`  budget growth (10× ÷ 1×):             ${(median(large.budget) / median(small.budget)).toFixed(2)}`);
-    console.log(`  files, 2,000 files:                   ${fmt(large.library)}`);
-    console.log(`  files, 200 files:                     ${fmt(small.library)}`);
+    console.log(`  files, 2,000 files:                   ${medianAndRuns(large.library)}`);
+    console.log(`  files, 200 files:                     ${medianAndRuns(small.library)}`);
     console.log(
       `  files growth (10× ÷ 1×):              ${(median(large.library) / median(small.library)).toFixed(2)}`,
     );

@@ -5,8 +5,7 @@
 import { startServer, signIn } from '../../e2e/lib/server.mjs';
 import { seedEvent } from '../../e2e/lib/seed.mjs';
 import { launchBrowser, useToken } from '../../e2e/lib/browser.mjs';
-import { median } from '../median.mjs';
-import { timeInPage } from './timeInPage.mjs';
+import { shownPaintedLine, timeInPage } from './pageTiming.mjs';
 
 const TASKS = 2000;
 const RUNS = 5;
@@ -96,9 +95,7 @@ export default async function main() {
         ),
       );
     }
-    const fmt = (xs, key) => `median ${median(xs.map((x) => x[key])).toFixed(1)} ms`;
-    const line = (name, xs) =>
-      console.log(`  ${name.padEnd(22)} shown ${fmt(xs, 'shown')}, painted ${fmt(xs, 'painted')}`);
+    const line = (name, xs) => console.log(shownPaintedLine(name, xs, 22));
     console.log(
       `Task page, ${TASKS} tasks, Chromium, median of ${RUNS} runs (from the action to the page showing it / to the next painted frame)`,
     );
