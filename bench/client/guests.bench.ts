@@ -3,11 +3,12 @@
 // (the growth ratio shows whether the work stays near-linear). Asserts nothing.
 // Needs the built client and service.
 // Usage: node bench/run.mjs bench/client/guests.bench.ts
-import { sendEventOps, signIn, startServer } from '../../e2e/lib/server.mjs';
+import { sendEventOps, startServer } from '../../e2e/lib/server.mjs';
 import { seedEvent } from '../../e2e/lib/seed.mjs';
-import { launchBrowser, useToken } from '../../e2e/lib/browser.mjs';
+import type { launchBrowser } from '../../e2e/lib/browser.mjs';
 import { median } from '../median.mjs';
 import { medianAndRuns, timeRoute } from './pageTiming.mjs';
+import { withLeadPage } from './leadPage.mjs';
 
 const RUNS = 5;
 const DAY = 86_400_000;
@@ -68,21 +69,13 @@ async function measure(server: Server, page: Page, token: string, count: number)
   return times;
 }
 
-export default async function main() {
-  const server = await startServer();
-  const browser = await launchBrowser();
-  try {
-    const token = await signIn(server, 'bench@example.com', 'Bench Lead');
-    const { page } = browser;
-    await useToken(page, server.url, token);
+export default function main() {
+  return withLeadPage(async ({ server, page, token }: { server: Server; page: Page; token: string }) => {
     const small = await measure(server, page, token, 300);
     const large = await measure(server, page, token, 3000);
     console.log(`Guest list, Chromium, ${RUNS} runs, first render to a painted frame (goal: under 100 ms)`);
     console.log(`  3,000 guests:           ${medianAndRuns(large)}`);
     console.log(`  300 guests:             ${medianAndRuns(small)}`);
     console.log(`  growth (10× ÷ 1×):      ${(median(large) / median(small)).toFixed(2)}`);
-  } finally {
-    await browser.close();
-    await server.stop();
-  }
+  });
 }

@@ -4,11 +4,12 @@
 // tasks (the growth ratio shows whether the work stays near-linear). Asserts nothing. Needs the
 // built client and service.
 // Usage: node bench/run.mjs bench/client/report.bench.ts
-import { api, sendEventOps, signIn, signInUser, startServer } from '../../e2e/lib/server.mjs';
+import { api, sendEventOps, signInUser, startServer } from '../../e2e/lib/server.mjs';
 import { seedEvent } from '../../e2e/lib/seed.mjs';
-import { launchBrowser, useToken } from '../../e2e/lib/browser.mjs';
+import type { launchBrowser } from '../../e2e/lib/browser.mjs';
 import { median } from '../median.mjs';
 import { medianAndRuns, timeRoute } from './pageTiming.mjs';
+import { withLeadPage } from './leadPage.mjs';
 import { syntheticEvent } from '../model/syntheticEvent';
 
 const RUNS = 5;
@@ -89,13 +90,8 @@ async function measure(server: Server, page: Page, token: string, members: Perso
   return { first, complete };
 }
 
-export default async function main() {
-  const server = await startServer();
-  const browser = await launchBrowser();
-  try {
-    const token = await signIn(server, 'bench@example.com', 'Bench Lead');
-    const { page } = browser;
-    await useToken(page, server.url, token);
+export default function main() {
+  return withLeadPage(async ({ server, page, token }: { server: Server; page: Page; token: string }) => {
     const members: Person[] = [];
     for (let i = 0; i < MEMBERS; i++) members.push(await signInUser(server, `m${i}@example.com`, `Member ${i}`));
     const small = await measure(server, page, token, members, 200);
@@ -108,8 +104,5 @@ export default async function main() {
     );
     console.log(`  every outstanding task drawn, 2,000 tasks:  ${medianAndRuns(large.complete)}`);
     console.log(`  every outstanding task drawn, 200 tasks:    ${medianAndRuns(small.complete)}`);
-  } finally {
-    await browser.close();
-    await server.stop();
-  }
+  });
 }

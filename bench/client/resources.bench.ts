@@ -4,11 +4,12 @@
 // ratio shows whether the work stays near-linear). Asserts nothing. Needs the
 // built client and service.
 // Usage: node bench/run.mjs bench/client/resources.bench.ts
-import { addMember, signIn, startServer } from '../../e2e/lib/server.mjs';
+import { addMember, startServer } from '../../e2e/lib/server.mjs';
 import { seedEvent } from '../../e2e/lib/seed.mjs';
-import { launchBrowser, useToken } from '../../e2e/lib/browser.mjs';
+import type { launchBrowser } from '../../e2e/lib/browser.mjs';
 import { median } from '../median.mjs';
 import { medianAndRuns, timeRoute } from './pageTiming.mjs';
+import { withLeadPage } from './leadPage.mjs';
 
 const RUNS = 5;
 const CATEGORIES = ['Venue', 'Catering', 'Flowers', 'Music', 'Transport', 'Decoration', 'Printing', 'Staff'];
@@ -94,13 +95,8 @@ async function measure(server: Server, page: Page, token: string, items: number,
   return { budget, library };
 }
 
-export default async function main() {
-  const server = await startServer();
-  const browser = await launchBrowser();
-  try {
-    const token = await signIn(server, 'bench@example.com', 'Bench Lead');
-    const { page } = browser;
-    await useToken(page, server.url, token);
+export default function main() {
+  return withLeadPage(async ({ server, page, token }: { server: Server; page: Page; token: string }) => {
     const small = await measure(server, page, token, 100, 20, 200);
     const large = await measure(server, page, token, 1000, 200, 2000);
     console.log(`Budget page and file library, Chromium, ${RUNS} runs, first render to a painted frame`);
@@ -112,8 +108,5 @@ export default async function main() {
     console.log(
       `  files growth (10× ÷ 1×):              ${(median(large.library) / median(small.library)).toFixed(2)}`,
     );
-  } finally {
-    await browser.close();
-    await server.stop();
-  }
+  });
 }
