@@ -1,6 +1,6 @@
 // Dependencies between tasks and schedule items: the longest chain of open
 // work, who waits on a task, and which run-sheet items a delay moves.
-import { isNumber, isOpenTask, liveItems } from './records';
+import { isNumber, isOpenTask, liveItems, liveTasks } from './records';
 import { MINUTE_MS } from './tables';
 import type {
   CriticalPathReport,
@@ -143,7 +143,7 @@ export function dependentsLookup(state: EventState): (taskId: string) => string[
 function dependentsIndex(state: EventState): Map<string, string[]> {
   const index = new Map<string, string[]>();
   // A dependency named twice is listed twice: the walk takes each task once.
-  for (const task of liveItems(state.task)) {
+  for (const task of liveTasks(state)) {
     for (const depId of task.deps ?? []) {
       const list = index.get(depId);
       if (list) list.push(task.id);

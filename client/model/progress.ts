@@ -1,5 +1,5 @@
 // How far the work has come: task, activity and event-wide figures.
-import { countedTasks, isNumber, isOpenTask, liveItems } from './records';
+import { countedTasks, isNumber, isOpenTask, liveItems, liveTasks } from './records';
 import { roundHalfUp } from './round';
 import { TASK_STATUS_LABELS } from './tables';
 import type { ActivityRecord, ActivityStats, EventState, TaskRecord, TaskStatusTally } from './types';
@@ -19,11 +19,11 @@ const PRIORITY_FACTORS: Record<string, number> = { low: 0.6, normal: 1, high: 1.
  * reused, so figures over many tasks stay linear.
  */
 export function progressOf(state: EventState): (task: TaskRecord) => number {
-  return progressOver(liveItems(state.task));
+  return progressOver(liveTasks(state));
 }
 
 /** `progressOf` over the state's live tasks, already listed. */
-export function progressOver(live: TaskRecord[]): (task: TaskRecord) => number {
+export function progressOver(live: readonly TaskRecord[]): (task: TaskRecord) => number {
   const children = new Map<string, TaskRecord[]>();
   for (const task of live) {
     if (!task.parentId || task.status === 'cancelled') continue;

@@ -13,6 +13,23 @@ export function liveItems<T extends { del?: boolean }>(collection: Collection<T>
   return out;
 }
 
+const liveTaskLists = new WeakMap<EventState, readonly TaskRecord[]>();
+
+/**
+ * The live tasks of a state, listed once per state: one drawing of an event of
+ * thousands of tasks asks for them several times, and each listing walks every
+ * key. The store replaces the state at every change, so the list is the state's
+ * as it was when first asked; never change a state in place after asking.
+ */
+export function liveTasks(state: EventState): readonly TaskRecord[] {
+  let live = liveTaskLists.get(state);
+  if (!live) {
+    live = liveItems(state.task);
+    liveTaskLists.set(state, live);
+  }
+  return live;
+}
+
 /** Open: neither completed nor cancelled; a record without a status is open. */
 export function isOpenTask(task: Pick<TaskRecord, 'status'>): boolean {
   return task.status !== 'completed' && task.status !== 'cancelled';

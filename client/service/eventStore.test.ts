@@ -9,6 +9,7 @@ import { saveOffline } from './offlineDb';
 import { setSessionToken } from './session';
 import { onChange } from './signal';
 import { toastList } from './toasts';
+import { liveTasks } from '../model';
 
 const T0 = Date.UTC(2026, 5, 1, 9, 0);
 
@@ -533,6 +534,45 @@ describe('one redraw per change', () => {
       changes: [{ kind: 'task', id: 'ta3', data: { id: 'ta3', title: 'Band', ver: 1 } }],
     });
     expect(version() - before).toBe(1);
+  });
+  test("the live tasks listed once per state follow every change: mine, the service's, a removal and its stamps", () => {
+    const { store, socket } = onlineStore({
+      ta1: { id: 'ta1', title: 'Book venue' },
+      ta2: { id: 'ta2', title: 'Cake' },
+    });
+    const listed = () => liveTasks(store.s!).map((t) => `${t.id}:${t.status ?? '-'}:${t.ver ?? '-'}`);
+    const steps: Array<[string, () => void, string[]]> = [
+      ['the snapshot', () => undefined, ['ta1:-:-', 'ta2:-:-']],
+      ['my change', () => void store.patch('task', 'ta1', { status: 'in_progress' }), ['ta1:in_progress:-', 'ta2:-:-']],
+      [
+        'its acknowledgement',
+        () => socket.receive({ t: 'ack', results: [{ cid: socket.sentOfType('ops')[0].ops[0].cid, ok: true }] }),
+        ['ta1:in_progress:-', 'ta2:-:-'],
+      ],
+      [
+        'its confirmation, only stamps',
+        () =>
+          socket.receive({
+            t: 'delta',
+            seq: 6,
+            changes: [
+              { kind: 'task', id: 'ta1', data: { id: 'ta1', title: 'Book venue', status: 'in_progress', ver: 2 } },
+            ],
+          }),
+        ['ta1:in_progress:2', 'ta2:-:-'],
+      ],
+      [
+        'a removal by someone else',
+        () => socket.receive({ t: 'delta', seq: 7, changes: [{ kind: 'task', id: 'ta2', data: { del: true } }] }),
+        ['ta1:in_progress:2'],
+      ],
+      ['my new task', () => void store.put('task', { id: 'ta3', title: 'Band' }), ['ta1:in_progress:2', 'ta3:-:-']],
+    ];
+    for (const [name, step, expected] of steps) {
+      listed(); // the state before the step has been listed already
+      step();
+      expect([name, listed()]).toEqual([name, expected]);
+    }
   });
 });
 

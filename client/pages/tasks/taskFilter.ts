@@ -1,5 +1,5 @@
 // Which top-level tasks the task page lists, and in what order.
-import { isOpenTask, isOverdue, liveItems } from '../../model';
+import { isOpenTask, isOverdue, liveTasks } from '../../model';
 import type { EventState, TaskRecord } from '../../model';
 
 /** The filter bar's fields; the empty text means no condition. */
@@ -76,7 +76,7 @@ export function visibleTasks(
   me: string,
   now: number,
 ): TaskRecord[] {
-  const topLevel = liveItems(s.task).filter((task) => !task.parentId);
+  const topLevel = liveTasks(s).filter((task) => !task.parentId);
   const chosen = selection ? new Set(selection) : null;
   const picked = chosen
     ? topLevel.filter((task) => chosen.has(task.id))

@@ -1,7 +1,7 @@
 // Subtasks, dependencies and files of the task. A section with nothing in it
 // and nothing this person may add is left out rather than shown as a bare heading.
 import { useMemo } from 'preact/hooks';
-import { dependentsOf, isOpenTask, liveItems } from '../../../model';
+import { dependentsOf, isOpenTask, liveItems, liveTasks } from '../../../model';
 import type { TaskRecord } from '../../../model';
 import { eventHref, memo, TaskRow } from '../../../frame';
 import { eventFileUrl } from '../../../service';
@@ -12,7 +12,7 @@ import { dependantsLine, dependencyCandidates, waitingTasks } from './taskRules'
 export function SubtasksSection(props: { ctx: DrawerContext }) {
   const { task, s, st, rights } = props.ctx;
   // Scans of every task: again only when the records as shown change, not for the service's stamps.
-  const subtasks = useMemo(() => liveItems(s.task).filter((t) => t.parentId === task.id), [st.recordsVersion, task.id]);
+  const subtasks = useMemo(() => liveTasks(s).filter((t) => t.parentId === task.id), [st.recordsVersion, task.id]);
   if (!subtasks.length && !rights.manage) return null;
   return (
     <section>

@@ -1,7 +1,7 @@
 // Pure decisions of the task drawer: who may approve or tick, what a
 // duplicate carries, which tasks may become dependencies, and how typed
 // numbers are read.
-import { activityOwnerOf, canManageTask, canUpdateTask, dependentsOf, isLead, liveItems, newId } from '../../../model';
+import { activityOwnerOf, canManageTask, canUpdateTask, dependentsOf, isLead, liveTasks, newId } from '../../../model';
 import type { ChecklistItem, EventState, MemberRecord, Minutes, TaskRecord } from '../../../model';
 
 type Member = MemberRecord | null | undefined;
@@ -100,7 +100,7 @@ export function dependencyCandidates(
   dependents: string[] = dependentsOf(s, task.id),
 ): TaskRecord[] {
   const excluded = new Set([task.id, ...(task.deps ?? []), ...dependents]);
-  return liveItems(s.task).filter((candidate) => !excluded.has(candidate.id));
+  return liveTasks(s).filter((candidate) => !excluded.has(candidate.id));
 }
 
 /** "⤵ 2 tasks wait on this: A, B" (five titles at most), or empty when nothing waits. */
