@@ -35,6 +35,7 @@ export default defineConfig({
     include: ['**/*.test.ts', '**/*.test.tsx'],
     exclude: ['dist/**', 'node_modules/**'],
     environment: 'node',
+    setupFiles: [`${here}testing/asyncWaits.ts`],
     env: { TZ: 'UTC', LANG: 'en_US.UTF-8' },
   },
 });
