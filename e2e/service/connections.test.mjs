@@ -1,6 +1,7 @@
-// The service under connection pressure: out of file descriptors it waits
-// instead of spinning, slow or idle connections are closed well within a
-// minute, and the request log stays one whole line per request.
+// The service under connection pressure: connections never take the file
+// descriptors its own files need and it never spins, slow or idle connections
+// are closed well within a minute, and the request log stays one whole line
+// per request.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { connect as tcpConnect } from 'node:net';
@@ -30,10 +31,11 @@ function cpuTicks(pid) {
   return Number(fields[11]) + Number(fields[12]);
 }
 
-test('out of file descriptors the service waits for room, then answers again', async () => {
+test('with more connections than file descriptors the service stays idle, then answers again', async () => {
   const server = await startServer({ fileLimit: 64 });
   try {
-    // More connections than descriptors: the kernel queues the rest unaccepted.
+    // More connections than descriptors: past its cap, which leaves descriptors
+    // for its own files, the service closes them at once.
     const raw = await Promise.all(Array.from({ length: 100 }, () => openRaw(server.port)));
     await sleep(300);
     const before = cpuTicks(server.pid);

@@ -421,23 +421,29 @@ class Listener : public std::enable_shared_from_this<Listener> {
 };
 
 // Each connection holds a descriptor: the soft limit (often 1,024) is raised
-// toward the hard one, enough for the cap and the service's own files.
-void raiseDescriptorLimit() {
+// toward the hard one. Connections get what is left after the service's own
+// files (database, uploads, mail, push), so that they never take the
+// descriptors those need.
+size_t connectionCap() {
+  constexpr rlim_t kOwnDescriptors = 256;
   rlimit lim{};
-  if (getrlimit(RLIMIT_NOFILE, &lim) != 0) return;
-  const rlim_t wanted = std::min<rlim_t>(lim.rlim_max, kMaxConnections + 256);
-  if (lim.rlim_cur >= wanted) return;
-  lim.rlim_cur = wanted;
-  setrlimit(RLIMIT_NOFILE, &lim);
+  if (getrlimit(RLIMIT_NOFILE, &lim) != 0) return kMaxConnections;
+  const rlim_t wanted = std::min<rlim_t>(lim.rlim_max, kMaxConnections + kOwnDescriptors);
+  if (lim.rlim_cur < wanted) {
+    rlimit raised = lim;
+    raised.rlim_cur = wanted;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) lim = raised;
+  }
+  const rlim_t own = std::min(kOwnDescriptors, lim.rlim_cur / 4);
+  return static_cast<size_t>(std::min<rlim_t>(kMaxConnections, lim.rlim_cur - own));
 }
 
 }  // namespace
 
 int runServer(const ListenConfig& config, Api& api, Auth& auth, Hub& hub,
               const std::function<void(unsigned short)>& onListening) {
-  raiseDescriptorLimit();
   // Declared before the io_context: sessions its destruction frees still give their places back.
-  Connections conns;
+  Connections conns({connectionCap(), kMaxConnectionsPerAddress});
   asio::io_context ioc(config.threads);
   tcp::resolver resolver(ioc);
   auto endpoints = resolver.resolve(config.host, std::to_string(config.port));
