@@ -1,12 +1,14 @@
 // The task's status history, creation line and audit trail.
 import { formatDateTime, TASK_STATUS_LABELS } from '../../../model';
 import type { TaskStatus } from '../../../model';
-import { StatusChip } from '../../../frame';
+import { StatusChip, useEventRecordStamps } from '../../../frame';
 import type { DrawerContext } from './drawerContext';
 import { eventZone } from './drawerContext';
 
 export function HistoryTab(props: { ctx: DrawerContext }) {
-  const { task, s, st } = props.ctx;
+  // The one part of the drawer that shows the service's stamps (times, history), so it follows them.
+  const { s, st } = useEventRecordStamps('task', props.ctx.task.id);
+  const task = s.task[props.ctx.task.id] ?? props.ctx.task;
   const zone = eventZone(s);
   const when = (ts: number) => formatDateTime(ts, zone);
   const trail = st.feed.filter((entry) => entry.id === task.id);

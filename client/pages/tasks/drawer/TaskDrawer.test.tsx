@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import type { EventState, MemberRecord, TaskRecord } from '../../../model';
 import { TaskDrawer } from './TaskDrawer';
 import { openTestEvent, sentOps } from '../../../testing/store';
@@ -135,5 +135,45 @@ describe('task drawer sections', () => {
 
   it('a dependency on a deleted task does not keep its heading', () => {
     expect(headings('viewer', { task: [{ ...bare.task[0]!, deps: ['gone'] }] })).toEqual([]);
+  });
+});
+
+describe('task drawer history', () => {
+  it("shows the service's stamps on my status change as they arrive, on the tab open then and on opening it later", async () => {
+    const { st, socket } = openTestEvent(
+      makeState({
+        task: [{ id: 'ta1', title: 'Print programmes', status: 'not_started', ownerId: 'owner' }],
+        member: Object.values(people),
+      }),
+      'owner',
+    );
+    const { rerender } = render(<TaskDrawer task={st.s!.task.ta1!} onClose={() => undefined} />);
+    const redraw = () => rerender(<TaskDrawer task={st.s!.task.ta1!} onClose={() => undefined} />);
+    const facts = () =>
+      (screen.queryByText(/^Last changed/)?.textContent ?? '')
+        .split(' · ')
+        .map((fact) => fact.split(' ').slice(0, 2).join(' '));
+    const settle = () => act(() => Promise.resolve());
+
+    fireEvent.click(screen.getByRole('tab', { name: 'History' }));
+    fireEvent.click(screen.getByRole('button', { name: '▶ Start' }));
+    await settle();
+    redraw(); // the page draws the drawer for the change to the records
+    expect(facts()).toEqual(['']);
+
+    const stamps = { ver: 2, upd: 1_000, actualStart: 1_000, history: [{ s: 'in_progress', ts: 1_000, by: 'owner' }] };
+    const [sent] = sentOps(socket);
+    socket.receive({ t: 'ack', results: [{ cid: sent!.cid, ok: true }] });
+    socket.receive({
+      t: 'delta',
+      seq: 2,
+      changes: [{ kind: 'task', id: 'ta1', data: { ...st.s!.task.ta1!, ...stamps } }],
+    });
+    await settle(); // the page does not draw for stamps: the tab follows them itself
+    expect(facts()).toEqual(['Last changed', 'Actual start']);
+
+    fireEvent.click(screen.getByRole('tab', { name: 'Details' }));
+    fireEvent.click(screen.getByRole('tab', { name: 'History' }));
+    expect(facts()).toEqual(['Last changed', 'Actual start']);
   });
 });

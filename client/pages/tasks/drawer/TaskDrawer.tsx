@@ -2,7 +2,7 @@
 import { useMemo, useState } from 'preact/hooks';
 import { dependenciesMet, isOverdue, liveItems, progressOf, TASK_STATUS_LABELS } from '../../../model';
 import type { TaskRecord } from '../../../model';
-import { Drawer, PriorityChip, ProgressBar, StatusChip, TabStrip, useEventRecordStamps } from '../../../frame';
+import { Drawer, PriorityChip, ProgressBar, StatusChip, TabStrip, useEventRecords } from '../../../frame';
 import type { TabItem } from '../../../frame';
 import { Conversation } from '../../comms/conversation';
 import { NewTaskDialog } from '../newTask/NewTaskDialog';
@@ -43,8 +43,8 @@ function DrawerBody(props: {
   onTab: (tab: TabId) => void;
   onClose: () => void;
 }) {
-  // The page skips drawing for the service's stamps; the drawer shows this task's (history, times).
-  const { st, s, me, m, lead } = useEventRecordStamps('task', props.task.id);
+  // Drawn for changes to the records only; the History tab follows the service's stamps itself.
+  const { st, s, me, m, lead } = useEventRecords();
   const task = s.task[props.task.id] ?? props.task;
   const [proofNote, setProofNote] = useState('');
   const [subtaskOpen, setSubtaskOpen] = useState(false);
@@ -60,7 +60,7 @@ function DrawerBody(props: {
     openSubtaskDialog: () => setSubtaskOpen(true),
     close: props.onClose,
   };
-  // A scan of every task: again only when the records as shown change, not for the stamps.
+  // A scan of every task: again only when the records as shown change.
   const pct = useMemo(() => progressOf(s)(task), [st.recordsVersion, task.id]);
   const activity = task.activityId ? s.activity[task.activityId] : undefined;
   const parent = task.parentId ? s.task[task.parentId] : undefined;
