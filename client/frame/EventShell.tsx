@@ -4,12 +4,13 @@ import type { ComponentType } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { countdownLabel, eventPhase, formatDateTime, ROLE_LABELS } from '../model';
 import type { EventState, MemberRecord } from '../model';
-import { openEventStore, useStoreVersion } from '../service';
+import { openEventStore, useStoreValue } from '../service';
 import type { EventStoreView } from '../service';
 import { MakerButton } from './about/Maker';
-import { ConnectionPill } from './ConnectionPill';
+import { ConnectionPill, connectionText } from './ConnectionPill';
 import { EmptyState, useEscape } from './kit/dialogs';
 import { Icon } from './kit/icons';
+import { useTick } from './kit/useTick';
 import { activeNavKey, BOTTOM_NAV_ITEMS, navIconName, visibleNavItems } from './navItems';
 import type { NavItem } from './navItems';
 import { memo } from './kit/memo';
@@ -33,7 +34,20 @@ function unreadCount(store: EventStoreView): number {
   return store.notifs.filter((n) => !n.read).length;
 }
 
-// The frame draws at every change signal; the page draws for its route and for what it follows itself.
+/**
+ * Draws the frame again only when something it shows changes: a change to a
+ * task, an acknowledgement or presence leaves its sixty-odd links alone.
+ */
+function useFrameFacts(store: EventStoreView): void {
+  useStoreValue(() => store.removed);
+  // Waiting changes show only offline, so my change and its acknowledgement online draw nothing.
+  useStoreValue(() => connectionText(store.conn, store.outbox.length));
+  useStoreValue(() => unreadCount(store));
+  useStoreValue(() => store.s?.meta);
+  useStoreValue(() => store.s?.member[store.me]);
+}
+
+// The page draws for its route and for what it follows itself, not when the frame does.
 const RoutedPage = memo(function RoutedPage(props: PageProps & { view: ComponentType<PageProps> }) {
   const { view: Page, ...pageProps } = props;
   return <Page {...pageProps} />;
@@ -45,7 +59,7 @@ function Badge(props: { n: number }) {
 
 export function EventShell(props: EventShellProps) {
   const store = openEventStore(props.eventId, props.user.id);
-  useStoreVersion();
+  useFrameFacts(store);
   const state = store.s;
   const [moreOpen, setMoreOpen] = useState(false);
 
@@ -189,7 +203,11 @@ function SkipLink() {
   );
 }
 
+/** The countdown moves on by itself, as the frame no longer draws at every change. */
+const COUNTDOWN_REFRESH_MS = 60_000;
+
 function EventCard(props: { s: EventState }) {
+  useTick(COUNTDOWN_REFRESH_MS);
   const meta = props.s.meta;
   return (
     <div

@@ -119,9 +119,6 @@ interface CardFacts {
   waiting: boolean;
 }
 
-// Cards out of view skip layout and paint: a board may hold thousands.
-const CARD_STYLE = { contentVisibility: 'auto', containIntrinsicSize: 'auto 170px' };
-
 const TaskCard = memo(function TaskCard(
   props: CardFacts & { t: TaskRecord; onMove: (id: string, status: TaskStatus) => void },
 ) {
@@ -132,7 +129,6 @@ const TaskCard = memo(function TaskCard(
   return (
     <div
       class={late ? 'tcard late' : 'tcard'}
-      style={CARD_STYLE}
       draggable
       tabIndex={0}
       onDragStart={(e) => e.dataTransfer?.setData(DRAG_TYPE, t.id)}
