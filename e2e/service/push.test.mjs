@@ -127,7 +127,7 @@ test('the key is a P-256 point made once, kept in the data folder for its owner 
   assert.deepEqual((await api(server, 'GET', '/api/push/key', { token: again.token })).body, { key });
 });
 
-test('subscriptions: https, or http on loopback only in the local trial mode; keys a real point and a 16-byte secret', async () => {
+test("subscriptions: https outside the service's network, or loopback (over http too) only in the local trial mode; keys a real point and a 16-byte secret", async () => {
   const { token } = await signInUser(server, 'subs@example.com');
   const good = { endpoint: 'https://push.example.com/abc', expirationTime: null, keys: subscriber().keys };
   const subscribe = (target, sub) => api(target, 'POST', '/api/push', { token: target.token, body: { sub } });
@@ -137,6 +137,7 @@ test('subscriptions: https, or http on loopback only in the local trial mode; ke
   const refused = { status: 400, body: { error: 'Invalid push subscription.' } };
   for (const bad of [
     { ...good, endpoint: 'http://push.example.com/abc' },
+    { ...good, endpoint: 'https://169.254.169.254/latest/meta-data' },
     { ...good, endpoint: 'https://push.example.com/' + 'a'.repeat(2048) },
     { ...good, keys: { ...good.keys, p256dh: 'BPk_x-1' } },
     { ...good, keys: { ...good.keys, auth: 'aGk' } },
@@ -147,7 +148,8 @@ test('subscriptions: https, or http on loopback only in the local trial mode; ke
   const strict = await startServer({ devCodes: false });
   try {
     strict.token = (await signInUser(strict, 'strict@example.com')).token;
-    assert.deepEqual(await subscribe(strict, { ...good, endpoint: 'http://127.0.0.1:9/x' }), refused);
+    for (const endpoint of ['http://127.0.0.1:9/x', 'https://localhost/x', 'https://[::1]/x'])
+      assert.deepEqual(await subscribe(strict, { ...good, endpoint }), refused);
     assert.deepEqual((await subscribe(strict, good)).body, { ok: true });
   } finally {
     await strict.stop();

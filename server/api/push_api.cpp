@@ -5,6 +5,7 @@
 
 #include "core/secrets.hpp"
 #include "event/rights.hpp"
+#include "push/address_policy.hpp"
 
 namespace qv {
 
@@ -30,6 +31,13 @@ bool curvePoint(const json& v) {
   }
 }
 
+// An endpoint on an address the service may not send to; a name that
+// resolves inside is caught when sending.
+bool knownUnreachable(const push::Endpoint& endpoint) {
+  const auto kind = push::knownKindOf(endpoint.host);
+  return kind && !push::mayReceivePush(*kind, endpoint.loopbackAllowed);
+}
+
 }  // namespace
 
 bool validPushSubscription(const json& body, bool allowLoopbackHttp) {
@@ -38,7 +46,9 @@ bool validPushSubscription(const json& body, bool allowLoopbackHttp) {
   const json endpoint = sub.value("endpoint", json());
   if (!endpoint.is_string()) return false;
   const std::string& url = endpoint.get_ref<const std::string&>();
-  if (url.size() > kMaxEndpoint || !push::Endpoint::parse(url, allowLoopbackHttp)) return false;
+  if (url.size() > kMaxEndpoint) return false;
+  const auto parsed = push::Endpoint::parse(url, allowLoopbackHttp);
+  if (!parsed || knownUnreachable(*parsed)) return false;
   if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c >= 0x7F; })) return false;
   const json keys = sub.value("keys", json());
   return keys.is_object() && curvePoint(keys.value("p256dh", json())) && base64urlBytes(keys.value("auth", json()), 16);

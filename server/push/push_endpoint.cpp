@@ -14,22 +14,11 @@
 #include <cerrno>
 #include <memory>
 
+#include "push/address_policy.hpp"
+
 namespace qv::push {
 
 namespace {
-
-bool loopbackLiteral(const std::string& host) {
-  if (host == "::1") return true;
-  if (host.rfind("127.", 0) != 0) return false;
-  int dots = 0;
-  for (char c : host) {
-    if (c == '.')
-      ++dots;
-    else if (c < '0' || c > '9')
-      return false;
-  }
-  return dots == 3;
-}
 
 bool validPort(const std::string& p) {
   if (p.empty() || p.size() > 5 || !std::all_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -45,6 +34,8 @@ bool validHost(const std::string& h) {
 }
 
 // A socket connected within `timeout`, reads and writes bounded by it too; -1 on failure.
+// Each address is judged as resolved and connected to as judged: no second
+// lookup a rebinding name server could answer differently.
 int connectTo(const Endpoint& to, std::chrono::seconds timeout, std::string& problem) {
   addrinfo hints{};
   hints.ai_socktype = SOCK_STREAM;
@@ -55,7 +46,10 @@ int connectTo(const Endpoint& to, std::chrono::seconds timeout, std::string& pro
   }
   std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, freeaddrinfo);
   const int waitMs = static_cast<int>(std::chrono::milliseconds(timeout).count());
+  bool anyAllowed = false;
   for (addrinfo* a = found; a; a = a->ai_next) {
+    if (!mayReceivePush(kindOf(*a->ai_addr), to.loopbackAllowed)) continue;
+    anyAllowed = true;
     int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
     if (fd < 0) continue;
     int rc = connect(fd, a->ai_addr, a->ai_addrlen);
@@ -74,7 +68,7 @@ int connectTo(const Endpoint& to, std::chrono::seconds timeout, std::string& pro
     }
     close(fd);
   }
-  problem = "no connection";
+  problem = anyAllowed ? "no connection" : "no public address";
   return -1;
 }
 
@@ -125,11 +119,12 @@ class Stream {
 
 }  // namespace
 
-std::optional<Endpoint> Endpoint::parse(std::string_view url, bool allowLoopbackHttp) {
+std::optional<Endpoint> Endpoint::parse(std::string_view url, bool allowLoopback) {
   Endpoint e;
+  e.loopbackAllowed = allowLoopback;
   if (url.rfind("https://", 0) == 0) {
     url.remove_prefix(8);
-  } else if (url.rfind("http://", 0) == 0 && allowLoopbackHttp) {
+  } else if (url.rfind("http://", 0) == 0 && allowLoopback) {
     e.tls = false;
     url.remove_prefix(7);
   } else {
@@ -155,7 +150,7 @@ std::optional<Endpoint> Endpoint::parse(std::string_view url, bool allowLoopback
   }
   if (e.port.empty()) e.port = e.tls ? "443" : "80";
   if (!validHost(e.host) || !validPort(e.port)) return std::nullopt;
-  if (!e.tls && !loopbackLiteral(e.host)) return std::nullopt;
+  if (!e.tls && knownKindOf(e.host) != AddressKind::Loopback) return std::nullopt;
   return e;
 }
 
@@ -180,7 +175,8 @@ PostOutcome postTo(const Endpoint& to, const Headers& headers, std::string_view 
     out.problem = "sending failed";
     return out;
   }
-  // Only the status line matters: "HTTP/1.1 201 Created".
+  // Only the status line matters: "HTTP/1.1 201 Created". A redirect counts as
+  // a failure; following it would lead past the address check.
   std::string head;
   char buf[512];
   while (head.find("\r\n") == std::string::npos && head.size() < 4096) {

@@ -14,24 +14,27 @@ struct Endpoint {
   bool tls = true;
   std::string host;  // without brackets for IPv6
   std::string port;
-  std::string target;  // path and query, "/" at least
+  std::string target;            // path and query, "/" at least
+  bool loopbackAllowed = false;  // the local trial mode: a test receiver on this machine
 
-  // https URLs; http ones only when `allowLoopbackHttp` and the host is a
-  // loopback address literal (a local test receiver).
-  static std::optional<Endpoint> parse(std::string_view url, bool allowLoopbackHttp);
+  // https URLs; in the trial mode (`allowLoopback`) also http ones to a
+  // loopback host.
+  static std::optional<Endpoint> parse(std::string_view url, bool allowLoopback);
   // "https://host[:port]": the VAPID audience.
   std::string origin() const;
 };
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
-// The answer's status, or 0 when none came (no connection, TLS refused,
-// time-out, garbled answer); `problem` then says why.
+// The answer's status, or 0 when none came (no public address, no
+// connection, TLS refused, time-out, garbled answer); `problem` then says why.
 struct PostOutcome {
   int status = 0;
   std::string problem;
 };
 
+// Connects only to resolved addresses that may receive a push, to the very
+// address that was checked, and follows no redirect.
 PostOutcome postTo(const Endpoint& to, const Headers& headers, std::string_view body, std::chrono::seconds timeout);
 
 }  // namespace qv::push

@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 
 #include "api/push_api.hpp"
 #include "core/secrets.hpp"
+#include "push/address_policy.hpp"
 #include "push/push_sender.hpp"
 #include "push/vapid_key_file.hpp"
 #include "push/web_push.hpp"
@@ -179,6 +181,121 @@ TEST(WebPush, SubscriptionBodies) {
   EXPECT_FALSE(validPushSubscription(json{{"sub", "https://push.example.net/x"}}, false));
 }
 
+TEST(PushAddresses, OnlyPublicUnicastPassesWithLoopbackApart) {
+  using K = push::AddressKind;
+  const std::pair<const char*, std::optional<K>> cases[] = {
+      // IPv4 ranges and the public addresses at their edges.
+      {"1.1.1.1", K::Public},
+      {"8.8.8.8", K::Public},
+      {"0.0.0.0", K::Internal},
+      {"0.255.255.255", K::Internal},
+      {"9.255.255.255", K::Public},
+      {"10.0.0.1", K::Internal},
+      {"10.255.255.255", K::Internal},
+      {"11.0.0.0", K::Public},
+      {"100.63.255.255", K::Public},
+      {"100.64.0.1", K::Internal},
+      {"100.127.255.255", K::Internal},
+      {"100.128.0.0", K::Public},
+      {"126.255.255.255", K::Public},
+      {"127.0.0.1", K::Loopback},
+      {"127.255.255.254", K::Loopback},
+      {"128.0.0.0", K::Public},
+      {"169.254.169.254", K::Internal},
+      {"169.255.0.1", K::Public},
+      {"172.15.255.255", K::Public},
+      {"172.16.0.1", K::Internal},
+      {"172.31.255.255", K::Internal},
+      {"172.32.0.0", K::Public},
+      {"192.0.2.1", K::Internal},
+      {"192.167.255.255", K::Public},
+      {"192.168.1.1", K::Internal},
+      {"192.169.0.0", K::Public},
+      {"198.18.0.1", K::Internal},
+      {"223.255.255.255", K::Public},
+      {"224.0.0.1", K::Internal},
+      {"239.255.255.255", K::Internal},
+      {"240.0.0.1", K::Internal},
+      {"255.255.255.255", K::Internal},
+      // Shorthand the resolver reads as numbers.
+      {"127.1", K::Loopback},
+      {"0x7f000001", K::Loopback},
+      {"2130706433", K::Loopback},
+      {"0177.0.0.1", K::Loopback},
+      {"0", K::Internal},
+      // IPv6, and IPv4 carried inside it.
+      {"::", K::Internal},
+      {"::1", K::Loopback},
+      {"fe80::1", K::Internal},
+      {"febf:ffff::1", K::Internal},
+      {"fc00::1", K::Internal},
+      {"fdff:ffff::1", K::Internal},
+      {"ff02::1", K::Internal},
+      {"::ffff:127.0.0.1", K::Loopback},
+      {"::ffff:7f00:1", K::Loopback},
+      {"::ffff:10.0.0.1", K::Internal},
+      {"::ffff:169.254.169.254", K::Internal},
+      {"::ffff:8.8.8.8", K::Public},
+      {"::127.0.0.1", K::Internal},
+      {"64:ff9b::a9fe:a9fe", K::Internal},
+      {"64:ff9b::808:808", K::Public},
+      {"2001:db8::1", K::Internal},
+      {"2002:a00:1::1", K::Internal},
+      {"2606:4700:4700::1111", K::Public},
+      {"2a00:1450:4001:80b::200a", K::Public},
+      {"4000::1", K::Internal},
+      // Names: this machine's are known, others wait for their lookup.
+      {"localhost", K::Loopback},
+      {"LocalHost.", K::Loopback},
+      {"push.localhost", K::Loopback},
+      {"localhost.example.net", std::nullopt},
+      {"push.example.net", std::nullopt},
+      {"1.2.3.4.example.net", std::nullopt},
+  };
+  for (const auto& [host, kind] : cases) EXPECT_EQ(push::knownKindOf(host), kind) << host;
+  EXPECT_TRUE(push::mayReceivePush(K::Public, false));
+  EXPECT_FALSE(push::mayReceivePush(K::Loopback, false));
+  EXPECT_TRUE(push::mayReceivePush(K::Loopback, true));
+  EXPECT_FALSE(push::mayReceivePush(K::Internal, true));
+}
+
+TEST(WebPush, SubscriptionEndpointsInsideTheNetworkAreRefused) {
+  struct Case {
+    const char* endpoint;
+    bool accepted, acceptedInTrial;
+  };
+  const Case cases[] = {
+      {"https://push.example.net/x", true, true},
+      {"https://8.8.8.8/x", true, true},
+      {"https://[2606:4700:4700::1111]/x", true, true},
+      {"https://localhost.example.net/x", true, true},  // a name: judged when sending
+      {"https://127.0.0.1/x", false, true},
+      {"https://127.1:8443/x", false, true},
+      {"https://2130706433/x", false, true},
+      {"https://[::1]/x", false, true},
+      {"https://[::ffff:127.0.0.1]/x", false, true},
+      {"https://localhost/x", false, true},
+      {"https://push.LOCALHOST./x", false, true},
+      {"http://localhost:9000/x", false, true},
+      {"https://10.0.0.1/x", false, false},
+      {"https://172.20.1.1/x", false, false},
+      {"https://192.168.0.10/x", false, false},
+      {"https://169.254.169.254/latest/meta-data", false, false},
+      {"https://100.100.100.200/x", false, false},
+      {"https://0.0.0.0/x", false, false},
+      {"https://[fd12:3456::1]/x", false, false},
+      {"https://[fe80::1]/x", false, false},
+      {"https://[::ffff:192.168.0.1]/x", false, false},
+      {"https://[ff02::1]/x", false, false},
+  };
+  for (const auto& c : cases) {
+    const json body = {
+        {"sub", {{"endpoint", c.endpoint}, {"keys", {{"p256dh", example::uaPublic}, {"auth", example::auth}}}}}};
+    EXPECT_EQ(validPushSubscription(body, false), c.accepted) << c.endpoint;
+    EXPECT_EQ(validPushSubscription(body, true), c.acceptedInTrial) << c.endpoint << " (trial)";
+  }
+}
+
 TEST(VapidKeyFile, MadeOnceReadableByItsOwnerOnlyAndKeptAcrossStarts) {
   TempDir tmp;
   const auto file = tmp.dir / "push-key.pem";
@@ -321,6 +438,20 @@ TEST(PushSender, PayloadCarriesWhatTheWorkerShows) {
 namespace qv {
 namespace {
 
+// A listening socket on 127.0.0.1 at a free port, which `port` is set to.
+int listenOnLoopback(std::string& port) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  listen(listener, 16);
+  socklen_t len = sizeof addr;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  port = std::to_string(ntohs(addr.sin_port));
+  return listener;
+}
+
 // A TLS listener on loopback with a self-signed certificate for "localhost":
 // no trusted authority signed it, so a careful client hangs up in the handshake.
 struct UntrustedTlsServer {
@@ -347,15 +478,7 @@ struct UntrustedTlsServer {
     X509_free(cert);
     EVP_PKEY_free(key);
 
-    listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    listen(listener, 1);
-    socklen_t len = sizeof addr;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-    port = std::to_string(ntohs(addr.sin_port));
+    listener = listenOnLoopback(port);
     thread = std::thread([this, ctx] {
       const int fd = accept(listener, nullptr, nullptr);
       if (fd >= 0) {
@@ -382,12 +505,66 @@ struct UntrustedTlsServer {
 
 TEST(WebPush, AnEndpointWhoseCertificateIsNotTrustedGetsNothing) {
   UntrustedTlsServer server;
-  const auto endpoint = push::Endpoint::parse("https://localhost:" + server.port + "/sub", false);
+  const auto endpoint = push::Endpoint::parse("https://localhost:" + server.port + "/sub", true);
   ASSERT_TRUE(endpoint.has_value());
   const push::PostOutcome out = push::postTo(*endpoint, {}, "secret body", std::chrono::seconds(5));
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(out.problem, "TLS handshake failed");
   EXPECT_FALSE(server.sawRequest());
+}
+
+// A plain TCP receiver on loopback that counts connections and answers each
+// "201 Created", TLS or not, so a client reaching it never waits.
+struct LoopbackReceiver {
+  std::string port;
+  int listener = listenOnLoopback(port);
+  std::atomic<int> connections{0};
+  std::atomic<bool> stopping{false};
+  std::thread thread;
+
+  LoopbackReceiver() {
+    thread = std::thread([this] {
+      while (!stopping) {
+        pollfd p{listener, POLLIN, 0};
+        if (poll(&p, 1, 50) != 1) continue;
+        const int fd = accept(listener, nullptr, nullptr);
+        if (fd < 0) continue;
+        ++connections;
+        char buf[4096];
+        (void)recv(fd, buf, sizeof buf, 0);
+        const std::string answer = "HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n";
+        (void)send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+        close(fd);
+      }
+    });
+  }
+  ~LoopbackReceiver() {
+    stopping = true;
+    thread.join();
+    close(listener);
+  }
+};
+
+TEST(PushSender, NamesAndShorthandsThatResolveToLoopbackGetNoRequestOutsideTheTrialMode) {
+  LoopbackReceiver receiver;
+  SenderRig rig;
+  // Stored as they are: a name that resolves inside passes the subscription check.
+  const std::vector<std::string> endpoints = {"https://localhost:" + receiver.port + "/a",
+                                              "https://127.1:" + receiver.port + "/b",
+                                              "https://[::ffff:127.0.0.1]:" + receiver.port + "/c"};
+  for (const auto& url : endpoints) rig.subscribe(url);
+  auto sendWith = [&](bool trialMode) {
+    push::PushSender sender(rig.repo, EcKey::generate(), trialMode);
+    sender.queue({rig.user.id, json::object(), true, true, json{{"title", "x"}, {"prio", "normal"}}, 0, ""});
+    sender.waitIdle();
+  };
+  sendWith(false);
+  EXPECT_EQ(receiver.connections, 0);
+  // Kept, as when a push service cannot be reached: the name may resolve to a public address later.
+  EXPECT_EQ(rig.endpoints(), endpoints);
+  // The same subscriptions do reach the receiver where loopback is allowed.
+  sendWith(true);
+  EXPECT_EQ(receiver.connections, static_cast<int>(endpoints.size()));
 }
 
 }  // namespace
