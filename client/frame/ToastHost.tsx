@@ -1,9 +1,12 @@
 // Draws the toasts as a polite live region; a click follows a toast's link.
-import { toastList, useStoreVersion } from '../service';
+import { toastList, useStoreValue } from '../service';
 import { goTo } from './nav';
 
+const shownToasts = () => toastList.map((t) => t.id).join(' ');
+
 export function ToastHost() {
-  useStoreVersion();
+  // Draws when a toast comes or goes, not at every change signal.
+  useStoreValue(shownToasts);
   return (
     <div class="toasts" role="status" aria-live="polite">
       {toastList.map((t) => (
