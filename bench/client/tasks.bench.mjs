@@ -1,11 +1,13 @@
 // Task page in Chromium with an event of 2,000 tasks: rendering the list and
-// the board, and repainting after one status change made in the drawer.
+// the board, and repainting after one status change made in the drawer; more
+// status changes, traced, show where the main thread's time goes.
 // Prints medians of 5; asserts nothing. Needs the built client and service.
 // Usage: node bench/client/tasks.bench.mjs
 import { startServer, signIn } from '../../e2e/lib/server.mjs';
 import { seedEvent } from '../../e2e/lib/seed.mjs';
 import { launchBrowser, useToken } from '../../e2e/lib/browser.mjs';
 import { shownPaintedLine, timeInPage } from './pageTiming.mjs';
+import { markedAction, phaseLine, traceFrame } from './frameTrace.mjs';
 
 const TASKS = 2000;
 const RUNS = 5;
@@ -57,19 +59,27 @@ export default async function main() {
     const status = [];
     const floor = [];
     const boardStatus = [];
-    const statusChange = async (taskId, view) => {
+    const openDrawer = async (taskId, view) => {
       await page.evaluate((v) => localStorage.setItem('qv.tview', v), view);
       await page.goto(`${base}/task/${taskId}`);
       await page.reload();
       await page.getByRole('button', { name: '▶ Start' }).waitFor();
       // Let the load settle (the offline copy is saved 400 ms after the snapshot).
       await page.waitForTimeout(1000);
-      return timeInPage(
+    };
+    const startTask = () =>
+      timeInPage(
         page,
-        `[...document.querySelectorAll('.drawer button')].find((b) => b.textContent.includes('Start')).click()`,
+        markedAction(
+          `[...document.querySelectorAll('.drawer button')].find((b) => b.textContent.includes('Start')).click()`,
+        ),
         `[...document.querySelectorAll('.drawer b')].some((b) => b.textContent === 'In Progress')`,
       );
+    const statusChange = async (taskId, view, measure = startTask) => {
+      await openDrawer(taskId, view);
+      return measure();
     };
+    const traced = () => traceFrame(page, startTask);
 
     for (let run = 0; run < RUNS; run++) {
       await page.evaluate(() => localStorage.setItem('qv.tview', 'list'));
@@ -95,6 +105,13 @@ export default async function main() {
         ),
       );
     }
+    const tracedStatus = [];
+    const tracedBoardStatus = [];
+    // Traced apart from the timed runs: tracing slows the page a little. Tasks 0, 5, 10… are not started.
+    for (let run = 0; run < RUNS; run++) {
+      tracedStatus.push(await statusChange(`tab${200 + run * 10}`, 'list', traced));
+      tracedBoardStatus.push(await statusChange(`tab${200 + run * 10 + 5}`, 'board', traced));
+    }
     const line = (name, xs) => console.log(shownPaintedLine(name, xs, 22));
     console.log(
       `Task page, ${TASKS} tasks, Chromium, median of ${RUNS} runs (from the action to the page showing it / to the next painted frame)`,
@@ -104,6 +121,8 @@ export default async function main() {
     line('status change (list)', status);
     line('status change (board)', boardStatus);
     line('one attribute (floor)', floor);
+    console.log(phaseLine('status change (list)', tracedStatus, 22));
+    console.log(phaseLine('status change (board)', tracedBoardStatus, 22));
     console.log(`  (one frame: ${(1000 / 60).toFixed(1)} ms)`);
   } finally {
     await browser.close();
