@@ -21,6 +21,7 @@ export { TabStrip } from './kit/TabStrip';
 export type { TabItem } from './kit/TabStrip';
 export { memo } from './kit/memo';
 export { useTick } from './kit/useTick';
+export { useBeforePrint } from './kit/useBeforePrint';
 export { Icon, ICON_PATHS } from './kit/icons';
 export { relativeTime, downloadFile, toCsv } from './kit/text';
 export type { CsvCell } from './kit/text';

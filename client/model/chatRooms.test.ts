@@ -53,6 +53,17 @@ describe('chatRoomList', () => {
     });
     expect(chatRoomList(state, state.member.u1, 'u1')).toEqual(['event', 'act:ac1', 'guests']);
   });
+
+  it('breaks ties in listing order and keeps quiet rooms in listing order after the rest', () => {
+    const state = makeState({
+      member: people('coordinator'),
+      task: ['ta1', 'ta2', 'ta3', 'ta4', 'ta5', 'ta6'].map((id) => task(id, { ownerId: 'u1' })),
+      message: [msg('a', 'task:ta4', 20), msg('b', 'task:ta2', 20), msg('c', 'task:ta5', 30), msg('d', 'task:ta5', 1)],
+    });
+    // Listing order: guests, ta1…ta6; ta2 and ta4 tie at 20 and keep it.
+    const expected = ['event', 'task:ta5', 'task:ta2', 'task:ta4', 'guests', 'task:ta1', 'task:ta3', 'task:ta6'];
+    expect(chatRoomList(state, state.member.u1, 'u1')).toEqual(expected);
+  });
 });
 
 describe('room notifications', () => {

@@ -1,6 +1,6 @@
 // Which chat rooms a person lists, and which notifications belong to a room.
 import { canAccessRoom, isInvolved, isLead } from './permissions';
-import { liveItems } from './records';
+import { liveItems, liveRecords, liveTasks } from './records';
 import type { EventState, MemberRecord, MessageRecord, RoomId } from './types';
 
 /** What these rules read of a notification. */
@@ -21,7 +21,9 @@ function directRoomUsers(room: RoomId): string[] {
  * rest by their newest message, newest first.
  */
 export function chatRoomList(state: EventState, member: MemberRecord | undefined, me: string): RoomId[] {
-  const messages = liveItems(state.message);
+  // Each room that has messages, in the order its first message comes, with its newest time.
+  const newest = new Map<RoomId, number>();
+  for (const m of liveRecords(state, 'message')) newest.set(m.room, Math.max(newest.get(m.room) ?? 0, m.ts ?? 0));
   const rooms: RoomId[] = [];
   if (member?.role === 'guest') rooms.push('guests');
   else rooms.push('event', ...(isLead(member) ? ['guests'] : []));
@@ -29,25 +31,27 @@ export function chatRoomList(state: EventState, member: MemberRecord | undefined
     const room = `act:${activity.id}`;
     if (canAccessRoom(state, member, room)) rooms.push(room);
   }
-  const talkedIn = new Set(messages.map((m) => m.room));
-  for (const task of liveItems(state.task)) {
+  for (const task of liveTasks(state)) {
     const room = `task:${task.id}`;
-    if ((isInvolved(task, me) || talkedIn.has(room)) && canAccessRoom(state, member, room)) rooms.push(room);
+    if ((isInvolved(task, me) || newest.has(room)) && canAccessRoom(state, member, room)) rooms.push(room);
   }
-  for (const m of messages) if (directRoomUsers(m.room).includes(me)) rooms.push(m.room);
+  for (const room of newest.keys()) if (directRoomUsers(room).includes(me)) rooms.push(room);
 
-  const newest = new Map<RoomId, number>();
-  for (const m of messages) newest.set(m.room, Math.max(newest.get(m.room) ?? 0, m.ts ?? 0));
-  const rest = [...new Set(rooms)].filter((room) => room !== 'event');
+  // Newest first; rooms without messages keep the order above, after the rest, so only the
+  // rooms with messages are sorted (a lead on thousands of tasks has thousands of quiet rooms).
+  const talked: RoomId[] = [];
+  const quiet: RoomId[] = [];
+  for (const room of new Set(rooms)) if (room !== 'event') ((newest.get(room) ?? 0) > 0 ? talked : quiet).push(room);
   // Array sort is stable: equal times keep the order above.
-  rest.sort((a, b) => (newest.get(b) ?? 0) - (newest.get(a) ?? 0));
-  return rooms[0] === 'event' ? ['event', ...rest] : rest;
+  talked.sort((a, b) => newest.get(b)! - newest.get(a)!);
+  const sorted = [...talked, ...quiet];
+  return rooms[0] === 'event' ? ['event', ...sorted] : sorted;
 }
 
 /** Each room's newest live message, for the list's previews. */
 export function newestMessages(state: EventState): Map<RoomId, MessageRecord> {
   const newest = new Map<RoomId, MessageRecord>();
-  for (const m of liveItems(state.message)) {
+  for (const m of liveRecords(state, 'message')) {
     const held = newest.get(m.room);
     if (!held || (m.ts ?? 0) >= (held.ts ?? 0)) newest.set(m.room, m);
   }
@@ -116,7 +120,7 @@ export function searchMessages(state: EventState, member: MemberRecord | undefin
     if (!allowed.has(room)) allowed.set(room, canAccessRoom(state, member, room));
     return allowed.get(room)!;
   };
-  return liveItems(state.message)
+  return liveRecords(state, 'message')
     .filter((m) => m.text.toLowerCase().includes(wanted) && mayRead(m.room))
     .sort((a, b) => (b.ts ?? 0) - (a.ts ?? 0))
     .slice(0, 30);

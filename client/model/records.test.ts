@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { isCompleted, isOpenTask, liveItems, newId } from './records';
+import { isCompleted, isOpenTask, liveItems, liveRecords, newId } from './records';
+import { makeState } from '../testing/state';
 import { TASK_STATUS_FLOW, TASK_STATUS_LABELS } from './tables';
 import { roleLevel } from './permissions';
 
@@ -14,6 +15,25 @@ describe('liveItems', () => {
   });
   it.each([undefined, null, {}])('gives an empty list for %s', (collection) => {
     expect(liveItems(collection)).toEqual([]);
+  });
+});
+
+describe('liveRecords', () => {
+  it('lists each collection of a state once, as liveItems does, and a replaced state afresh', () => {
+    const state = makeState({
+      message: [
+        { id: 'm1', room: 'event', text: 'a' },
+        { id: 'm2', room: 'event', text: 'b', del: true },
+      ],
+      budget: [{ id: 'b1', label: 'Hall' }],
+    });
+    const messages = liveRecords(state, 'message');
+    expect(messages).toEqual(liveItems(state.message));
+    expect(liveRecords(state, 'message')).toBe(messages);
+    expect(liveRecords(state, 'budget').map((b) => b.id)).toEqual(['b1']);
+    // The store changes collections in place and replaces the state.
+    state.message.m3 = { id: 'm3', room: 'event', text: 'c' };
+    expect(liveRecords({ ...state }, 'message').map((m) => m.id)).toEqual(['m1', 'm3']);
   });
 });
 

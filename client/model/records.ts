@@ -1,6 +1,6 @@
 // Small helpers over collections and identifiers.
 import { COLLECTION_NAMES, MINUTE_MS } from './tables';
-import type { Collection, EventMeta, EventState, ScheduleItem, TaskRecord } from './types';
+import type { Collection, CollectionName, EventMeta, EventState, ScheduleItem, TaskRecord } from './types';
 
 /** The records of a collection in map order, without tombstones. */
 export function liveItems<T extends { del?: boolean }>(collection: Collection<T> | null | undefined): T[] {
@@ -13,21 +13,30 @@ export function liveItems<T extends { del?: boolean }>(collection: Collection<T>
   return out;
 }
 
-const liveTaskLists = new WeakMap<EventState, readonly TaskRecord[]>();
+type RecordOf<K extends CollectionName> = EventState[K] extends Collection<infer T> ? T : never;
+
+const liveLists = new WeakMap<EventState, Map<CollectionName, readonly unknown[]>>();
 
 /**
- * The live tasks of a state, listed once per state: one drawing of an event of
- * thousands of tasks asks for them several times, and each listing walks every
- * key. The store replaces the state at every change, so the list is the state's
- * as it was when first asked; never change a state in place after asking.
+ * A collection's live records, listed once per state: one drawing of an event
+ * of thousands of tasks or messages asks for them several times, and each
+ * listing walks every key. The store replaces the state at every change, so the
+ * list is the state's as it was when first asked; never change a state in
+ * place after asking.
  */
-export function liveTasks(state: EventState): readonly TaskRecord[] {
-  let live = liveTaskLists.get(state);
+export function liveRecords<K extends CollectionName>(state: EventState, kind: K): readonly RecordOf<K>[] {
+  let lists = liveLists.get(state);
+  if (!lists) liveLists.set(state, (lists = new Map()));
+  let live = lists.get(kind) as readonly RecordOf<K>[] | undefined;
   if (!live) {
-    live = liveItems(state.task);
-    liveTaskLists.set(state, live);
+    live = liveItems(state[kind] as unknown as Collection<RecordOf<K> & { del?: boolean }>);
+    lists.set(kind, live);
   }
   return live;
+}
+
+export function liveTasks(state: EventState): readonly TaskRecord[] {
+  return liveRecords(state, 'task');
 }
 
 /** Open: neither completed nor cancelled; a record without a status is open. */

@@ -1,7 +1,8 @@
 // A long printable table shows its first rows at once and the rest over the
 // next moments, so the page appears quickly yet is soon whole; nothing waits
 // for scrolling. A print, however started, gets every row first.
-import { useEffect, useState } from 'preact/hooks';
+import { useCallback, useEffect, useState } from 'preact/hooks';
+import { useBeforePrint } from '../../frame';
 
 /**
  * The rows to draw now: the `first`, twice as many after each drawn step (each
@@ -10,6 +11,7 @@ import { useEffect, useState } from 'preact/hooks';
  */
 export function useRowsInSteps<T>(rows: readonly T[], first: number, all = false): readonly T[] {
   const [count, setCount] = useState(first);
+  const drawAll = useCallback(() => setCount(Infinity), []);
   const whole = all || count >= rows.length;
 
   useEffect(() => {
@@ -22,11 +24,7 @@ export function useRowsInSteps<T>(rows: readonly T[], first: number, all = false
     return () => clearTimeout(next);
   }, [whole, count]);
 
-  useEffect(() => {
-    const drawAll = () => setCount(Infinity);
-    addEventListener('beforeprint', drawAll);
-    return () => removeEventListener('beforeprint', drawAll);
-  }, []);
+  useBeforePrint(drawAll);
 
   return whole ? rows : rows.slice(0, count);
 }

@@ -1,5 +1,6 @@
 // The leads' money view: tiles, the total and currency, category cards and the export.
 import { useRef, useState } from 'preact/hooks';
+import type { VNode } from 'preact';
 import { budgetItemCost, budgetSummary, dateFormatter, formatMoney, type BudgetItem } from '../../model';
 import { downloadFile, EmptyState, toCsv, useEvent } from '../../frame';
 import { budgetCategories, budgetCsvRows, categoryBar, dueChip, newBudgetItem, sortedBudgetItems } from './budget';
@@ -14,6 +15,9 @@ export function BudgetPage() {
   if (!lead) return <EmptyState>The budget is visible to coordinators.</EmptyState>;
 
   const items = sortedBudgetItems(s);
+  // Hundreds of items draw their first rows, in page order, and more as the reader scrolls.
+  const { shown, more } = useGrowingList(items, ROWS_STEP);
+  const drawn = budgetCategories(shown);
   const totals = budgetSummary(s);
   const currency = s.meta.currency;
   const money = (n: number | null | undefined) => formatMoney(n, currency);
@@ -53,25 +57,38 @@ export function BudgetPage() {
           save={(currency) => void st.patch('meta', 'main', { currency })}
         />
       </div>
-      {budgetCategories(items).map((c) => (
-        <CategoryCard key={c.name} c={c} money={money} onOpen={(b) => setEditing({ ...b })} />
-      ))}
+      {budgetCategories(items).map((c) => {
+        const rows = drawn.find((d) => d.name === c.name)?.items ?? [];
+        // The marker goes after the last drawn row, so the rows below come as it nears the view.
+        const last = rows.length > 0 && rows.at(-1) === shown.at(-1);
+        return (
+          <CategoryCard
+            key={c.name}
+            c={c}
+            rows={rows}
+            more={last ? more : null}
+            money={money}
+            onOpen={(b) => setEditing({ ...b })}
+          />
+        );
+      })}
       {editing && <BudgetItemForm b={editing} onClose={() => setEditing(null)} />}
     </div>
   );
 }
 
-// A category of hundreds draws its first rows, and more as the reader scrolls.
-const ROWS_STEP = 20;
+const ROWS_STEP = 30;
 
+/** A category's header and bar, and of its rows those drawn so far (`rows`), followed by `more`. */
 function CategoryCard(props: {
   c: BudgetCategory;
+  rows: readonly BudgetItem[];
+  more: VNode | null;
   money: (n: number | null | undefined) => string;
   onOpen: (b: BudgetItem) => void;
 }) {
   const { s } = useEvent();
-  const { c, money } = props;
-  const { shown, more } = useGrowingList(c.items, ROWS_STEP);
+  const { c, money, rows } = props;
   const bar = categoryBar(c);
   const day = dateFormatter();
   const now = Date.now();
@@ -90,30 +107,32 @@ function CategoryCard(props: {
       <div class="bar" role="progressbar" aria-label={c.name} aria-valuenow={Math.round(bar.pct)}>
         <div class="i" style={{ width: `${bar.pct}%`, background: bar.over ? 'var(--bad)' : undefined }} />
       </div>
-      <div class="scroll-x" tabIndex={0} role="region" aria-label={`${c.name} items`}>
-        <table class="t">
-          <tbody>
-            {shown.map((b) => {
-              const due = dueChip(b, now);
-              return (
-                <tr key={b.id} style={{ cursor: 'pointer' }} onClick={() => props.onOpen(b)}>
-                  <td>
-                    {b.label}
-                    {vendorName(b.vendorId) && <div class="small muted">{vendorName(b.vendorId)}</div>}
-                  </td>
-                  <td style={NO_WRAP}>Planned {money(b.planned)}</td>
-                  <td style={NO_WRAP}>Cost {money(budgetItemCost(b))}</td>
-                  <td style={NO_WRAP}>Paid {money(b.paid)}</td>
-                  <td style={NO_WRAP}>
-                    {due && <span class={due.late ? 'chip bad' : 'chip'}>Due {day(due.at)}</span>}
-                  </td>
-                </tr>
-              );
-            })}
-          </tbody>
-        </table>
-        {more}
-      </div>
+      {rows.length > 0 && (
+        <div class="scroll-x" tabIndex={0} role="region" aria-label={`${c.name} items`}>
+          <table class="t">
+            <tbody>
+              {rows.map((b) => {
+                const due = dueChip(b, now);
+                return (
+                  <tr key={b.id} style={{ cursor: 'pointer' }} onClick={() => props.onOpen(b)}>
+                    <td>
+                      {b.label}
+                      {vendorName(b.vendorId) && <div class="small muted">{vendorName(b.vendorId)}</div>}
+                    </td>
+                    <td style={NO_WRAP}>Planned {money(b.planned)}</td>
+                    <td style={NO_WRAP}>Cost {money(budgetItemCost(b))}</td>
+                    <td style={NO_WRAP}>Paid {money(b.paid)}</td>
+                    <td style={NO_WRAP}>
+                      {due && <span class={due.late ? 'chip bad' : 'chip'}>Due {day(due.at)}</span>}
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+          {props.more}
+        </div>
+      )}
     </div>
   );
 }

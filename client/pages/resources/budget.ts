@@ -12,7 +12,7 @@ export interface BudgetCategory {
 
 const amount = (v: number | null | undefined) => (isNumber(v) ? v : 0);
 
-export function budgetCategories(items: BudgetItem[]): BudgetCategory[] {
+export function budgetCategories(items: readonly BudgetItem[]): BudgetCategory[] {
   const byName = new Map<string, BudgetCategory>();
   for (const item of items) {
     const name = item.category ?? '';

@@ -79,6 +79,39 @@ describe('budget: total and currency edited in place', () => {
   });
 });
 
+describe('budget: a long budget', () => {
+  it('shows every category at once and draws its rows in page order as the reader scrolls, or all to print', () => {
+    const reports: ((entries: { isIntersecting: boolean }[]) => void)[] = [];
+    vi.stubGlobal(
+      'IntersectionObserver',
+      class {
+        constructor(report: (entries: { isIntersecting: boolean }[]) => void) {
+          reports.push(report);
+        }
+        observe() {}
+        disconnect() {}
+      },
+    );
+    const sizes = { Bar: 25, Cake: 10, Doors: 30 };
+    const budget = Object.entries(sizes).flatMap(([category, n]) =>
+      Array.from({ length: n }, (_, i) => ({ id: `${category}${i}`, category, label: `${category} ${i}`, planned: 1 })),
+    );
+    open('ann', { budget });
+    render(<BudgetPage />);
+    const rowsOf = (category: string) => document.querySelectorAll(`[data-category="${category}"] tr`).length;
+    const drawn = () => Object.keys(sizes).map(rowsOf);
+    expect([...document.querySelectorAll('[data-category] h3')].map((h) => h.textContent)).toEqual(Object.keys(sizes));
+    expect(screen.getByText('$0 of $30')).toBeTruthy();
+    expect(drawn()).toEqual([25, 5, 0]);
+    expect(document.querySelector('[data-category="Cake"] .more-below')).toBeTruthy();
+    act(() => reports.at(-1)!([{ isIntersecting: true }]));
+    expect(drawn()).toEqual([25, 10, 25]);
+    act(() => void fireEvent(window, new Event('beforeprint')));
+    expect(drawn()).toEqual([25, 10, 30]);
+    expect(document.querySelector('.more-below')).toBeNull();
+  });
+});
+
 describe('budget: receipts and quotes', () => {
   const chooseReceipt = (name: string) => {
     const input = screen.getByLabelText('Receipt / Quote') as HTMLInputElement;

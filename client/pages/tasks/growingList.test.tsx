@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, render } from '@testing-library/preact';
+import { act, cleanup, fireEvent, render } from '@testing-library/preact';
 import { useGrowingList } from './growingList';
 
 const ITEMS = Array.from({ length: 50 }, (_, i) => `item ${i}`);
@@ -55,6 +55,15 @@ describe('growing list', () => {
     observer.near();
     expect(drawn()).toBe(40);
     observer.near();
+    expect(drawn()).toBe(50);
+    expect(document.querySelector('.more-below')).toBeNull();
+    expect(observer.watched()).toBe(0);
+  });
+
+  it('draws every item once a print begins', () => {
+    const observer = fakeObserver();
+    render(<List items={ITEMS} />);
+    act(() => void fireEvent(window, new Event('beforeprint')));
     expect(drawn()).toBe(50);
     expect(document.querySelector('.more-below')).toBeNull();
     expect(observer.watched()).toBe(0);

@@ -1,7 +1,9 @@
 // Long task lists draw their first items, and more as the reader scrolls near
 // the end: a change then re-renders and repaints dozens of rows, not thousands.
-import { useEffect, useRef, useState } from 'preact/hooks';
+// A print, however started, gets every item.
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import type { VNode } from 'preact';
+import { useBeforePrint } from '../../frame';
 
 /** How far below the view the next items are drawn, so scrolling meets drawn items. */
 const AHEAD = '800px';
@@ -9,12 +11,13 @@ const AHEAD = '800px';
 /**
  * The first items of `items`, `step` more each time the end comes near the
  * view, and the marker to place after them (null once all are drawn). Without
- * a way to watch the view every item is drawn.
+ * a way to watch the view, or once printing begins, every item is drawn.
  */
 export function useGrowingList<T>(items: readonly T[], step: number): { shown: readonly T[]; more: VNode | null } {
   const [count, setCount] = useState(step);
   const marker = useRef<HTMLDivElement>(null);
   const hidden = items.length > count && typeof IntersectionObserver === 'function';
+  useBeforePrint(useCallback(() => setCount(Infinity), []));
 
   useEffect(() => {
     const el = marker.current;

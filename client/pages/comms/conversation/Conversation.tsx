@@ -1,12 +1,12 @@
 // The message pane of one chat room.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { encodedRoomId, formatTime, isLead, roomNotificationMatch } from '../../../model';
+import { encodedRoomId, isLead, roomNotificationMatch, timeFormatter } from '../../../model';
 import type { EventState, MessageRecord } from '../../../model';
 import { EmptyState, memo, useEvent } from '../../../frame';
 import type { EventStoreView } from '../../../service';
 import { eventFileUrl, toast, uploadEventFile } from '../../../service';
 import { linkify } from './linkify';
-import { dayLabel, roomMessages, startsNewDay, typingLine } from './roomModel';
+import { dayLabelFormatter, roomMessages, startsNewDay, typingLine } from './roomModel';
 
 export const QUICK_REPLIES = ['On my way', 'Done ✅', 'Need help here', 'Running 10 min late'];
 
@@ -217,6 +217,9 @@ const MessageList = memo(function MessageList(props: {
 }) {
   const { messages, s, st, me, focus } = props;
   const { start, more } = useRecentWindow(messages, focus, props.listRef);
+  // One formatter of each kind for the whole list: making one costs far more than using it.
+  const time = timeFormatter();
+  const day = dayLabelFormatter();
   return (
     <div ref={props.listRef} class="msgs" aria-live="polite" style={{ flex: 1, overflowY: 'auto', minHeight: 0 }}>
       {messages.length === 0 && <p class="muted">No messages yet. Say hello 👋</p>}
@@ -225,13 +228,14 @@ const MessageList = memo(function MessageList(props: {
         <div key={msg.id}>
           {startsNewDay(messages, start + i) && (
             <div class="small muted" style={{ textAlign: 'center', margin: '8px 0' }}>
-              {dayLabel(msg.ts ?? 0)}
+              {day(msg.ts ?? 0)}
             </div>
           )}
           <Bubble
             msg={msg}
             s={s}
             eid={st.eid}
+            time={time(msg.ts ?? 0)}
             mine={msg.by === me}
             focused={msg.id === focus}
             mayPin={props.mayPin}
@@ -249,6 +253,8 @@ function Bubble(props: {
   msg: MessageRecord;
   s: EventState;
   eid: string;
+  /** The message's time of day, as the list shows it. */
+  time: string;
   mine: boolean;
   focused: boolean;
   mayPin: boolean;
@@ -305,7 +311,7 @@ function Bubble(props: {
         );
       })}
       <div class="when">
-        {formatTime(msg.ts ?? 0)}
+        {props.time}
         {msg.edited && ' · edited'}
         {msg.pending && ' · sending…'}{' '}
         <button type="button" class="btn ghost sm" onClick={props.onReply}>

@@ -1,10 +1,10 @@
 // What a conversation pane shows of its room, worked out from the state and the store.
-import { liveItems } from '../../../model';
+import { liveRecords } from '../../../model';
 import type { EventState, MessageRecord } from '../../../model';
 
 /** The room's live messages, oldest first (stable for equal times). */
 export function roomMessages(s: EventState, room: string): MessageRecord[] {
-  return liveItems(s.message)
+  return liveRecords(s, 'message')
     .filter((m) => m.room === room)
     .map((m, i) => ({ m, i }))
     .sort((a, b) => (a.m.ts ?? 0) - (b.m.ts ?? 0) || a.i - b.i)
@@ -18,8 +18,10 @@ export function startsNewDay(messages: MessageRecord[], i: number): boolean {
   return day(messages[i]!) !== day(messages[i - 1]!);
 }
 
-export function dayLabel(ts: number): string {
-  return new Date(ts).toLocaleDateString(undefined, { weekday: 'short', month: 'short', day: 'numeric' });
+/** Shows a day line's date ("Sat, Jun 20") in device-local time; make one and reuse it for a room's lines. */
+export function dayLabelFormatter(): (ts: number) => string {
+  const format = new Intl.DateTimeFormat(undefined, { weekday: 'short', month: 'short', day: 'numeric' });
+  return (ts) => format.format(ts);
 }
 
 interface TypingMark {

@@ -3,10 +3,11 @@ import { useState } from 'preact/hooks';
 import { localDayKey, longDate, notificationPath } from '../../../model';
 import { EmptyState, eventHref, relativeTime, TabStrip, useEvent } from '../../../frame';
 import type { NotificationRecord } from '../../../service';
+import { useGrowingList } from '../../tasks/growingList';
 import { NOTIFICATION_FILTERS, NOTIFICATION_TYPE_GLYPHS, notificationsFor } from './filters';
 
 /** Runs of notifications that share a device-local day, in list order. */
-function byDay(list: NotificationRecord[]): NotificationRecord[][] {
+function byDay(list: readonly NotificationRecord[]): NotificationRecord[][] {
   const days: NotificationRecord[][] = [];
   let key = '';
   for (const n of list) {
@@ -18,11 +19,15 @@ function byDay(list: NotificationRecord[]): NotificationRecord[][] {
   return days;
 }
 
+/** Rows drawn at first, and more each time the reader scrolls near the end: an inbox holds hundreds. */
+const ROWS_STEP = 30;
+
 export function NotificationsPage() {
   const { st } = useEvent();
   const [tab, setTab] = useState('all');
   const unread = st.notifs.filter((n) => !n.read).length;
   const shown = notificationsFor(st.notifs, tab);
+  const { shown: drawn, more } = useGrowingList(shown, ROWS_STEP);
   return (
     <div class="col">
       <div class="top row">
@@ -44,7 +49,7 @@ export function NotificationsPage() {
         onChoose={setTab}
       />
       {shown.length === 0 && <EmptyState>No notifications.</EmptyState>}
-      {byDay(shown).map((day) => (
+      {byDay(drawn).map((day) => (
         <section key={day[0]!.id} class="col" style={{ gap: '6px' }}>
           <h2 class="small muted" style={{ margin: '6px 0 0' }}>
             {longDate(day[0]!.ts ?? 0)}
@@ -54,6 +59,7 @@ export function NotificationsPage() {
           ))}
         </section>
       ))}
+      {more}
     </div>
   );
 }
