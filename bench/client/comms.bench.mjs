@@ -103,7 +103,12 @@ export default async function main() {
       );
     }
     // The inbox draws its first rows and more as its end nears the view: scroll until every kept one is drawn.
-    while ((await page.locator('.more-below').count()) > 0) await page.locator('.more-below').scrollIntoViewIfNeeded();
+    await page.evaluate(async () => {
+      for (let marker; (marker = document.querySelector('.more-below'));) {
+        marker.scrollIntoView();
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+    });
     const notifs = await page.locator('.notif').count();
     const line = (name, xs) => console.log(shownPaintedLine(name, xs, 26));
     console.log(

@@ -21,4 +21,23 @@ describe('history depth', () => {
     hashChange();
     expect(canGoBackInApp()).toBe(false);
   });
+
+  it('marks a new entry once its page is painted; one left before that still counts as ours', async () => {
+    trackHistoryDepth();
+    const painted = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 10)));
+    history.pushState(null, '', '#/e/ev1/task/t3');
+    hashChange();
+    expect(history.state).toBeNull();
+    history.pushState(null, '', '#/e/ev1/task/t4');
+    hashChange();
+    await painted();
+    expect(history.state.qvDepth).toBeGreaterThan(0);
+
+    // Back on the entry left unmarked.
+    history.replaceState(null, '', '#/e/ev1/task/t3');
+    hashChange();
+    expect(canGoBackInApp()).toBe(true);
+    await painted();
+    expect(history.state.qvDepth).toBeGreaterThan(0);
+  });
 });

@@ -17,6 +17,21 @@ function mark(value: number): void {
   history.replaceState({ ...state, [MARK]: value }, '');
 }
 
+/**
+ * Marks a new entry once the page it leads to is painted: a mark is a
+ * same-document navigation of its own, costly enough to hold up that paint.
+ * An entry left behind before its mark is marked deeper when met again, and
+ * only whether the depth is above nought is ever asked.
+ */
+function markAfterPaint(value: number): void {
+  const href = location.href;
+  requestAnimationFrame(() =>
+    setTimeout(() => {
+      if (location.href === href && markOf(history.state) === undefined) mark(value);
+    }),
+  );
+}
+
 export function trackHistoryDepth(): void {
   if (installed || typeof window === 'undefined') return;
   installed = true;
@@ -25,7 +40,7 @@ export function trackHistoryDepth(): void {
   window.addEventListener('hashchange', () => {
     const known = markOf(history.state);
     if (known !== undefined) depth = known;
-    else mark(++depth);
+    else markAfterPaint(++depth);
   });
 }
 

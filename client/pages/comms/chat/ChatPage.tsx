@@ -53,7 +53,7 @@ export function ChatPage(props: PageProps) {
   const hits = useMemo(() => searchMessages(s, m, search), [s, m, search]);
   const unread = unreadCountsByRoom(st.notifs);
   // A lead on thousands of tasks lists thousands of rooms: draw those near the view.
-  const { shown, more } = useGrowingList(rooms, 40);
+  const { shown, more } = useGrowingList(rooms, 20);
   const others = liveItems(s.member).filter((p) => p.userId !== me && p.role !== 'guest');
 
   return (
