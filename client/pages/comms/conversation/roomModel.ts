@@ -4,11 +4,10 @@ import type { EventState, MessageRecord } from '../../../model';
 
 /** The room's live messages, oldest first (stable for equal times). */
 export function roomMessages(s: EventState, room: string): MessageRecord[] {
+  // Array sort is stable: equal times keep the collection's order.
   return liveRecords(s, 'message')
     .filter((m) => m.room === room)
-    .map((m, i) => ({ m, i }))
-    .sort((a, b) => (a.m.ts ?? 0) - (b.m.ts ?? 0) || a.i - b.i)
-    .map((x) => x.m);
+    .sort((a, b) => (a.ts ?? 0) - (b.ts ?? 0));
 }
 
 /** Whether a day line goes before message i: the first, and each whose device-local day differs from the one before. */
