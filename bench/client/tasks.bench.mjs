@@ -43,10 +43,13 @@ export default async function main() {
   const browser = await launchBrowser();
   try {
     const token = await signIn(server, 'bench@example.com', 'Bench Lead');
-    const { eventId } = await seedEvent(server, token, {
+    const event = {
       meta: { title: 'Bench', start: Date.now() + 30 * 24 * HOUR, end: Date.now() + 31 * 24 * HOUR, tz: 'UTC' },
       ...syntheticTasks(Date.now()),
-    });
+    };
+    const { eventId } = await seedEvent(server, token, event);
+    // The traced status changes are made on a twin, so they move the same cards the timed ones do.
+    const twin = await seedEvent(server, token, event);
     const { page } = browser;
     await useToken(page, server.url, token);
     const base = `${server.url}/#/e/${eventId}`;
@@ -59,14 +62,6 @@ export default async function main() {
     const status = [];
     const floor = [];
     const boardStatus = [];
-    const openDrawer = async (taskId, view) => {
-      await page.evaluate((v) => localStorage.setItem('qv.tview', v), view);
-      await page.goto(`${base}/task/${taskId}`);
-      await page.reload();
-      await page.getByRole('button', { name: '▶ Start' }).waitFor();
-      // Let the load settle (the offline copy is saved 400 ms after the snapshot).
-      await page.waitForTimeout(1000);
-    };
     const startTask = () =>
       timeInPage(
         page,
@@ -75,10 +70,16 @@ export default async function main() {
         ),
         `[...document.querySelectorAll('.drawer b')].some((b) => b.textContent === 'In Progress')`,
       );
-    const statusChange = async (taskId, view, measure = startTask) => {
-      await openDrawer(taskId, view);
+    const statusChange = async (taskId, view, eventUrl = base, measure = startTask) => {
+      await page.evaluate((v) => localStorage.setItem('qv.tview', v), view);
+      await page.goto(`${eventUrl}/task/${taskId}`);
+      await page.reload();
+      await page.getByRole('button', { name: '▶ Start' }).waitFor();
+      // Let the load settle (the offline copy is saved 400 ms after the snapshot).
+      await page.waitForTimeout(1000);
       return measure();
     };
+    const twinUrl = `${server.url}/#/e/${twin.eventId}`;
     const traced = () => traceFrame(page, startTask);
 
     for (let run = 0; run < RUNS; run++) {
@@ -107,10 +108,10 @@ export default async function main() {
     }
     const tracedStatus = [];
     const tracedBoardStatus = [];
-    // Traced apart from the timed runs: tracing slows the page a little. Tasks 0, 5, 10… are not started.
+    // Traced apart from the timed runs: tracing slows the page a little.
     for (let run = 0; run < RUNS; run++) {
-      tracedStatus.push(await statusChange(`tab${200 + run * 10}`, 'list', traced));
-      tracedBoardStatus.push(await statusChange(`tab${200 + run * 10 + 5}`, 'board', traced));
+      tracedStatus.push(await statusChange(`tab${run * 10}`, 'list', twinUrl, traced));
+      tracedBoardStatus.push(await statusChange(`tab${run * 10 + 5}`, 'board', twinUrl, traced));
     }
     const line = (name, xs) => console.log(shownPaintedLine(name, xs, 22));
     console.log(
