@@ -99,7 +99,7 @@ describe('conversation', () => {
     openTestEvent(makeState({ member: [{ userId: 'u1', name: 'Ann' }], message }), 'u1');
     const shown = () => [...document.querySelectorAll('.msg')].map((el) => el.id);
     const { unmount } = render(<Conversation room="event" />);
-    expect(shown()).toEqual(Array.from({ length: 30 }, (_, i) => `m-m${70 + i}`));
+    expect(shown()).toEqual(Array.from({ length: 15 }, (_, i) => `m-m${85 + i}`));
     expect(observed).toHaveLength(1);
     unmount();
     render(<Conversation room="event" focus="m20" />);

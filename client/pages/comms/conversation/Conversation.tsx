@@ -164,7 +164,7 @@ function RoomPane(props: { room: string; focus: string }) {
 }
 
 /** How many messages are drawn at first, and how many more each time the reader scrolls near the top. */
-const WINDOW = 30;
+const WINDOW = 15;
 
 /**
  * The newest messages of the room (from the routed one, when it is older),
