@@ -108,14 +108,16 @@ function DrawerBody(props: {
       <ProofCard ctx={ctx} note={proofNote} onNote={setProofNote} />
       <ApprovalCard ctx={ctx} />
       <TabStrip label="Task sections" tabs={tabs} current={props.tab} onChoose={props.onTab} />
-      {props.tab === 'details' && <DetailsTab ctx={ctx} />}
-      {props.tab === 'chat' && (
-        <div style={{ height: '60vh', display: 'flex', flexDirection: 'column' }}>
-          <Conversation room={`task:${task.id}`} focus={props.focusMessage} />
-        </div>
-      )}
-      {props.tab === 'comments' && <CommentsTab ctx={ctx} />}
-      {props.tab === 'history' && <HistoryTab ctx={ctx} />}
+      <div class="drawer-tab">
+        {props.tab === 'details' && <DetailsTab ctx={ctx} />}
+        {props.tab === 'chat' && (
+          <div style={{ height: '60vh', display: 'flex', flexDirection: 'column' }}>
+            <Conversation room={`task:${task.id}`} focus={props.focusMessage} />
+          </div>
+        )}
+        {props.tab === 'comments' && <CommentsTab ctx={ctx} />}
+        {props.tab === 'history' && <HistoryTab ctx={ctx} />}
+      </div>
       {subtaskOpen && <NewTaskDialog parentId={task.id} onClose={() => setSubtaskOpen(false)} />}
     </div>
   );
