@@ -203,7 +203,7 @@ function SkipLink() {
   );
 }
 
-/** The countdown moves on by itself, as the frame no longer draws at every change. */
+/** The countdown moves on by itself: the frame draws only for what it shows. */
 const COUNTDOWN_REFRESH_MS = 60_000;
 
 function EventCard(props: { s: EventState }) {
