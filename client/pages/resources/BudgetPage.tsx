@@ -9,14 +9,16 @@ import { useGrowingList } from '../tasks/growingList';
 import { BudgetItemForm } from './BudgetItemForm';
 import { NO_WRAP } from './fields';
 
+const ROWS_STEP = 30;
+
 export function BudgetPage() {
   const { s, st, lead } = useEvent();
   const [editing, setEditing] = useState<Partial<BudgetItem> | null>(null);
-  if (!lead) return <EmptyState>The budget is visible to coordinators.</EmptyState>;
-
   const items = sortedBudgetItems(s);
   // Hundreds of items draw their first rows, in page order, and more as the reader scrolls.
   const { shown, more } = useGrowingList(items, ROWS_STEP);
+  if (!lead) return <EmptyState>The budget is visible to coordinators.</EmptyState>;
+
   const drawn = budgetCategories(shown);
   const totals = budgetSummary(s);
   const currency = s.meta.currency;
@@ -76,8 +78,6 @@ export function BudgetPage() {
     </div>
   );
 }
-
-const ROWS_STEP = 30;
 
 /** A category's header and bar, and of its rows those drawn so far (`rows`), followed by `more`. */
 function CategoryCard(props: {
