@@ -64,8 +64,11 @@ const UNDATED = 9e15;
 
 /** Completed tasks last; within each part by due time, undated last; ties keep collection order (the sort is stable). */
 export function sortTasks(tasks: TaskRecord[]): TaskRecord[] {
-  const rank = (t: TaskRecord) => (t.status === 'completed' ? 1 : 0);
-  return [...tasks].sort((a, b) => rank(a) - rank(b) || (a.due ?? UNDATED) - (b.due ?? UNDATED));
+  // Each task's keys are read once, not at each of the thousands of comparisons: records
+  // of many shapes make every read slow, the keys all have one shape.
+  const keyed = tasks.map((task) => ({ task, done: task.status === 'completed' ? 1 : 0, due: task.due ?? UNDATED }));
+  keyed.sort((a, b) => a.done - b.done || a.due - b.due);
+  return keyed.map((k) => k.task);
 }
 
 /** The page's tasks: the selection when one is given, else those passing the filter; sorted. */
