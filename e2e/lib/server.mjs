@@ -8,7 +8,7 @@ import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const serverBin = resolve(repoRoot, process.env.QV_SERVER_BIN || 'build/server/quorvel-server');
+export const serverBin = resolve(repoRoot, process.env.QV_SERVER_BIN || 'build/server/quorvel-server');
 export const clientDir = resolve(repoRoot, 'client/dist');
 /** The version the client and the shell are built with. */
 export const VERSION = readFileSync(resolve(repoRoot, 'VERSION'), 'utf8').trim();

@@ -19,7 +19,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { repoRoot } from '../lib/server.mjs';
+import { repoRoot, serverBin } from '../lib/server.mjs';
 
 function makeTree() {
   const dir = mkdtempSync(join(tmpdir(), 'qv-run-'));
@@ -29,7 +29,7 @@ function makeTree() {
   script('scripts/setup', 'exit 0');
   script('scripts/build', 'echo "$QV_SERVICE_URL" > built-for');
   script('build/src/quorvel', "trap 'touch window-closed; exit 0' TERM\nwhile :; do sleep 0.1; done");
-  symlinkSync(join(repoRoot, 'build/server/quorvel-server'), join(dir, 'build/server/quorvel-server'));
+  symlinkSync(serverBin, join(dir, 'build/server/quorvel-server'));
   symlinkSync(join(repoRoot, 'client/dist'), join(dir, 'client/dist'));
   return dir;
 }

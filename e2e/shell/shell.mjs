@@ -101,19 +101,32 @@ export async function windowCopySaved(home, eventId) {
   );
 }
 
-/** A display of this test's own, so no other test's window takes its pointer or keyboard. */
+/**
+ * A display of this test's own, so no other test's window takes its pointer or keyboard.
+ * The number is picked here, not by Xvfb's -displayfd: servers that search for a free number at
+ * the same moment unlink each other's socket file, leaving only the abstract socket, which a
+ * window in a network namespace of its own cannot reach.
+ */
 export async function startPrivateDisplay() {
-  const server = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
-    stdio: ['ignore', 'pipe', 'ignore'],
-  });
-  const number = await new Promise((done, fail) => {
-    server.stdout.once('data', (chunk) => done(String(chunk).trim()));
-    server.once('exit', (code) => fail(new Error(`Xvfb ended (${code})`)));
-  });
-  return {
-    display: `:${number}`,
-    stop: () => server.kill('SIGTERM'),
-  };
+  for (let attempt = 1; ; attempt++) {
+    const number = 200 + Math.floor(Math.random() * 30000);
+    const server = spawn('Xvfb', [`:${number}`, '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+      stdio: 'ignore',
+    });
+    const ended = new Promise((done) => server.once('exit', () => done(true)));
+    const socketFile = `/tmp/.X11-unix/X${number}`;
+    const ready = () =>
+      existsSync(socketFile) && spawnSync('xdpyinfo', ['-display', `:${number}`], { stdio: 'ignore' }).status === 0;
+    const until = Date.now() + 15000;
+    while (!ready() && Date.now() < until) {
+      if (await Promise.race([ended, sleep(50)])) break;
+    }
+    if (server.exitCode === null && ready()) {
+      return { display: `:${number}`, stop: () => server.kill('SIGTERM') };
+    }
+    server.kill('SIGKILL');
+    if (attempt === 5) throw new Error('Xvfb did not start on any of five display numbers');
+  }
 }
 
 /** The port of the service address built into the client. */
