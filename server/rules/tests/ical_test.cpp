@@ -58,7 +58,9 @@ TEST(Calendar, ValidFoldedEscapedUtc) {
     EXPECT_LE(line.size(), 75u) << line;
     // "SUMMARY:" and 66 letters put the two bytes of \u00e9 across the 75th octet;
     // a fold never splits a UTF-8 sequence: no line begins with a continuation byte after its space.
-    if (line.size() > 1 && line[0] == ' ') EXPECT_NE(static_cast<unsigned char>(line[1]) & 0xC0, 0x80);
+    if (line.size() > 1 && line[0] == ' ') {
+      EXPECT_NE(static_cast<unsigned char>(line[1]) & 0xC0, 0x80);
+    }
   }
   auto lines = contentLines(text);
   EXPECT_EQ(lines.front(), "BEGIN:VCALENDAR");
