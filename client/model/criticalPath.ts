@@ -1,5 +1,6 @@
 // Dependencies between tasks and schedule items: the longest chain of open
 // work, who waits on a task, and which run-sheet items a delay moves.
+import { changedSince, changeVersion } from './changeLog';
 import { isNumber, isOpenTask, liveItems, liveTasks } from './records';
 import { MINUTE_MS } from './tables';
 import type {
@@ -139,18 +140,53 @@ export function dependentsLookup(state: EventState): (taskId: string) => string[
   return (taskId) => dependentsWalk(index, taskId);
 }
 
-/** For each task id, the live tasks that name it in `deps`, in map order (read through `dependentsWalk`). */
+interface DependentsIndex {
+  /** For each task id, the live tasks that name it in `deps`, in map order (read through `dependentsWalk`). */
+  index: Map<string, string[]>;
+  /** Each live task's `deps` as indexed. */
+  depsOf: Map<string, readonly string[] | undefined>;
+  /** The task collection's change it was made at. */
+  version: number;
+}
+
+/** The index last made of each task collection whose changes are logged. */
+const followedIndexes = new WeakMap<object, DependentsIndex>();
+
+/** The dependents index, kept for a logged task collection while no task changes its `deps` or comes or goes. */
 function dependentsIndex(state: EventState): Map<string, string[]> {
+  const version = changeVersion(state.task);
+  if (version === undefined) return indexDependents(state).index;
+  const last = followedIndexes.get(state.task);
+  const changed = last && changedSince(state.task, last.version);
+  const kept = changed && keepsDeps(last, state, changed) ? last : indexDependents(state);
+  followedIndexes.set(state.task, { ...kept, version });
+  return kept.index;
+}
+
+function keepsDeps(last: DependentsIndex, state: EventState, changed: string[]): boolean {
+  return changed.every((id) => {
+    const task = state.task[id];
+    const live = !!task && !task.del;
+    if (live !== last.depsOf.has(id)) return false;
+    const was = last.depsOf.get(id) ?? [];
+    const now = task?.deps ?? [];
+    return !live || (was.length === now.length && was.every((depId, i) => depId === now[i]));
+  });
+}
+
+function indexDependents(state: EventState): Omit<DependentsIndex, 'version'> {
   const index = new Map<string, string[]>();
+  const depsOf = new Map<string, readonly string[] | undefined>();
   // A dependency named twice is listed twice: the walk takes each task once.
   for (const task of liveTasks(state)) {
+    depsOf.set(task.id, task.deps);
     for (const depId of task.deps ?? []) {
       const list = index.get(depId);
       if (list) list.push(task.id);
       else index.set(depId, [task.id]);
     }
   }
-  return index;
+  return { index, depsOf };
 }
 
 function dependentsWalk(index: Map<string, string[]>, taskId: string): string[] {

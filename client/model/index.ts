@@ -2,6 +2,7 @@
 export * from './types';
 export * from './tables';
 export * from './records';
+export { changedSince, changeVersion, noteRecordChange, startChangeLog } from './changeLog';
 export { roundHalfUp } from './round';
 export * from './permissions';
 export * from './progress';

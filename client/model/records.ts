@@ -1,4 +1,5 @@
 // Small helpers over collections and identifiers.
+import { changedSince, changeVersion } from './changeLog';
 import { COLLECTION_NAMES, MINUTE_MS } from './tables';
 import type { Collection, CollectionName, EventMeta, EventState, ScheduleItem, TaskRecord } from './types';
 
@@ -29,10 +30,56 @@ export function liveRecords<K extends CollectionName>(state: EventState, kind: K
   if (!lists) liveLists.set(state, (lists = new Map()));
   let live = lists.get(kind) as readonly RecordOf<K>[] | undefined;
   if (!live) {
-    live = liveItems(state[kind] as unknown as Collection<RecordOf<K> & { del?: boolean }>);
+    const collection = state[kind] as unknown as Collection<RecordOf<K> & LiveRecord>;
+    live = followedLiveItems(collection) ?? liveItems(collection);
     lists.set(kind, live);
   }
   return live;
+}
+
+interface LiveRecord {
+  id: string;
+  del?: boolean;
+}
+
+/** The live list last made of each collection the store logs changes to, and the change it was made at. */
+const followed = new WeakMap<object, { version: number; list: readonly LiveRecord[] }>();
+
+/**
+ * The live records of a collection whose changes are logged: the last list with the
+ * records changed since put in their places, so a change to one of thousands of
+ * records does not walk them all. Undefined for a collection without a log.
+ */
+function followedLiveItems<T extends LiveRecord>(collection: Collection<T>): readonly T[] | undefined {
+  const version = changeVersion(collection);
+  if (version === undefined) return undefined;
+  const last = followed.get(collection);
+  const changed = last && changedSince(collection, last.version);
+  const list = (changed && withChanges(last.list as readonly T[], collection, changed)) ?? liveItems(collection);
+  followed.set(collection, { version, list });
+  return list;
+}
+
+/** `list` with the records `changed` as the collection now holds them; undefined for a record new to it, whose place is not known. */
+function withChanges<T extends LiveRecord>(
+  list: readonly T[],
+  collection: Collection<T>,
+  changed: string[],
+): readonly T[] | undefined {
+  let next: T[] | undefined;
+  for (const id of changed) {
+    const record = collection[id];
+    const live = !!record && !record.del;
+    const at = (next ?? list).findIndex((r) => r.id === id);
+    if (at < 0) {
+      if (live) return undefined;
+      continue;
+    }
+    next ??= [...list];
+    if (live) next[at] = record;
+    else next.splice(at, 1);
+  }
+  return next ?? list;
 }
 
 export function liveTasks(state: EventState): readonly TaskRecord[] {

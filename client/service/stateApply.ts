@@ -1,6 +1,7 @@
 // How snapshots, deltas and my own operations change an event state.
-// Collections change in place; the top-level record is replaced so views comparing it by identity see each change.
-import { COLLECTION_NAMES, type EventState } from '../model';
+// Collections change in place, each change noted in the collection's log; the top-level record is
+// replaced so views comparing it by identity see each change.
+import { COLLECTION_NAMES, noteRecordChange, startChangeLog, type EventState } from '../model';
 import type { Op, StateChange } from './storeTypes';
 
 type AnyRecord = Record<string, unknown>;
@@ -25,7 +26,10 @@ function collectionOf(state: EventState, kind: string): AnyCollection | undefine
 export function normalizeState(raw: unknown): EventState | null {
   if (!isRecord(raw)) return null;
   const state = { ...raw, meta: isRecord(raw.meta) ? raw.meta : {} } as AnyRecord;
-  for (const name of COLLECTION_NAMES) if (!isRecord(state[name])) state[name] = {};
+  for (const name of COLLECTION_NAMES) {
+    if (!isRecord(state[name])) state[name] = {};
+    startChangeLog(state[name] as object);
+  }
   return state as unknown as EventState;
 }
 
@@ -69,9 +73,11 @@ export function applyServerChanges(
     if (change.data.del) {
       shown ||= change.id in collection;
       delete collection[change.id];
+      noteRecordChange(collection, change.id, true);
     } else {
       shown ||= !confirms(collection[change.id], change.data);
       collection[change.id] = change.data;
+      noteRecordChange(collection, change.id);
     }
   }
   return { state: { ...state, meta }, shown };
@@ -97,5 +103,6 @@ export function applyLocalOp(state: EventState, op: Op, me: string, now: number)
   } else {
     return state;
   }
+  noteRecordChange(collection, op.id, op.op === 'del');
   return { ...state };
 }

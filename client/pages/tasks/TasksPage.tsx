@@ -1,8 +1,8 @@
 // The task page: list, board and activities, the filter bar or a selection
 // from the link, the new-task dialog and the drawer of the routed task.
-import { useMemo, useState } from 'preact/hooks';
+import { useMemo, useRef, useState } from 'preact/hooks';
 import { liveItems, MINUTE_MS, progressOf, TASK_STATUS_LABELS } from '../../model';
-import type { EventState } from '../../model';
+import type { EventState, TaskRecord } from '../../model';
 import { EmptyState, eventHref, goTo, memo, Modal, TabStrip, TaskRow, useEventRecords } from '../../frame';
 import type { PageProps } from '../../frame';
 import { ActivitiesGrid, sortedActivities } from './activities/ActivitiesGrid';
@@ -12,8 +12,8 @@ import { useGrowingList } from './growingList';
 import { canGoBackInApp } from './historyDepth';
 import { NewTaskDialog } from './newTask/NewTaskDialog';
 import { ActivityOptions, LabeledSelect, PriorityOptions } from './selects';
-import { EMPTY_FILTER, filterFromQuery, selectionFromQuery, visibleTasks } from './taskFilter';
-import type { TaskFilter } from './taskFilter';
+import { EMPTY_FILTER, filterFromQuery, followVisibleTasks, selectionFromQuery } from './taskFilter';
+import type { TaskFilter, TaskListing } from './taskFilter';
 import { loadTaskView, saveTaskView, TASK_VIEWS } from './taskView';
 import type { TaskViewId } from './taskView';
 
@@ -55,10 +55,11 @@ export function TasksPage(props: PageProps) {
   // is worked out again only for another state, filter or selection, or at least once a minute.
   const selectionKey = selection?.join(',');
   const minute = Math.floor(Date.now() / MINUTE_MS);
-  const tasks = useMemo(
-    () => visibleTasks(s, filter, selection, me, Date.now()),
-    [s, filter, selectionKey, me, minute],
-  );
+  const listing = useRef<TaskListing | undefined>(undefined);
+  const tasks = useMemo(() => {
+    listing.current = followVisibleTasks(listing.current, s, { filter, selection, me, now: Date.now() });
+    return listing.current.tasks;
+  }, [s, filter, selectionKey, me, minute]);
   const shown: TaskViewId = selection ? 'list' : view;
 
   return (
@@ -108,7 +109,7 @@ const ROW_STYLE = '.task-list > .item { content-visibility: auto; contain-intrin
 const ROWS_STEP = 40;
 
 // Drawn again only for another list or state.
-const TaskList = memo(function TaskList(props: { tasks: ReturnType<typeof visibleTasks>; s: EventState }) {
+const TaskList = memo(function TaskList(props: { tasks: TaskRecord[]; s: EventState }) {
   const { shown, more } = useGrowingList(props.tasks, ROWS_STEP);
   if (props.tasks.length === 0) return <EmptyState>No tasks match.</EmptyState>;
   const progress = progressOf(props.s);

@@ -1,5 +1,7 @@
-import { describe, expect, it } from 'vitest';
-import { EMPTY_FILTER, filterFromQuery, selectionFromQuery, visibleTasks } from './taskFilter';
+import { describe, expect, it, vi } from 'vitest';
+import type { EventState } from '../../model';
+import { applyLocalOp, applyServerChanges, normalizeState } from '../../service/stateApply';
+import { EMPTY_FILTER, filterFromQuery, followVisibleTasks, selectionFromQuery, visibleTasks } from './taskFilter';
 import type { TaskFilter } from './taskFilter';
 import { parseRoute } from '../../frame';
 import { makeState } from '../../testing/state';
@@ -22,7 +24,7 @@ const s = makeState({
 });
 
 const ids = (filter: Partial<TaskFilter>, selection: string[] | null = null) =>
-  visibleTasks(s, { ...EMPTY_FILTER, ...filter }, selection, ME, NOW).map((t) => t.id);
+  visibleTasks(s, { filter: { ...EMPTY_FILTER, ...filter }, selection, me: ME, now: NOW }).map((t) => t.id);
 
 describe('visible tasks', () => {
   it.each([
@@ -64,5 +66,68 @@ describe('query keys', () => {
   it('reads the selection up to a second "?"', () => {
     expect(selectionFromQuery(parseRoute('#/e/ev1/tasks?ids=t1,t2?x=1').query)).toEqual(['t1', 't2']);
     expect(selectionFromQuery(parseRoute('#/e/ev1/tasks?f=open').query)).toBeNull();
+  });
+});
+
+describe('the list kept over changes', () => {
+  const mine =
+    (id: string, data: Record<string, unknown>, op: 'put' | 'patch' = 'patch') =>
+    (s: EventState) =>
+      applyLocalOp(s, { op, kind: 'task', id, data, cid: 'c' }, ME, NOW);
+  const theirs = (id: string, data: Record<string, unknown>) => (s: EventState) =>
+    applyServerChanges(s, [{ kind: 'task', id, data }]).state;
+  const start = () =>
+    normalizeState(
+      makeState({
+        task: [
+          { id: 'a', status: 'pending', due: NOW + 1 },
+          { id: 'b', status: 'in_progress', due: NOW + 2, ownerId: ME },
+          { id: 'c', status: 'completed', due: NOW },
+          { id: 'sub', parentId: 'a' },
+          { id: 'd', status: 'not_started' },
+        ],
+      }),
+    )!;
+
+  // A change sorts the list again only when a task joins it or may move in its order.
+  it.each([
+    ['a status change that keeps the order', {}, mine('a', { status: 'in_progress' }), 0],
+    [
+      "another person's new title",
+      {},
+      theirs('b', { id: 'b', title: 'Renamed', status: 'in_progress', due: NOW + 2 }),
+      0,
+    ],
+    ['a subtask, not listed', {}, mine('sub', { status: 'completed' }), 0],
+    ['completed: moves to the end', {}, mine('a', { status: 'completed' }), 1],
+    ['a new due time', {}, mine('d', { due: NOW - 5 }), 1],
+    ['a new task', {}, mine('e', { title: 'New', due: NOW }, 'put'), 1],
+    ['open only: completed leaves the list', { status: 'open' }, mine('a', { status: 'completed' }), 0],
+    ['open only: reopened comes back', { status: 'open' }, mine('c', { status: 'pending' }), 1],
+    ['mine only: given to me', { who: 'me' }, mine('d', { ownerId: ME }), 1],
+  ])('%s', (_name, filter, change, sorts) => {
+    const query = { filter: { ...EMPTY_FILTER, ...filter }, selection: null, me: ME, now: NOW };
+    let s = start();
+    const first = followVisibleTasks(undefined, s, query);
+    s = change(s);
+    const sort = vi.spyOn(Array.prototype, 'sort');
+    const next = followVisibleTasks(first, s, query);
+    expect(sort).toHaveBeenCalledTimes(sorts);
+    sort.mockRestore();
+    expect(next.tasks).toEqual(visibleTasks(s, query));
+  });
+
+  it('lists again for another question', () => {
+    const query = { filter: EMPTY_FILTER, selection: null, me: ME, now: NOW };
+    const s = start();
+    const all = followVisibleTasks(undefined, s, query);
+    const open = followVisibleTasks(all, s, { ...query, filter: { ...EMPTY_FILTER, status: 'open' } });
+    expect(open.tasks.map((t) => t.id)).toEqual(['a', 'b', 'd']);
+    const later = followVisibleTasks(open, s, {
+      ...query,
+      filter: { ...EMPTY_FILTER, status: 'overdue' },
+      now: NOW + 60_000,
+    });
+    expect(later.tasks.map((t) => t.id)).toEqual(['a', 'b']); // a minute on, both are due
   });
 });

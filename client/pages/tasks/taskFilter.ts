@@ -1,5 +1,5 @@
 // Which top-level tasks the task page lists, and in what order.
-import { isOpenTask, isOverdue, liveTasks } from '../../model';
+import { changedSince, changeVersion, isOpenTask, isOverdue, liveTasks, MINUTE_MS } from '../../model';
 import type { EventState, TaskRecord } from '../../model';
 
 /** The filter bar's fields; the empty text means no condition. */
@@ -62,27 +62,86 @@ export function taskMatches(task: TaskRecord, filter: TaskFilter, me: string, no
 
 const UNDATED = 9e15;
 
+const isDone = (task: TaskRecord) => (task.status === 'completed' ? 1 : 0);
+const dueOf = (task: TaskRecord) => task.due ?? UNDATED;
+
 /** Completed tasks last; within each part by due time, undated last; ties keep collection order (the sort is stable). */
-export function sortTasks(tasks: TaskRecord[]): TaskRecord[] {
+export function sortTasks(tasks: readonly TaskRecord[]): TaskRecord[] {
   // Each task's keys are read once, not at each of the thousands of comparisons: records
   // of many shapes make every read slow, the keys all have one shape.
-  const keyed = tasks.map((task) => ({ task, done: task.status === 'completed' ? 1 : 0, due: task.due ?? UNDATED }));
+  const keyed = tasks.map((task) => ({ task, done: isDone(task), due: dueOf(task) }));
   keyed.sort((a, b) => a.done - b.done || a.due - b.due);
   return keyed.map((k) => k.task);
 }
 
+/** What the page is asked to list: the filter, or the selection when one is given. */
+export interface TaskQuery {
+  filter: TaskFilter;
+  selection: string[] | null;
+  me: string;
+  now: number;
+}
+
+function listerOf(query: TaskQuery): (task: TaskRecord) => boolean {
+  const chosen = query.selection ? new Set(query.selection) : null;
+  return (task) =>
+    !task.parentId && (chosen ? chosen.has(task.id) : taskMatches(task, query.filter, query.me, query.now));
+}
+
 /** The page's tasks: the selection when one is given, else those passing the filter; sorted. */
-export function visibleTasks(
-  s: EventState,
-  filter: TaskFilter,
-  selection: string[] | null,
-  me: string,
-  now: number,
-): TaskRecord[] {
-  const topLevel = liveTasks(s).filter((task) => !task.parentId);
-  const chosen = selection ? new Set(selection) : null;
-  const picked = chosen
-    ? topLevel.filter((task) => chosen.has(task.id))
-    : topLevel.filter((task) => taskMatches(task, filter, me, now));
-  return sortTasks(picked);
+export function visibleTasks(s: EventState, query: TaskQuery): TaskRecord[] {
+  return sortTasks(liveTasks(s).filter(listerOf(query)));
+}
+
+/** A list of `visibleTasks`, what it answers and the change of the task collection it was made at. */
+export interface TaskListing {
+  tasks: TaskRecord[];
+  question: string;
+  collection: EventState['task'];
+  version: number | undefined;
+}
+
+/** The query as far as it decides the list: overdue tasks count by the minute. */
+function questionOf(query: TaskQuery): string {
+  return JSON.stringify([query.filter, query.selection, query.me, Math.floor(query.now / MINUTE_MS)]);
+}
+
+/**
+ * `visibleTasks`, from the `last` listing when it answers the same question of the same
+ * collection: the tasks changed since are put in their places when none joins the list or
+ * moves in its order (a status change that keeps the sort keys), else all are listed again.
+ */
+export function followVisibleTasks(last: TaskListing | undefined, s: EventState, query: TaskQuery): TaskListing {
+  const question = questionOf(query);
+  const collection = s.task;
+  const version = changeVersion(collection);
+  const followed = last?.question === question && last.collection === collection && last.version !== undefined;
+  const changed = followed ? changedSince(collection, last.version!) : undefined;
+  const tasks =
+    (changed && withChangedTasks(last!.tasks, collection, changed, listerOf(query))) ?? visibleTasks(s, query);
+  return { tasks, question, collection, version };
+}
+
+function withChangedTasks(
+  tasks: TaskRecord[],
+  collection: EventState['task'],
+  changed: string[],
+  lists: (task: TaskRecord) => boolean,
+): TaskRecord[] | undefined {
+  let next: TaskRecord[] | undefined;
+  for (const id of changed) {
+    const task = collection[id];
+    const listed = !!task && !task.del && lists(task);
+    const at = (next ?? tasks).findIndex((t) => t.id === id);
+    if (at < 0) {
+      if (listed) return undefined;
+      continue;
+    }
+    next ??= [...tasks];
+    const was = next[at]!;
+    if (!listed) next.splice(at, 1);
+    else if (isDone(was) === isDone(task) && dueOf(was) === dueOf(task)) next[at] = task;
+    else return undefined;
+  }
+  return next ?? tasks;
 }
