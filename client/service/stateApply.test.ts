@@ -49,6 +49,15 @@ describe('lists kept over the store changes', () => {
     }
   });
 
+  it("keeps a collection's list while only other collections change, so views of it can skip drawing", () => {
+    let s = normalizeState(makeState({ member: [{ userId: 'u1', name: 'Ann' }], task: [{ id: 't1' }] }))!;
+    const members = liveRecords(s, 'member');
+    s = mine('t1', { status: 'completed' })(s);
+    expect(liveRecords(s, 'member')).toBe(members);
+    s = applyServerChanges(s, [{ kind: 'member', id: 'u1', data: { id: 'u1', userId: 'u1', name: 'Anna' } }]).state;
+    expect(liveRecords(s, 'member').map((m) => m.name)).toEqual(['Anna']);
+  });
+
   it('lists a collection changed more often than its log keeps from a fresh walk', () => {
     const { collection, walks } = walkCounted(makeState({ task: [{ id: 't1' }] }).task);
     let s = normalizeState({ ...makeState(), task: collection })!;

@@ -1,8 +1,8 @@
 // The task page: list, board and activities, the filter bar or a selection
 // from the link, the new-task dialog and the drawer of the routed task.
 import { useMemo, useRef, useState } from 'preact/hooks';
-import { liveItems, MINUTE_MS, progressOf, TASK_STATUS_LABELS } from '../../model';
-import type { EventState, TaskRecord } from '../../model';
+import { liveRecords, MINUTE_MS, progressOf, TASK_STATUS_LABELS } from '../../model';
+import type { ActivityRecord, EventState, MemberRecord, TaskRecord } from '../../model';
 import { EmptyState, eventHref, goTo, memo, Modal, TabStrip, TaskRow, useEventRecords } from '../../frame';
 import type { PageProps } from '../../frame';
 import { ActivitiesGrid, sortedActivities } from './activities/ActivitiesGrid';
@@ -82,7 +82,14 @@ export function TasksPage(props: PageProps) {
           <a href={eventHref('tasks')}>Show all</a>
         </div>
       ) : (
-        shown !== 'activities' && <FilterBar s={s} filter={filter} onChange={setFilter} />
+        shown !== 'activities' && (
+          <FilterBar
+            members={liveRecords(s, 'member')}
+            activities={liveRecords(s, 'activity')}
+            filter={filter}
+            onChange={setFilter}
+          />
+        )
       )}
 
       {shown === 'list' && <TaskList tasks={tasks} s={s} />}
@@ -124,11 +131,19 @@ const TaskList = memo(function TaskList(props: { tasks: TaskRecord[]; s: EventSt
   );
 });
 
-function FilterBar(props: { s: EventState; filter: TaskFilter; onChange: (filter: TaskFilter) => void }) {
-  const { s, filter } = props;
+interface FilterBarProps {
+  members: readonly MemberRecord[];
+  activities: readonly ActivityRecord[];
+  filter: TaskFilter;
+  onChange: (filter: TaskFilter) => void;
+}
+
+// Drawn again only for another filter or another list of people or activities, not at every task change.
+const FilterBar = memo(function FilterBar(props: FilterBarProps) {
+  const { filter } = props;
   const set = (field: keyof TaskFilter) => (value: string) => props.onChange({ ...filter, [field]: value });
-  const people = liveItems(s.member).filter((m) => m.role !== 'guest');
-  const activities = sortedActivities(s);
+  const people = props.members.filter((m) => m.role !== 'guest');
+  const activities = sortedActivities(props.activities);
   return (
     <div class="row" style={{ marginBottom: '12px' }}>
       <input
@@ -169,4 +184,4 @@ function FilterBar(props: { s: EventState; filter: TaskFilter; onChange: (filter
       </LabeledSelect>
     </div>
   );
-}
+});

@@ -1,13 +1,13 @@
 // The Activities view: one card per activity with its progress, and its editor.
 import { useState } from 'preact/hooks';
-import { activityProgress, liveItems } from '../../../model';
-import type { ActivityRecord, EventState } from '../../../model';
+import { activityProgress, liveRecords } from '../../../model';
+import type { ActivityRecord } from '../../../model';
 import { EmptyState, eventHref, Modal, PersonName, ProgressBar, useEvent } from '../../../frame';
 import { ActivityEditor } from './ActivityEditor';
 import type { ActivityDraft } from './activitySave';
 
-export function sortedActivities(s: EventState): ActivityRecord[] {
-  return liveItems(s.activity)
+export function sortedActivities(activities: readonly ActivityRecord[]): ActivityRecord[] {
+  return activities
     .map((a, i) => ({ a, i }))
     .sort((x, y) => (x.a.order ?? 0) - (y.a.order ?? 0) || x.i - y.i)
     .map((x) => x.a);
@@ -16,7 +16,7 @@ export function sortedActivities(s: EventState): ActivityRecord[] {
 export function ActivitiesGrid(props: { onShowTasks: (activityId: string) => void }) {
   const { s, me, lead } = useEvent();
   const [editing, setEditing] = useState<ActivityDraft | null>(null);
-  const activities = sortedActivities(s);
+  const activities = sortedActivities(liveRecords(s, 'activity'));
   const close = () => setEditing(null);
 
   return (
