@@ -97,24 +97,45 @@ class EchoServer {
 
 // --- the disk's floor --------------------------------------------------------
 
-// p50 of one small transaction in the service's settings (WAL, synchronous
-// FULL) in the temporary folder: what every durable ack costs at least.
-double commitFloorMs() {
-  const auto path = std::filesystem::temp_directory_path() / ("qv-bench-floor-" + std::to_string(::getpid()) + ".db");
-  sqlite3* db = nullptr;
-  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("sqlite open");
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE t(v TEXT)", nullptr, nullptr,
-               nullptr);
-  std::vector<double> lat;
-  for (int i = 0; i < 500; ++i) {
-    auto start = Clock::now();
-    sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO t VALUES('patch'); COMMIT", nullptr, nullptr, nullptr);
-    lat.push_back(ms(Clock::now() - start));
+// Small transactions in the service's settings (WAL, synchronous FULL) in the
+// temporary folder: what every durable ack costs at least. Sampled between the
+// service's rounds, so that both see the same load on a shared disk, and only
+// once the log file has wrapped, as a running service's has: while it still
+// grows, each sync also writes the file's new size, which on a busy disk costs
+// several times a plain sync.
+class CommitFloor {
+ public:
+  CommitFloor()
+      : path_(std::filesystem::temp_directory_path() / ("qv-bench-floor-" + std::to_string(::getpid()) + ".db")) {
+    if (sqlite3_open(path_.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("sqlite open");
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE t(v TEXT)", nullptr, nullptr,
+                 nullptr);
+    // One commit writes one page; the log is checkpointed and starts over at 1000.
+    sqlite3_exec(db_, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 1100; ++i) commit();
+    sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
   }
-  sqlite3_close(db);
-  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
-  return percentile(lat, 0.5);
-}
+  ~CommitFloor() {
+    sqlite3_close(db_);
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path_.string() + suffix);
+  }
+  void sample(int commits) {
+    for (int i = 0; i < commits; ++i) {
+      auto start = Clock::now();
+      commit();
+      lat_.push_back(ms(Clock::now() - start));
+    }
+  }
+  double p50() const { return percentile(lat_, 0.5); }
+
+ private:
+  void commit() {
+    sqlite3_exec(db_, "BEGIN IMMEDIATE; INSERT INTO t VALUES('patch'); COMMIT", nullptr, nullptr, nullptr);
+  }
+  std::filesystem::path path_;
+  sqlite3* db_ = nullptr;
+  std::vector<double> lat_;
+};
 
 // --- the service as a child process -----------------------------------------
 
@@ -191,10 +212,21 @@ struct RunFigures {
   double p50 = 0, p99 = 0, opsPerSec = 0;
 };
 
+// Answer latencies of one or more rounds, and the time they took.
+struct Samples {
+  std::vector<double> lat;
+  double secs = 0;
+  void add(const Samples& more) {
+    lat.insert(lat.end(), more.lat.begin(), more.lat.end());
+    secs += more.secs;
+  }
+  RunFigures figures() const { return {percentile(lat, 0.5), percentile(lat, 0.99), lat.size() / secs}; }
+};
+
 // Each client sends `perClient` messages one after the other, waiting for its
 // answer (`isAnswer`) each time.
 template <typename MakeMsg, typename IsAnswer>
-RunFigures drive(std::vector<std::unique_ptr<Ws>>& clients, int perClient, MakeMsg makeMsg, IsAnswer isAnswer) {
+Samples drive(std::vector<std::unique_ptr<Ws>>& clients, int perClient, MakeMsg makeMsg, IsAnswer isAnswer) {
   std::vector<std::vector<double>> lat(clients.size());
   auto t0 = Clock::now();
   std::vector<std::thread> threads;
@@ -214,10 +246,10 @@ RunFigures drive(std::vector<std::unique_ptr<Ws>>& clients, int perClient, MakeM
       }
     });
   for (auto& t : threads) t.join();
-  double secs = ms(Clock::now() - t0) / 1000.0;
-  std::vector<double> all;
-  for (auto& l : lat) all.insert(all.end(), l.begin(), l.end());
-  return {percentile(all, 0.5), percentile(all, 0.99), all.size() / secs};
+  Samples out;
+  out.secs = ms(Clock::now() - t0) / 1000.0;
+  for (auto& l : lat) out.lat.insert(out.lat.end(), l.begin(), l.end());
+  return out;
 }
 
 std::string patchMsg(size_t client, int i) {
@@ -289,8 +321,11 @@ int main(int argc, char** argv) {
     RunFigures echo, service;
   };
   std::vector<Row> rows;
+  CommitFloor commitFloor;
   for (int n : {1, 10, 100}) {
     const int perClient = n == 1 ? 1000 : n == 10 ? 300 : 40;
+    // One client's rounds alternate with the floor's commits.
+    const int blocks = n == 1 ? 10 : 1;
     std::vector<std::unique_ptr<Ws>> echoClients, svcClients;
     for (int i = 0; i < n; ++i) echoClients.push_back(connectWs(ioc, echo.port(), "/"));
     for (int i = 0; i < n; ++i) {
@@ -300,12 +335,18 @@ int main(int argc, char** argv) {
     for (auto& c : svcClients)
       while (readJson(*c)["t"] != "snap") {
       }
-    Row row{n, {}, {}};
-    std::fprintf(stderr, "%d client(s): echo…\n", n);
-    row.echo = drive(echoClients, perClient, patchMsg, [](const std::string&) { return true; });
-    std::fprintf(stderr, "%d client(s): service…\n", n);
-    row.service = drive(svcClients, perClient, patchMsg, isAck);
-    rows.push_back(row);
+    std::fprintf(stderr, "%d client(s): echo, service…\n", n);
+    Samples echoSamples, svcSamples;
+    for (int b = 0; b < blocks; ++b) {
+      auto from = [&](int i) { return b * (perClient / blocks) + i; };
+      echoSamples.add(drive(
+          echoClients, perClient / blocks, [&](size_t c, int i) { return patchMsg(c, from(i)); },
+          [](const std::string&) { return true; }));
+      svcSamples.add(drive(
+          svcClients, perClient / blocks, [&](size_t c, int i) { return patchMsg(c, from(i)); }, isAck));
+      if (n == 1) commitFloor.sample(50);
+    }
+    rows.push_back({n, echoSamples.figures(), svcSamples.figures()});
     for (auto& c : echoClients) c->close(websocket::close_code::normal);
     for (auto& c : svcClients) c->next_layer().close();
     settle();
@@ -375,12 +416,12 @@ int main(int argc, char** argv) {
                 r.service.p50 / r.echo.p50, r.service.opsPerSec / r.echo.opsPerSec);
   std::printf("\ndelta fan-out to 100 sockets: p50 %.3f ms, p99 %.3f ms (%zu deliveries)\n", percentile(fan, 0.5),
               percentile(fan, 0.99), fan.size());
-  const double floor = commitFloorMs();
+  const double floorP50 = commitFloor.p50();
   std::printf(
-      "bare durable SQLite commit (WAL, synchronous=FULL): p50 %.3f ms = %.2fx echo p50 (floor of the 1-client "
-      "ratio)\n",
-      floor, floor / rows[0].echo.p50);
-  const double ackGoal = 1.5 * (rows[0].echo.p50 + floor);
+      "bare durable SQLite commit (WAL, synchronous=FULL), between the 1-client rounds: p50 %.3f ms = %.2fx echo p50 "
+      "(floor of the 1-client ratio)\n",
+      floorP50, floorP50 / rows[0].echo.p50);
+  const double ackGoal = 1.5 * (rows[0].echo.p50 + floorP50);
   std::printf(
       "goals: p50 ack (1 client) <= 1.5 x (echo p50 + commit p50) = %.3f ms: %.3f ms (%s); >= 4000 acked ops/s with "
       "10 clients: %.0f (%s); fan-out p99 < 50 ms: %.3f\n",
