@@ -60,3 +60,52 @@ test('a stop with sockets open closes them with 1001 and keeps every acknowledge
     await server.stop();
   }
 });
+
+// Ten sockets keep sending, so the service commits their messages in groups,
+// when the service is stopped (SIGTERM) or killed: every task it acknowledged
+// is there after the restart, and nothing it never received.
+for (const [how, stop] of [
+  ['stopped', (server) => server.restart()],
+  ['killed', async (server) => (await server.kill9(), server.restart())],
+]) {
+  test(`a service ${how} with groups of messages in flight keeps every acknowledged one`, async () => {
+    const server = await startServer();
+    server.keepData = true;
+    try {
+      const lead = await leadWithEvent(server, `group-${how}@example.com`);
+      const member = await joinAs(server, lead, `group-${how}-m@example.com`, 'coordinator');
+      const sockets = [];
+      for (let i = 0; i < 10; i++)
+        sockets.push((await connect(server, lead.eventId, i % 2 ? member.token : lead.token)).socket);
+
+      const sent = new Set();
+      const acked = [];
+      let stopping = false;
+      const senders = sockets.map(async (socket, s) => {
+        for (let i = 0; !stopping; i++) {
+          const title = `Group ${s}.${i}`;
+          sent.add(title);
+          socket.send({ t: 'ops', rid: cid(), ops: [{ cid: cid(), ...taskOp(title) }] });
+          const ack = await socket.next((m) => m.t === 'ack', 5000).catch(() => null);
+          if (!ack) return;
+          if (ack.results[0].ok) acked.push(title);
+        }
+      });
+      await new Promise((ok) => setTimeout(ok, 1500));
+      stopping = true;
+      await stop(server);
+      await Promise.all(senders);
+      assert.ok(acked.length > 20, `only ${acked.length} acknowledged before the stop`);
+
+      const stored = Object.values((await snapshot(server, lead.eventId, lead.token)).state.task)
+        .map((t) => t.title)
+        .filter((t) => t.startsWith('Group '));
+      const missing = acked.filter((t) => !stored.includes(t));
+      assert.deepEqual(missing, [], `${missing.length} of ${acked.length} acknowledged tasks lost`);
+      assert.ok(stored.every((t) => sent.has(t)));
+    } finally {
+      server.keepData = false;
+      await server.stop();
+    }
+  });
+}

@@ -316,22 +316,50 @@ void Hub::queueOps(const RoomPtr& r, QueuedOps item) {
   {
     std::lock_guard lock(r->queueMu);
     r->queued.push_back(std::move(item));
-    if (r->draining) return;
+    if (r->draining) {
+      r->queueGrew.notify_one();
+      return;
+    }
     r->draining = true;
   }
-  for (;;) {
-    std::vector<QueuedOps> group;
-    {
-      std::lock_guard lock(r->queueMu);
-      if (r->queued.empty()) {
-        r->draining = false;
-        return;
-      }
-      group.swap(r->queued);
+  commitGroup(*r, nextGroup(*r));
+  if (!elsewhere_) return drain(r);
+  {
+    std::lock_guard lock(r->queueMu);
+    if (r->queued.empty()) {
+      r->draining = false;
+      return;
     }
-    commitOps(*r, group);
-    for (auto& item : group) item.done();
   }
+  elsewhere_([this, r] { drain(r); });
+}
+
+void Hub::drain(const RoomPtr& r) {
+  for (std::vector<QueuedOps> group = nextGroup(*r); !group.empty(); group = nextGroup(*r)) commitGroup(*r, group);
+}
+
+std::vector<Hub::QueuedOps> Hub::nextGroup(Room& r) {
+  std::unique_lock lock(r.queueMu);
+  std::vector<const Peer*> expected = r.lastSenders;
+  for (const Peer* p : r.senders)
+    if (std::find(expected.begin(), expected.end(), p) == expected.end()) expected.push_back(p);
+  // Each socket has one message in the queue at most: it reads the next once this one is answered.
+  if (expected.size() > 1) r.queueGrew.wait_for(lock, kGatherWait, [&] { return r.queued.size() >= expected.size(); });
+  std::vector<QueuedOps> group;
+  group.swap(r.queued);
+  if (group.empty()) {
+    r.draining = false;
+    return group;
+  }
+  r.lastSenders = std::move(r.senders);
+  r.senders.clear();
+  for (const auto& item : group) r.senders.push_back(item.peer.get());
+  return group;
+}
+
+void Hub::commitGroup(Room& r, const std::vector<QueuedOps>& group) {
+  commitOps(r, group);
+  for (auto& item : group) item.done();
 }
 
 // Applies the group in arrival order as one outcome (later operations see

@@ -5,6 +5,7 @@
 // arrive while an event is storing wait in a queue and are then applied and
 // committed together: one disk sync for the whole group.
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -47,6 +48,10 @@ inline constexpr size_t kMaxSocketsPerUser = 10;
 // Presence goes out in rounds, at most this often, and only when the online
 // list changed: sockets coming and going in bursts cost one frame each.
 inline constexpr std::chrono::milliseconds kPresenceEvery{250};
+// When the last two groups had several senders, the next group waits at most
+// this long for a message from each: they answer their acks at about the same
+// time, and committing the first ones alone costs a disk sync of its own.
+inline constexpr std::chrono::microseconds kGatherWait{300};
 
 class Hub {
  public:
@@ -56,6 +61,11 @@ class Hub {
   void setMailDrop(MailDrop* mail) { mail_ = mail; }
   // Where new notifications go to be pushed; none when unset.
   void setPushSender(push::PushSender* sender) { push_ = sender; }
+  // Runs a task on another thread. Once the first group of a group commit is
+  // stored, the rest of the queue is committed there: the thread that read the
+  // first message goes back to its socket, which may then send the next one.
+  // Unset, one thread commits the whole queue.
+  void setElsewhere(std::function<void(std::function<void()>)> run) { elsewhere_ = std::move(run); }
 
   // `records` ({kind: {id: record}}) is the starting plan, made before anyone sees the event.
   std::string createEvent(const User& creator, json meta, const json& records = json::object());
@@ -107,9 +117,12 @@ class Hub {
   };
   struct Room {
     std::mutex mu;
-    std::mutex queueMu;  // guards only `queued` and `draining`: queueing never waits for the disk
+    std::mutex queueMu;  // guards only the queue's fields: queueing never waits for the disk
+    std::condition_variable queueGrew;
     std::vector<QueuedOps> queued;
     bool draining = false;
+    // Who sent the last two groups (identity only): how many the next group waits for.
+    std::vector<const Peer*> lastSenders, senders;
     EventDoc doc;
     std::vector<PeerPtr> peers;
     std::unordered_map<std::string, int64_t> typingAt;  // "user room" → last relay
@@ -130,6 +143,11 @@ class Hub {
   static json online(const Room& r);
   void dropUserSockets(Room& r, const std::string& userId, bool sayRemoved);
   void queueOps(const RoomPtr& r, QueuedOps item);
+  // Commits group after group until the queue is empty.
+  void drain(const RoomPtr& r);
+  // The next group to commit; empty when the queue is empty.
+  std::vector<QueuedOps> nextGroup(Room& r);
+  void commitGroup(Room& r, const std::vector<QueuedOps>& group);
   void commitOps(Room& r, const std::vector<QueuedOps>& group);
   void onRead(Room& r, const PeerPtr& peer, const json& msg);
   void onTyping(Room& r, const PeerPtr& peer, const json& msg);
@@ -139,6 +157,7 @@ class Hub {
   Repo& repo_;
   MailDrop* mail_ = nullptr;
   push::PushSender* push_ = nullptr;
+  std::function<void(std::function<void()>)> elsewhere_;
   std::mutex mu_;
   std::unordered_map<std::string, RoomPtr> rooms_;
   std::unordered_set<std::string> deleted_;

@@ -80,12 +80,19 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
     ws_.async_accept(req, beast::bind_front_handler(&WsSession::onAccept, shared_from_this()));
   }
 
+  // An ack to the frame this socket's strand is handling is written at once:
+  // posted, it would wait for the rest of the handler and may wake another
+  // thread. Frames from other threads keep their order through the strand.
   void send(std::string text) override {
-    asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
+    auto write = [self = shared_from_this(), text = std::move(text)]() mutable {
       if (self->closing_) return;
       self->queue_.push_back(std::move(text));
       if (self->queue_.size() == 1) self->writeNext();
-    });
+    };
+    if (onOwnStrand())
+      write();
+    else
+      asio::post(ws_.get_executor(), std::move(write));
   }
 
   void close(int code, std::string reason) override {
@@ -121,6 +128,11 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
       return refuse(code, code == kCloseNoEvent ? "Not found" : "No access");
     }
     read();
+  }
+
+  bool onOwnStrand() {
+    auto* strand = ws_.get_executor().target<asio::strand<asio::io_context::executor_type>>();
+    return strand && strand->running_in_this_thread();
   }
 
   void refuse(int code, const char* reason) {
@@ -445,6 +457,7 @@ int runServer(const ListenConfig& config, Api& api, Auth& auth, Hub& hub,
   // Declared before the io_context: sessions its destruction frees still give their places back.
   Connections conns({connectionCap(), kMaxConnectionsPerAddress});
   asio::io_context ioc(config.threads);
+  hub.setElsewhere([&ioc](std::function<void()> task) { asio::post(ioc, std::move(task)); });
   tcp::resolver resolver(ioc);
   auto endpoints = resolver.resolve(config.host, std::to_string(config.port));
   auto listener = std::make_shared<Listener>(ioc, endpoints.begin()->endpoint(), conns, api, hub, auth);
@@ -472,6 +485,7 @@ int runServer(const ListenConfig& config, Api& api, Auth& auth, Hub& hub,
   // The hub holds its sockets beyond the io_context: sockets cut off at the
   // end of the grace period leave it now, so that they die with the io_context.
   conns.forgetAll();
+  hub.setElsewhere(nullptr);
   return 0;
 }
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "core/secrets.hpp"
@@ -168,6 +173,111 @@ TEST_F(GroupCommit, AFailedGroupWriteAcknowledgesNoneOfItsMessagesAndKeepsNoneOf
   json state = snapshot()["state"];
   EXPECT_TRUE(state["risk"].contains("riA"));
   EXPECT_FALSE(state["risk"].contains("riB"));
+}
+
+// Sockets on their own threads, as in the service: the queue is committed on
+// a worker thread once the first group is stored. Each ack is checked against
+// a second connection, which sees only committed data.
+struct ConcurrentSenders : HubFixture {
+  struct CheckingPeer : Peer {
+    CheckingPeer(std::string user, const std::string& dbPath) : reader(dbPath) { userId = std::move(user); }
+    void send(std::string text) override {
+      json msg = json::parse(text);
+      if (msg["t"] != "ack") return;
+      for (const auto& result : msg["results"]) {
+        auto q = reader.prepare("SELECT count(*) FROM op_results WHERE cid=?");
+        q.bindAll(result["cid"].get<std::string>());
+        q.step();
+        if (q.integer(0) == 1) ++ackedStored;
+        ++acked;
+      }
+    }
+    void close(int, std::string) override {}
+    Db reader;
+    int acked = 0, ackedStored = 0;
+  };
+
+  // A one-thread stand-in for the service's io threads.
+  struct Worker {
+    std::mutex mu;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> tasks;
+    bool stopping = false;
+    std::thread thread{[this] {
+      std::unique_lock lock(mu);
+      for (;;) {
+        wake.wait(lock, [&] { return stopping || !tasks.empty(); });
+        if (tasks.empty()) return;
+        auto task = std::move(tasks.front());
+        tasks.pop_front();
+        lock.unlock();
+        task();
+        lock.lock();
+      }
+    }};
+    void post(std::function<void()> task) {
+      std::lock_guard lock(mu);
+      tasks.push_back(std::move(task));
+      wake.notify_one();
+    }
+    ~Worker() {
+      {
+        std::lock_guard lock(mu);
+        stopping = true;
+        wake.notify_one();
+      }
+      thread.join();
+    }
+  };
+
+  static constexpr int kSenders = 4, kPerSender = 40;
+
+  // Each sender sends its next message once the last one is answered, as a socket reads.
+  std::vector<std::shared_ptr<CheckingPeer>> sendAll() {
+    Worker worker;
+    hub->setElsewhere([&](std::function<void()> task) { worker.post(std::move(task)); });
+    std::vector<std::shared_ptr<CheckingPeer>> peers;
+    for (int s = 0; s < kSenders; ++s) {
+      peers.push_back(std::make_shared<CheckingPeer>(ann.id, (dir / "quorvel.db").string()));
+      EXPECT_EQ(hub->connect(eventId, peers.back()), 0);
+    }
+    std::vector<std::thread> senders;
+    for (int s = 0; s < kSenders; ++s)
+      senders.emplace_back([&, s] {
+        for (int i = 0; i < kPerSender; ++i) {
+          std::promise<void> answered;
+          const std::string n = std::to_string(s) + "x" + std::to_string(i);
+          hub->handleFrame(eventId, peers[s],
+                           opsFrame(json::array({GroupCommit::put(("c" + n).c_str(), ("ri" + n).c_str(), "Rain")})),
+                           [&] { answered.set_value(); });
+          answered.get_future().wait();
+        }
+      });
+    for (auto& t : senders) t.join();
+    hub->setElsewhere(nullptr);
+    return peers;
+  }
+
+  int64_t storedRisks(Repo& from) {
+    auto q = from.db().prepare("SELECT count(*) FROM records WHERE kind='risk'");
+    q.step();
+    return q.integer(0);
+  }
+};
+
+TEST_F(ConcurrentSenders, EveryAckFollowsItsCommitAndEveryAckedOperationSurvivesARestart) {
+  int acked = 0;
+  for (auto& p : sendAll()) {
+    EXPECT_EQ(p->ackedStored, p->acked) << "an ack went out before its commit";
+    acked += p->acked;
+  }
+  EXPECT_EQ(acked, kSenders * kPerSender);
+  hub.reset();
+  repo = std::make_unique<Repo>((dir / "quorvel.db").string());
+  hub = std::make_unique<Hub>(*repo);
+  hub->loadAll();
+  EXPECT_EQ(storedRisks(*repo), acked);
+  EXPECT_TRUE(hub->read(eventId, [&](const EventDoc& doc) { EXPECT_EQ(doc.state["risk"].size(), size_t(acked)); }));
 }
 
 TEST_F(HubFixture, PresenceTypingAndRemoval) {
