@@ -115,8 +115,19 @@ export async function startPrivateDisplay() {
     });
     const ended = new Promise((done) => server.once('exit', () => done(true)));
     const socketFile = `/tmp/.X11-unix/X${number}`;
+    // The lock file names the server holding the number: a display another test already
+    // runs there answers too, so only ours counts.
+    const ours = () => {
+      try {
+        return Number(readFileSync(`/tmp/.X${number}-lock`, 'utf8').trim()) === server.pid;
+      } catch {
+        return false;
+      }
+    };
     const ready = () =>
-      existsSync(socketFile) && spawnSync('xdpyinfo', ['-display', `:${number}`], { stdio: 'ignore' }).status === 0;
+      ours() &&
+      existsSync(socketFile) &&
+      spawnSync('xdpyinfo', ['-display', `:${number}`], { stdio: 'ignore' }).status === 0;
     const until = Date.now() + 15000;
     while (!ready() && Date.now() < until) {
       if (await Promise.race([ended, sleep(50)])) break;
