@@ -8,6 +8,7 @@ import {
   taskStatusCounts,
   taskWeight,
 } from './progress';
+import { noteRecordChange, startChangeLog } from './changeLog';
 import { liveItems } from './records';
 import { loadFixture } from '../../fixtures/events/index.mjs';
 import { makeState, T0, task } from '../testing/state';
@@ -70,6 +71,70 @@ describe('taskProgress', () => {
     // One computation over both: the answer for B must not depend on asking A first.
     const progress = progressOf(state);
     expect([progress(a), progress(b)]).toEqual([99, 70]);
+  });
+});
+
+describe('progress of a collection whose changes are logged', () => {
+  /** A state whose task collection logs its changes, as the store's does, and a way to change it in place. */
+  function loggedState(tasks: TaskRecord[]) {
+    let state = makeState({ task: tasks });
+    startChangeLog(state.task);
+    const change = (id: string, fields: Partial<TaskRecord> | null) => {
+      if (fields) state.task[id] = { ...(state.task[id] ?? task(id)), ...fields };
+      else delete state.task[id];
+      noteRecordChange(state.task, id, !fields);
+      state = { ...state };
+    };
+    return { change, progressOf: (id: string) => progressOf(state)(state.task[id]!) };
+  }
+
+  it('follows each kind of change to subtasks, and a log that fell behind', () => {
+    const { change, progressOf: now } = loggedState([
+      task('taP', { checklist: ticked([false]) }),
+      task('taQ'),
+      task('taS1', { parentId: 'taP', status: 'completed' }),
+      task('taS2', { parentId: 'taP', status: 'in_progress' }),
+    ]);
+    const steps: Array<[string, () => void, number, number]> = [
+      ['as given', () => undefined, 47, 0], // (100 + 40 + 0) / 3
+      ['a subtask done', () => change('taS2', { status: 'completed' }), 67, 0],
+      ['a subtask cancelled', () => change('taS1', { status: 'cancelled' }), 50, 0],
+      ['and taken up again', () => change('taS1', { status: 'in_progress' }), 47, 0],
+      ['a new subtask', () => change('taS3', { parentId: 'taP' }), 35, 0],
+      ['moved to another task', () => change('taS3', { parentId: 'taQ', status: 'completed' }), 47, 99],
+      ['a subtask removed', () => change('taS2', null), 20, 99],
+      ['a subtask deleted', () => change('taS1', { del: true }), 0, 99],
+      [
+        'many changes elsewhere, then one here',
+        () => {
+          for (let i = 0; i < 100; i++) change(`taX${i}`, { status: 'in_progress' });
+          change('taS3', { parentId: 'taP' });
+        },
+        50,
+        0,
+      ],
+    ];
+    const seen = steps.map(([name, step]) => {
+      step();
+      return [name, now('taP'), now('taQ')];
+    });
+    expect(seen).toEqual(steps.map(([name, , p, q]) => [name, p, q]));
+  });
+
+  it('looks only at the changed task when no task comes, goes or changes its parent', () => {
+    let reads = 0;
+    const counted = (t: TaskRecord): TaskRecord => {
+      const { parentId, ...rest } = t;
+      return Object.defineProperty(rest, 'parentId', { get: () => (reads++, parentId), enumerable: true });
+    };
+    const tasks = Array.from({ length: 100 }, (_, i) => counted(task(`ta${i}`, i ? { parentId: 'ta0' } : {})));
+    const { change, progressOf: now } = loggedState(tasks);
+    expect(now('ta0')).toBe(0);
+    expect(reads).toBe(100); // every task, to index them
+    reads = 0;
+    change('ta7', { status: 'completed' });
+    expect(now('ta0')).toBe(1); // one of 99 subtasks done
+    expect(reads).toBe(1);
   });
 });
 

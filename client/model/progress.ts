@@ -1,4 +1,5 @@
 // How far the work has come: task, activity and event-wide figures.
+import { changedSince, changeVersion } from './changeLog';
 import { countedTasks, isNumber, isOpenTask, liveItems, liveTasks } from './records';
 import { roundHalfUp } from './round';
 import { TASK_STATUS_LABELS } from './tables';
@@ -19,18 +20,71 @@ const PRIORITY_FACTORS: Record<string, number> = { low: 0.6, normal: 1, high: 1.
  * reused, so figures over many tasks stay linear.
  */
 export function progressOf(state: EventState): (task: TaskRecord) => number {
-  return progressOver(liveTasks(state));
+  return progressWith(followedSubtasks(state)?.children ?? indexSubtasks(liveTasks(state)).children);
 }
 
 /** `progressOf` over the state's live tasks, already listed. */
 export function progressOver(live: readonly TaskRecord[]): (task: TaskRecord) => number {
+  return progressWith(indexSubtasks(live).children);
+}
+
+interface SubtaskIndex {
+  /** For each task id, its live subtasks that are not cancelled, in map order. */
+  children: Map<string, TaskRecord[]>;
+  /** The task each indexed subtask is listed under. */
+  parentOf: Map<string, string>;
+}
+
+function indexSubtasks(live: readonly TaskRecord[]): SubtaskIndex {
   const children = new Map<string, TaskRecord[]>();
+  const parentOf = new Map<string, string>();
   for (const task of live) {
-    if (!task.parentId || task.status === 'cancelled') continue;
-    const list = children.get(task.parentId);
+    const parentId = listedUnder(task);
+    if (parentId === undefined) continue;
+    parentOf.set(task.id, parentId);
+    const list = children.get(parentId);
     if (list) list.push(task);
-    else children.set(task.parentId, [task]);
+    else children.set(parentId, [task]);
   }
+  return { children, parentOf };
+}
+
+function listedUnder(task: TaskRecord | undefined): string | undefined {
+  return task && !task.del && task.status !== 'cancelled' ? task.parentId || undefined : undefined;
+}
+
+/** The index last made of each task collection whose changes are logged, and the change it was made at. */
+const followedIndexes = new WeakMap<object, SubtaskIndex & { version: number }>();
+
+/**
+ * The subtask index of a logged task collection, kept while no task changes its parent, is
+ * cancelled or comes back, or comes or goes: a status change then walks no other task.
+ * Undefined for a collection without a log.
+ */
+function followedSubtasks(state: EventState): SubtaskIndex | undefined {
+  const tasks = state.task;
+  const version = changeVersion(tasks);
+  if (version === undefined) return undefined;
+  const last = followedIndexes.get(tasks);
+  const changed = last && changedSince(tasks, last.version);
+  const keeps = changed?.every((id) => last!.parentOf.get(id) === listedUnder(tasks[id]));
+  const index = keeps ? withRecordsOf(last!, tasks, changed!) : indexSubtasks(liveTasks(state));
+  followedIndexes.set(tasks, { ...index, version });
+  return index;
+}
+
+/** The index with the changed subtasks' records as the collection now holds them (in place). */
+function withRecordsOf(index: SubtaskIndex, tasks: EventState['task'], changed: string[]): SubtaskIndex {
+  for (const id of changed) {
+    const parentId = index.parentOf.get(id);
+    if (parentId === undefined) continue;
+    const list = index.children.get(parentId)!;
+    list[list.findIndex((task) => task.id === id)] = tasks[id];
+  }
+  return index;
+}
+
+function progressWith(children: ReadonlyMap<string, readonly TaskRecord[]>): (task: TaskRecord) => number {
   const known = new Map<TaskRecord, number>();
   const inProgress = new Set<TaskRecord>();
   let cycleMet = false;

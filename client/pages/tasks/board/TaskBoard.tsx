@@ -1,5 +1,5 @@
 // The board: one column per workflow status; cards move by dragging or by their select.
-import { useCallback, useState } from 'preact/hooks';
+import { useCallback, useMemo, useRef, useState } from 'preact/hooks';
 import {
   dateTimeFormatter,
   dependenciesMet,
@@ -35,9 +35,10 @@ interface ColumnsProps {
 // Drawn again only for another list, state or drop target, not at every change signal.
 const BoardColumns = memo(function BoardColumns(props: ColumnsProps) {
   const { s, over, onOver: setOver, onMove: move } = props;
+  const columns = useColumnCards(props.tasks);
+  const dueText = useMemo(() => rememberedTexts(dateTimeFormatter(s.meta.tz)), [s.meta.tz]);
   const now = Date.now();
   const progress = progressOf(s);
-  const dueText = dateTimeFormatter(s.meta.tz);
   const cardFacts = (t: TaskRecord): CardFacts => ({
     pct: progress(t),
     late: isOverdue(t, now),
@@ -53,7 +54,7 @@ const BoardColumns = memo(function BoardColumns(props: ColumnsProps) {
         <BoardColumn
           key={status}
           status={status}
-          cards={props.tasks.filter((t) => (t.status ?? 'not_started') === status)}
+          cards={columns.get(status)!}
           over={over === status}
           onOver={setOver}
           onMove={move}
@@ -63,6 +64,38 @@ const BoardColumns = memo(function BoardColumns(props: ColumnsProps) {
     </div>
   );
 });
+
+/**
+ * The cards of each column in list order. A column holding the same records as before keeps its
+ * list, so a card moving draws only the two columns it leaves and enters.
+ */
+function useColumnCards(tasks: TaskRecord[]): Map<TaskStatus, TaskRecord[]> {
+  const last = useRef(new Map<TaskStatus, TaskRecord[]>());
+  return useMemo(() => {
+    const columns = new Map<TaskStatus, TaskRecord[]>(TASK_STATUS_FLOW.map((status) => [status, []]));
+    for (const t of tasks) columns.get(t.status ?? 'not_started')?.push(t);
+    for (const [status, cards] of columns) {
+      const was = last.current.get(status);
+      if (was && sameItems(was, cards)) columns.set(status, was);
+    }
+    last.current = columns;
+    return columns;
+  }, [tasks]);
+}
+
+function sameItems<T>(a: readonly T[], b: readonly T[]): boolean {
+  return a.length === b.length && a.every((item, i) => item === b[i]);
+}
+
+/** Each instant formatted once: a board shows the same due dates at every change, and a named zone formats slowly. */
+function rememberedTexts(format: (at: number) => string): (at: number) => string {
+  const known = new Map<number, string>();
+  return (at) => {
+    let text = known.get(at);
+    if (text === undefined) known.set(at, (text = format(at)));
+    return text;
+  };
+}
 
 /** Cards drawn at first and added each time the end of a column comes near the view. */
 const CARDS_STEP = 12;
@@ -102,13 +135,39 @@ function BoardColumn(props: ColumnProps) {
         <b class="grow">{TASK_STATUS_LABELS[status]}</b>
         <span class="muted">{props.cards.length}</span>
       </div>
-      {shown.map((t) => (
-        <TaskCard key={t.id} t={t} {...props.factsOf(t)} onMove={move} />
-      ))}
+      <ColumnCards cards={shown} facts={shown.map(props.factsOf)} onMove={move} />
       {more}
     </section>
   );
 }
+
+interface CardsProps {
+  cards: readonly TaskRecord[];
+  facts: CardFacts[];
+  onMove: (id: string, status: TaskStatus) => void;
+}
+
+/** Cards whose records and facts are all as before are not drawn again: a card moving leaves most columns as they are. */
+function sameCards(a: CardsProps, b: CardsProps): boolean {
+  return (
+    a.onMove === b.onMove && sameItems(a.cards, b.cards) && a.facts.every((facts, i) => sameFacts(facts, b.facts[i]))
+  );
+}
+
+function sameFacts(a: CardFacts, b: CardFacts): boolean {
+  for (const key in a) if (a[key as keyof CardFacts] !== b[key as keyof CardFacts]) return false;
+  return true;
+}
+
+const ColumnCards = memo(function ColumnCards(props: CardsProps) {
+  return (
+    <>
+      {props.cards.map((t, i) => (
+        <TaskCard key={t.id} t={t} {...props.facts[i]} onMove={props.onMove} />
+      ))}
+    </>
+  );
+}, sameCards);
 
 interface CardFacts {
   pct: number;
