@@ -37,7 +37,7 @@ export function liveRecords<K extends CollectionName>(state: EventState, kind: K
   return live;
 }
 
-interface LiveRecord {
+export interface LiveRecord {
   id: string;
   del?: boolean;
 }
@@ -60,16 +60,20 @@ function followedLiveItems<T extends LiveRecord>(collection: Collection<T>): rea
   return list;
 }
 
-/** `list` with the records `changed` as the collection now holds them; undefined for a record new to it, whose place is not known. */
-function withChanges<T extends LiveRecord>(
+/**
+ * `list`, the live records of `collection` that `keep` takes, with the records `changed` as the
+ * collection now holds them; undefined for a record it comes to take, whose place is not known.
+ */
+export function withChanges<T extends LiveRecord>(
   list: readonly T[],
   collection: Collection<T>,
   changed: string[],
+  keep: (record: T) => boolean = () => true,
 ): readonly T[] | undefined {
   let next: T[] | undefined;
   for (const id of changed) {
     const record = collection[id];
-    const live = !!record && !record.del;
+    const live = !!record && !record.del && keep(record);
     const at = (next ?? list).findIndex((r) => r.id === id);
     if (at < 0) {
       if (live) return undefined;

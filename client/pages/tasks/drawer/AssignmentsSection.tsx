@@ -5,9 +5,12 @@ import type { Instant, TaskAssignment } from '../../../model';
 import { DateTimeField, PersonName, PersonSelect, StatusChip } from '../../../frame';
 import type { EventState } from '../../../model';
 import type { DrawerContext } from './drawerContext';
+import { drawerPart } from './drawerPart';
 import { eventZone } from './drawerContext';
 
-export function AssignmentsSection(props: { ctx: DrawerContext }) {
+export const AssignmentsSection = drawerPart(Assignments, { task: ['assignments'], event: ['member', 'meta'] });
+
+function Assignments(props: { ctx: DrawerContext }) {
   const { task, s, me, rights, patch } = props.ctx;
   const list = task.assignments ?? [];
   const save = (assignments: TaskAssignment[]) => patch({ assignments });

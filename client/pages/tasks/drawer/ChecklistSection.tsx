@@ -6,10 +6,16 @@ import { DateTimeField, PersonName, PersonSelect } from '../../../frame';
 import { suggestChecklist } from '../newTask/checklistSuggestions';
 import { BlurField } from './BlurField';
 import type { DrawerContext } from './drawerContext';
+import { drawerPart } from './drawerPart';
 import { eventZone } from './drawerContext';
 import { mayTickItem } from './taskRules';
 
-export function ChecklistSection(props: { ctx: DrawerContext }) {
+export const ChecklistSection = drawerPart(Checklist, {
+  task: ['checklist', 'title', 'memberIds'],
+  event: ['member', 'meta'],
+});
+
+function Checklist(props: { ctx: DrawerContext }) {
   const { task, s, me, rights, patch } = props.ctx;
   const [text, setText] = useState('');
   const items = task.checklist ?? [];

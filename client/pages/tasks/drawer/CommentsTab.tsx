@@ -1,16 +1,19 @@
 // The task's permanent notes.
 import { useState } from 'preact/hooks';
-import { formatDateTime, liveItems } from '../../../model';
+import { formatDateTime } from '../../../model';
+import type { CommentRecord } from '../../../model';
 import { PersonName } from '../../../frame';
 import type { DrawerContext } from './drawerContext';
 import { eventZone } from './drawerContext';
+import { drawerPart } from './drawerPart';
 
-export function CommentsTab(props: { ctx: DrawerContext }) {
-  const { task, s, st, lead, rights } = props.ctx;
+/** `comments`: the task's comments, in any order. */
+export const CommentsTab = drawerPart(CommentsList, { task: [], event: ['member', 'meta'] });
+
+function CommentsList(props: { ctx: DrawerContext; comments: readonly CommentRecord[] }) {
+  const { task, st, s, lead, rights } = props.ctx;
   const [text, setText] = useState('');
-  const comments = liveItems(s.comment)
-    .filter((c) => c.taskId === task.id)
-    .sort((a, b) => (a.ts ?? 0) - (b.ts ?? 0));
+  const comments = [...props.comments].sort((a, b) => (a.ts ?? 0) - (b.ts ?? 0));
   const add = () => {
     void st.put('comment', { taskId: task.id, text: text.trim(), ts: Date.now() });
     setText('');

@@ -8,7 +8,9 @@ import { BlurField } from './BlurField';
 import { ChecklistSection } from './ChecklistSection';
 import type { DrawerContext } from './drawerContext';
 import { eventZone } from './drawerContext';
+import { drawerPart } from './drawerPart';
 import { DependenciesSection, FilesSection, SubtasksSection } from './LinkedSections';
+import { useLinkedTasks } from './linkedTasks';
 import { TaskActionsRow } from './TaskActionsRow';
 import { parseEstimate, parseReminders, parseRepeat, remindersText } from './taskRules';
 
@@ -21,39 +23,67 @@ const PROOF_OPTIONS: Array<[ProofKind, string]> = [
 
 export function DetailsTab(props: { ctx: DrawerContext }) {
   const { ctx } = props;
+  const linked = useLinkedTasks(ctx);
   return (
     <div class="col">
       {ctx.rights.manage ? <ManagedFields ctx={ctx} /> : <ReadOnlyFields ctx={ctx} />}
       <ChecklistSection ctx={ctx} />
       <AssignmentsSection ctx={ctx} />
-      <SubtasksSection ctx={ctx} />
-      <DependenciesSection ctx={ctx} />
+      <SubtasksSection ctx={ctx} subtasks={linked.subtasks} />
+      <DependenciesSection ctx={ctx} deps={linked.deps} candidates={linked.candidates} waiting={linked.waiting} />
       <FilesSection ctx={ctx} />
-      {ctx.rights.manage && (
-        <>
-          <label class="f">
-            Pinned Information
-            <BlurField
-              value={ctx.task.pinned ?? ''}
-              placeholder="e.g. Venue loading must use the south entrance."
-              onCommit={(text) => text !== (ctx.task.pinned ?? '') && ctx.patch({ pinned: text })}
-            />
-          </label>
-          <label class="f">
-            Reminders (minutes before due, comma separated)
-            <BlurField
-              value={remindersText(ctx.s, ctx.task)}
-              onCommit={(text) => ctx.patch({ reminders: parseReminders(text) })}
-            />
-          </label>
-        </>
-      )}
+      {ctx.rights.manage && <PinnedAndReminders ctx={ctx} />}
       <TaskActionsRow ctx={ctx} />
     </div>
   );
 }
 
-function ManagedFields(props: { ctx: DrawerContext }) {
+const PinnedAndReminders = drawerPart(
+  function PinnedAndReminders(props: { ctx: DrawerContext }) {
+    const { ctx } = props;
+    return (
+      <>
+        <label class="f">
+          Pinned Information
+          <BlurField
+            value={ctx.task.pinned ?? ''}
+            placeholder="e.g. Venue loading must use the south entrance."
+            onCommit={(text) => text !== (ctx.task.pinned ?? '') && ctx.patch({ pinned: text })}
+          />
+        </label>
+        <label class="f">
+          Reminders (minutes before due, comma separated)
+          <BlurField
+            value={remindersText(ctx.s, ctx.task)}
+            onCommit={(text) => ctx.patch({ reminders: parseReminders(text) })}
+          />
+        </label>
+      </>
+    );
+  },
+  { task: ['pinned', 'reminders'], event: ['meta'] },
+);
+
+const ManagedFields = drawerPart(FieldEditors, {
+  task: [
+    'ownerId',
+    'activityId',
+    'start',
+    'due',
+    'priority',
+    'estMins',
+    'memberIds',
+    'description',
+    'critical',
+    'needsApproval',
+    'proof',
+    'recur',
+    'approverId',
+  ],
+  event: ['member', 'activity'],
+});
+
+function FieldEditors(props: { ctx: DrawerContext }) {
   const { task, s, patch } = props.ctx;
   const select = (e: Event) => (e.currentTarget as HTMLSelectElement).value;
   return (
@@ -158,6 +188,7 @@ function ManagedFields(props: { ctx: DrawerContext }) {
   );
 }
 
+// Drawn with the drawer: its due time reads relative to now.
 function ReadOnlyFields(props: { ctx: DrawerContext }) {
   const { task, s } = props.ctx;
   const zone = eventZone(s);

@@ -1,9 +1,11 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact';
+import { options } from 'preact';
+import type { VNode } from 'preact';
 import type { EventState, MemberRecord, TaskRecord } from '../../../model';
 import { TaskDrawer } from './TaskDrawer';
-import { openTestEvent, sentOps } from '../../../testing/store';
+import { acknowledge, openTestEvent, sentOps } from '../../../testing/store';
 import { makeState } from '../../../testing/state';
 
 const people: Record<string, MemberRecord> = {
@@ -175,5 +177,153 @@ describe('task drawer history', () => {
     fireEvent.click(screen.getByRole('tab', { name: 'Details' }));
     fireEvent.click(screen.getByRole('tab', { name: 'History' }));
     expect(facts()).toEqual(['Last changed', 'Actual start']);
+  });
+});
+
+describe('task drawer draws', () => {
+  // The parts of the drawer, as named by their views.
+  const PARTS = [
+    'DrawerBody',
+    'StatusButtons',
+    'FieldEditors',
+    'Checklist',
+    'Assignments',
+    'SubtasksSection',
+    'DependenciesSection',
+    'FileList',
+    'PinnedAndReminders',
+  ];
+  const draws = new Map<string, number>();
+  // Preact calls its render hook once for each component it draws (its name is kept short in its build).
+  const hooks = options as { __r?: (vnode: VNode) => void };
+  const before = hooks.__r;
+  beforeEach(() => {
+    hooks.__r = (vnode) => {
+      const name = (vnode.type as { name?: string }).name ?? '';
+      draws.set(name, (draws.get(name) ?? 0) + 1);
+      before?.(vnode);
+    };
+  });
+  afterEach(() => {
+    hooks.__r = before;
+  });
+
+  function openLinked() {
+    const { st, socket } = openTestEvent(
+      makeState({
+        task: [
+          {
+            id: 'ta1',
+            title: 'Print programmes',
+            status: 'not_started',
+            ownerId: 'owner',
+            deps: ['ta3'],
+            checklist: task.checklist,
+          },
+          { id: 'ta2', title: 'Fold programmes', parentId: 'ta1' },
+          { id: 'ta3', title: 'Approve wording', status: 'in_progress' },
+          { id: 'ta4', title: 'Book printer' },
+        ],
+        comment: [{ id: 'co1', taskId: 'ta1', text: 'Gloss', ts: 1 }],
+        member: Object.values(people),
+      }),
+      'lead',
+    );
+    render(<TaskDrawer task={st.s!.task.ta1!} onClose={() => undefined} />);
+    let seq = 1;
+    /** Another person's change, as the service sends it: the whole record. */
+    const delta = (kind: string, id: string, data: Record<string, unknown>) =>
+      socket.receive({ t: 'delta', seq: ++seq, changes: [{ kind, id, data: { id, ...data } }] });
+    return { st, socket, delta };
+  }
+
+  /** Runs the steps [name, step, parts drawn] and compares what each drew with the table. */
+  async function drawsOf(steps: Array<[string, () => void, string[]]>) {
+    const seen = [];
+    for (const [name, step] of steps) {
+      draws.clear();
+      await act(async () => {
+        step();
+        await Promise.resolve(); // the change signal wakes its listeners in a microtask
+      });
+      seen.push([name, PARTS.filter((part) => draws.has(part))]);
+    }
+    expect(seen).toEqual(steps.map(([name, , drawn]) => [name, drawn]));
+  }
+
+  const shownStatus = () => screen.getAllByText(/^(Not Started|In Progress)$/).map((el) => el.textContent);
+  const options_ = () =>
+    [...screen.getByLabelText('Add dependency').querySelectorAll('option')].map((o) => o.textContent);
+
+  it('my status change draws what shows the status; its confirmation nothing; what another person changes draws the part that shows it', async () => {
+    const { st, socket, delta } = openLinked();
+    const header = ['DrawerBody', 'StatusButtons'];
+    const record = (id: string) => st.s!.task[id] as unknown as Record<string, unknown>;
+    await drawsOf([
+      ['my status change', () => fireEvent.click(screen.getByRole('button', { name: '▶ Start' })), header],
+      ['its acknowledgement', () => acknowledge(socket), []],
+      [
+        'its confirmation',
+        () => delta('task', 'ta1', { ...record('ta1'), ver: 2, upd: 5, history: [{ s: 'in_progress', ts: 5 }] }),
+        [],
+      ],
+      // It is offered as a dependency too, by its title.
+      [
+        'a subtask renamed',
+        () => delta('task', 'ta2', { ...record('ta2'), title: 'Fold and stack' }),
+        [...header, 'SubtasksSection', 'DependenciesSection'],
+      ],
+      [
+        'the dependency done',
+        () => delta('task', 'ta3', { ...record('ta3'), status: 'completed' }),
+        [...header, 'DependenciesSection'],
+      ],
+      ['a comment', () => delta('comment', 'co2', { taskId: 'ta1', text: 'Matt', ts: 2 }), header],
+      [
+        'a file',
+        () => delta('file', 'fi1', { name: 'proof.pdf', attach: { kind: 'task', id: 'ta1' } }),
+        [...header, 'FileList'],
+      ],
+      [
+        'a responsibility given',
+        () =>
+          delta('task', 'ta1', { ...record('ta1'), assignments: [{ id: 'as1', userId: 'holder', text: 'Stapling' }] }),
+        [...header, 'Assignments'],
+      ],
+      [
+        'a person renamed',
+        () => delta('member', 'holder', { ...people.holder, name: 'Cyd' }),
+        [...header, 'FieldEditors', 'Checklist', 'Assignments', 'SubtasksSection'],
+      ],
+    ]);
+    expect(shownStatus()).toEqual(['In Progress']);
+    expect(screen.getByRole('link', { name: /Fold and stack/ })).toBeTruthy();
+    expect(options_()).toContain('Fold and stack');
+    expect(screen.getByRole('link', { name: 'Approve wording' }).parentElement!.className).toBe('chip ok');
+    expect(screen.getByRole('tab', { name: 'Comments (2)' })).toBeTruthy();
+    expect(screen.getByText('proof.pdf', { exact: false })).toBeTruthy();
+    expect(screen.getByText('Stapling')).toBeTruthy();
+    expect(screen.getAllByText('Cyd').length).toBeGreaterThan(0);
+  });
+
+  it("the tasks offered as dependencies follow mine and other people's changes", async () => {
+    const { st, delta } = openLinked();
+    expect(options_()).toEqual(['+ Must finish first…', 'Fold programmes', 'Book printer']);
+    await drawsOf([
+      [
+        'I add one',
+        () => fireEvent.change(screen.getByLabelText('Add dependency'), { target: { value: 'ta4' } }),
+        ['DrawerBody', 'StatusButtons', 'DependenciesSection'],
+      ],
+    ]);
+    expect(options_()).toEqual(['+ Must finish first…', 'Fold programmes']);
+    expect(screen.getByRole('link', { name: 'Book printer' })).toBeTruthy();
+    // The subtask comes to wait on this task: it is no longer offered.
+    await act(async () => {
+      delta('task', 'ta2', { ...(st.s!.task.ta2 as object), deps: ['ta1'] });
+      await Promise.resolve();
+    });
+    expect(options_()).toEqual(['+ Must finish first…']);
+    expect(screen.getByText('⤵ 1 task waits on this: Fold programmes')).toBeTruthy();
   });
 });

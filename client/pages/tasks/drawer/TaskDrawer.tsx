@@ -1,7 +1,7 @@
 // The side drawer in which one task is read and worked.
 import { useMemo, useState } from 'preact/hooks';
-import { dependenciesMet, isOverdue, liveItems, progressOf, TASK_STATUS_LABELS } from '../../../model';
-import type { TaskRecord } from '../../../model';
+import { dependenciesMet, isOverdue, progressOf, TASK_STATUS_LABELS } from '../../../model';
+import type { CommentRecord, TaskRecord } from '../../../model';
 import { Drawer, PriorityChip, ProgressBar, StatusChip, TabStrip, useEventRecords } from '../../../frame';
 import type { TabItem } from '../../../frame';
 import { Conversation } from '../../comms/conversation';
@@ -10,6 +10,7 @@ import { CommentsTab } from './CommentsTab';
 import { DetailsTab } from './DetailsTab';
 import type { DrawerContext } from './drawerContext';
 import { HistoryTab } from './HistoryTab';
+import { pickRecords, useFollowedPick } from './pickedRecords';
 import { ApprovalCard, ProofCard } from './ProofAndApproval';
 import { StatusButtons } from './StatusButtons';
 import { BlurField } from './BlurField';
@@ -64,12 +65,14 @@ function DrawerBody(props: {
   const pct = useMemo(() => progressOf(s)(task), [st.recordsVersion, task.id]);
   const activity = task.activityId ? s.activity[task.activityId] : undefined;
   const parent = task.parentId ? s.task[task.parentId] : undefined;
-  const comments = liveItems(s.comment).filter((c) => c.taskId === task.id).length;
+  const comments = useFollowedPick<CommentRecord>((last) =>
+    pickRecords(s.comment, task.id, (c) => c.taskId === task.id, last),
+  );
   const status = task.status ?? 'not_started';
   const tabs: TabItem<TabId>[] = [
     { id: 'details', label: 'Details' },
     { id: 'chat', label: 'Task Chat' },
-    { id: 'comments', label: `Comments (${comments})` },
+    { id: 'comments', label: `Comments (${comments.length})` },
     { id: 'history', label: 'History' },
   ];
 
@@ -115,7 +118,7 @@ function DrawerBody(props: {
             <Conversation room={`task:${task.id}`} focus={props.focusMessage} />
           </div>
         )}
-        {props.tab === 'comments' && <CommentsTab ctx={ctx} />}
+        {props.tab === 'comments' && <CommentsTab ctx={ctx} comments={comments} />}
         {props.tab === 'history' && <HistoryTab ctx={ctx} />}
       </div>
       {subtaskOpen && <NewTaskDialog parentId={task.id} onClose={() => setSubtaskOpen(false)} />}

@@ -192,8 +192,8 @@ describe('dependencies', () => {
   });
 
   it('never offers the task itself, its current dependencies or anything waiting on it', () => {
-    expect(dependencyCandidates(s, s.task.a!).map((t) => t.id)).toEqual(['e']);
-    expect(dependencyCandidates(s, s.task.c!).map((t) => t.id)).toEqual(['a', 'd', 'e']);
+    expect(dependencyCandidates(s, s.task.a!).list.map((t) => t.id)).toEqual(['e']);
+    expect(dependencyCandidates(s, s.task.c!).list.map((t) => t.id)).toEqual(['a', 'd', 'e']);
   });
 
   it('lists the waiting tasks, and words the line by their number', () => {
@@ -212,7 +212,7 @@ describe('dependencies', () => {
       ],
     });
     expect(waitingTasks(loop, 'p').map((t) => t.id)).toEqual(['q']);
-    expect(dependencyCandidates(loop, loop.task.p!)).toEqual([]);
+    expect(dependencyCandidates(loop, loop.task.p!).list).toEqual([]);
   });
 });
 

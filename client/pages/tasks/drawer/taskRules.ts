@@ -1,8 +1,10 @@
 // Pure decisions of the task drawer: who may approve or tick, what a
 // duplicate carries, which tasks may become dependencies, and how typed
 // numbers are read.
-import { activityOwnerOf, canManageTask, canUpdateTask, dependentsOf, isLead, liveTasks, newId } from '../../../model';
+import { activityOwnerOf, canManageTask, canUpdateTask, dependentsOf, isLead, newId } from '../../../model';
 import type { ChecklistItem, EventState, MemberRecord, Minutes, TaskRecord } from '../../../model';
+import { pickRecords } from './pickedRecords';
+import type { Picked } from './pickedRecords';
 
 type Member = MemberRecord | null | undefined;
 
@@ -93,14 +95,18 @@ export function waitingTasks(
     .filter((task): task is TaskRecord => !!task && !task.del);
 }
 
-/** Tasks this one may come to depend on: never itself, one already named, or one waiting on it. */
+/**
+ * Tasks this one may come to depend on: never itself, one already named, or one waiting on it.
+ * `last`: the candidates listed before, followed to this state.
+ */
 export function dependencyCandidates(
   s: EventState,
   task: TaskRecord,
   dependents: string[] = dependentsOf(s, task.id),
-): TaskRecord[] {
+  last?: Picked<TaskRecord>,
+): Picked<TaskRecord> {
   const excluded = new Set([task.id, ...(task.deps ?? []), ...dependents]);
-  return liveTasks(s).filter((candidate) => !excluded.has(candidate.id));
+  return pickRecords(s.task, JSON.stringify([...excluded]), (candidate) => !excluded.has(candidate.id), last);
 }
 
 /** "⤵ 2 tasks wait on this: A, B" (five titles at most), or empty when nothing waits. */
