@@ -4,12 +4,14 @@ import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { EventStoreView } from './eventStore';
 import { FakeSocket } from '../testing/fakeSocket';
+import { EventStore } from './eventStore';
 import { closeEventStore, currentEventStore, openEventStore } from './openStore';
 import { saveOffline } from './offlineDb';
 import { setSessionToken } from './session';
 import { onChange } from './signal';
 import { toastList } from './toasts';
 import { liveTasks } from '../model';
+import { acknowledge } from '../testing/store';
 
 const T0 = Date.UTC(2026, 5, 1, 9, 0);
 
@@ -120,6 +122,7 @@ describe('working offline', () => {
       results: opsFrame.ops.map((op: { cid: string; id: string }) => ({ cid: op.cid, ok: true, id: op.id })),
     });
     expect(reloaded.outbox).toEqual([]);
+    vi.advanceTimersByTime(300); // the shorter outbox is written after the frame that shows it
     expect(localStorage.getItem('qv.outbox.ev1')).toBeNull();
     expect(socket2.sentOfType('hello')).toHaveLength(1);
 
@@ -265,6 +268,41 @@ describe('acknowledgements', () => {
     // The service's snapshot then undoes the refused change.
     socket.receive(snapshot(5, venueTask));
     expect(store.s!.task.ta1).toEqual(venueTask.ta1);
+  });
+
+  test('a change is stored at once and found by a crashed page; its acknowledgement is stored off the frame, or when the page goes', () => {
+    const { store, socket } = onlineStore();
+    const setItem = vi.spyOn(localStorage, 'setItem');
+    const removeItem = vi.spyOn(localStorage, 'removeItem');
+    const writes = () => setItem.mock.calls.length + removeItem.mock.calls.length;
+    // What a store opened afresh finds, while the first one never closes (a crash).
+    const afterCrash = () => {
+      const fresh = new EventStore('ev1', 'usA');
+      fresh.close();
+      return fresh.outbox.map((op) => op.data);
+    };
+
+    void store.patch('task', 'ta1', { title: 'Book hall' });
+    expect(afterCrash()).toEqual([{ title: 'Book hall' }]);
+    acknowledge(socket);
+    expect(store.outbox).toEqual([]);
+    // Sent again after a crash now, the service answers it from memory.
+    expect(afterCrash()).toEqual([{ title: 'Book hall' }]);
+    vi.advanceTimersByTime(299);
+    expect(afterCrash()).toHaveLength(1);
+    vi.advanceTimersByTime(1);
+    expect(afterCrash()).toEqual([]);
+    expect(writes()).toBe(2);
+
+    // A change before the acknowledgement is written writes both at once; leaving the page writes what waits.
+    void store.patch('task', 'ta1', { title: 'Book barn' });
+    acknowledge(socket);
+    void store.patch('task', 'ta1', { title: 'Book farm' });
+    expect(afterCrash()).toEqual([{ title: 'Book farm' }]);
+    acknowledge(socket);
+    window.dispatchEvent(new Event('pagehide'));
+    expect(afterCrash()).toEqual([]);
+    expect(writes()).toBe(2 + 3);
   });
 
   test('a batch larger than the service answers in one message goes out in parts until every operation is answered', async () => {

@@ -47,6 +47,8 @@ const NOTIF_CAP = 300;
 const SAVED_FEED_CAP = 200;
 const SAVED_NOTIF_CAP = 100;
 const SAVE_DELAY_MS = 400;
+/** An outbox that acknowledgements shortened is written this much later, after the frame showing the change. */
+const OUTBOX_TRIM_DELAY_MS = 300;
 const TYPING_MARK_MS = 4000;
 const TYPING_RERENDER_MS = 4200;
 
@@ -117,6 +119,7 @@ export class EventStore implements EventStoreView {
   /** Set by a 4003/4004 close: no reconnect follows, not even on a kick. */
   private refused = false;
   private saveTimer: ReturnType<typeof setTimeout> | undefined;
+  private outboxTrimTimer: ReturnType<typeof setTimeout> | undefined;
   private retryTimer: ReturnType<typeof setTimeout> | undefined;
 
   constructor(eventId: string, me: string) {
@@ -128,16 +131,19 @@ export class EventStore implements EventStoreView {
     if (typeof window !== 'undefined') {
       window.addEventListener('online', this.kick);
       window.addEventListener('focus', this.kick);
+      window.addEventListener('pagehide', this.writeTrimmedOutbox);
     }
   }
 
   close(): void {
     this.closed = true;
     clearTimeout(this.retryTimer);
+    this.writeTrimmedOutbox();
     this.ws?.close();
     if (typeof window !== 'undefined') {
       window.removeEventListener('online', this.kick);
       window.removeEventListener('focus', this.kick);
+      window.removeEventListener('pagehide', this.writeTrimmedOutbox);
     }
   }
 
@@ -261,6 +267,7 @@ export class EventStore implements EventStoreView {
 
   /** The socket's session belongs to someone else than the store was opened for: only their own queue may go out. */
   private switchUser(me: string): void {
+    this.writeTrimmedOutbox();
     this.me = me;
     this.outbox = loadOutbox(this.eid, me);
     this.pending.clear();
@@ -420,11 +427,28 @@ export class EventStore implements EventStoreView {
     notifyChange();
   }
 
+  /** Writes the outbox now, with any acknowledgement not written yet. */
   private persistOutbox(): void {
+    clearTimeout(this.outboxTrimTimer);
+    this.outboxTrimTimer = undefined;
     // Storage that refuses the write leaves the operation in memory; it is still sent.
     saveOutbox(this.eid, this.me, this.outbox);
     notifyChange();
   }
+
+  /**
+   * Writes an outbox that only lost acknowledged operations a little later, or with the next change.
+   * A reload meanwhile sends them again, which the service answers from memory without applying
+   * them twice; a new operation, which nothing else keeps, is written at once.
+   */
+  private persistOutboxSoon(): void {
+    this.outboxTrimTimer ??= setTimeout(() => this.persistOutbox(), OUTBOX_TRIM_DELAY_MS);
+  }
+
+  /** The page goes away, the store closes or the user changes: a pending write happens now. */
+  private readonly writeTrimmedOutbox = (): void => {
+    if (this.outboxTrimTimer !== undefined) this.persistOutbox();
+  };
 
   private settle(results: OpResult[]): void {
     const acknowledged = new Set<string>();
@@ -439,7 +463,8 @@ export class EventStore implements EventStoreView {
     }
     const waiting = this.outbox.length;
     this.outbox = this.outbox.filter((op) => !acknowledged.has(op.cid));
-    this.persistOutbox();
+    this.persistOutboxSoon();
+    notifyChange();
     if (resync) this.send({ t: 'hello', since: this.seq });
     // What a long batch left unsent goes next; each round answers some, so this ends.
     if (waiting > OPS_PER_MESSAGE && this.outbox.length < waiting) this.flush();
