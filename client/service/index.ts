@@ -28,6 +28,7 @@ export { savedEventCopies } from './savedEvents';
 export type { SavedEvent } from './savedEvents';
 export { sendQueuedOps } from './queuedOpsSender';
 export { EventStore } from './eventStore';
+export { confirms } from './stateApply';
 export type { ConnectionState, EventStoreView } from './eventStore';
 export { openEventStore, closeEventStore, currentEventStore, activeEventStore } from './openStore';
 export type {

@@ -40,12 +40,13 @@ export function normalizeState(raw: unknown): EventState | null {
 const SERVICE_STAMPS = new Set(['ver', 'upd', 'history', 'actualStart', 'doneAt']);
 
 /** The service's copy differs from mine only in its stamps: it confirms a change I already show. */
-function confirms(mine: AnyRecord | undefined, theirs: AnyRecord): boolean {
+export function confirms(mine: object | undefined, theirs: object): boolean {
   if (!mine) return false;
-  const fields = new Set([...Object.keys(mine), ...Object.keys(theirs)]);
+  const [a, b] = [mine as AnyRecord, theirs as AnyRecord];
+  const fields = new Set([...Object.keys(a), ...Object.keys(b)]);
   for (const field of fields) {
     if (SERVICE_STAMPS.has(field)) continue;
-    if (JSON.stringify(mine[field]) !== JSON.stringify(theirs[field])) return false;
+    if (JSON.stringify(a[field]) !== JSON.stringify(b[field])) return false;
   }
   return true;
 }

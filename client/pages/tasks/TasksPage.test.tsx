@@ -1,10 +1,22 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, it } from 'vitest';
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import type { TaskRecord } from '../../model';
 import { TasksPage } from './TasksPage';
 import { routeProps } from '../../testing/routeProps';
-import { openTestEvent, sentOps } from '../../testing/store';
+import { acknowledge, openTestEvent, sentOps } from '../../testing/store';
 import { makeState } from '../../testing/state';
+
+// Each row the list draws, by task id.
+const rowDraws: string[] = [];
+vi.mock('../../frame', async (original) => {
+  const actual = await original<typeof import('../../frame')>();
+  const TaskRow = (props: { t: TaskRecord; extra?: string }) => {
+    rowDraws.push(props.t.id);
+    return <actual.TaskRow {...props} />;
+  };
+  return { ...actual, TaskRow };
+});
 
 const member = (userId: string, role: 'admin' | 'member' | 'viewer') => ({ id: userId, userId, role, name: userId });
 
@@ -103,6 +115,51 @@ describe('task page', () => {
     });
     await waitFor(() => expect(meta()).toContain('🎵 Live Music'));
     expect(meta()).toContain('👤 Bo Renamed');
+  });
+
+  it('a change draws the rows whose task or progress it changed; what every row shows draws them all', async () => {
+    const state = makeState({
+      task: [
+        { id: 'ta1', title: 'Book band', status: 'not_started', activityId: 'a1' },
+        { id: 'ta2', title: 'Plan menu', status: 'not_started', activityId: 'a1' },
+        { id: 'ta3', title: 'Order cake', status: 'not_started' },
+        { id: 'ts1', title: 'Taste wine', status: 'not_started', parentId: 'ta2' },
+      ],
+      member: [member('u1', 'admin')],
+      activity: [{ id: 'a1', title: 'Music', icon: '🎵' }],
+    });
+    const { st, socket } = openTestEvent(state, 'u1');
+    render(<TasksPage {...routeProps('#/e/ev1/tasks')} />);
+    const task = (id: string, fields: object) => ({ kind: 'task', id, data: { ...st.s!.task[id], ...fields } });
+    const drawsOf = async (step: () => void) => {
+      rowDraws.length = 0;
+      await act(async () => {
+        step();
+        await Promise.resolve(); // the change signal wakes its listeners in a microtask
+      });
+      return [...rowDraws].sort();
+    };
+    const rowText = (title: string) =>
+      [...document.querySelectorAll('.list .item')].find((row) => row.textContent!.includes(title))!.textContent;
+
+    expect(await drawsOf(() => void st.patch('task', 'ta1', { status: 'in_progress' }))).toEqual(['ta1']);
+    expect(await drawsOf(() => acknowledge(socket))).toEqual([]);
+    const confirmed = task('ta1', { ver: 2, upd: 5, history: [{ s: 'in_progress', at: 5, by: 'u1' }] });
+    expect(await drawsOf(() => socket.receive({ t: 'delta', seq: 2, changes: [confirmed] }))).toEqual([]);
+    expect(await drawsOf(() => socket.receive({ t: 'presence', online: ['u1', 'u2'] }))).toEqual([]);
+    // Another person finishes the only subtask: its parent's progress changes, no other row.
+    const [before] = rowText('Plan menu')!.match(/\d+%/)!;
+    const subtaskDone = task('ts1', { status: 'completed' });
+    expect(await drawsOf(() => socket.receive({ t: 'delta', seq: 3, changes: [subtaskDone] }))).toEqual(['ta2']);
+    expect(rowText('Plan menu')!.match(/\d+%/)![0]).not.toBe(before);
+    const renamed = { kind: 'activity', id: 'a1', data: { id: 'a1', title: 'Live Music', icon: '🎵' } };
+    expect(await drawsOf(() => socket.receive({ t: 'delta', seq: 4, changes: [renamed] }))).toEqual([
+      'ta1',
+      'ta2',
+      'ta3',
+    ]);
+    expect(rowText('Book band')).toContain('🎵 Live Music');
+    expect(document.querySelector('.list .item .st')!.className).toBe('st in_progress');
   });
 
   it("the link's message is the one the task chat brings forward", () => {

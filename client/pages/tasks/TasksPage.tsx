@@ -4,6 +4,7 @@ import { useMemo, useRef, useState } from 'preact/hooks';
 import { liveRecords, MINUTE_MS, progressOf, TASK_STATUS_LABELS } from '../../model';
 import type { ActivityRecord, EventState, MemberRecord, TaskRecord } from '../../model';
 import { EmptyState, eventHref, goTo, memo, Modal, TabStrip, TaskRow, useEventRecords } from '../../frame';
+import { confirms, currentEventStore, useStoreValue } from '../../service';
 import type { PageProps } from '../../frame';
 import { ActivitiesGrid, sortedActivities } from './activities/ActivitiesGrid';
 import { TaskBoard } from './board/TaskBoard';
@@ -61,6 +62,10 @@ export function TasksPage(props: PageProps) {
     return listing.current.tasks;
   }, [s, filter, selectionKey, me, minute]);
   const shown: TaskViewId = selection ? 'list' : view;
+  const members = liveRecords(s, 'member');
+  const activities = liveRecords(s, 'activity');
+  // What every row shows besides its own task: people, activities, the event's zone and times by the minute.
+  const rowsShow = useMemo(() => ({}), [members, activities, s.meta, minute]);
 
   return (
     <div>
@@ -83,16 +88,11 @@ export function TasksPage(props: PageProps) {
         </div>
       ) : (
         shown !== 'activities' && (
-          <FilterBar
-            members={liveRecords(s, 'member')}
-            activities={liveRecords(s, 'activity')}
-            filter={filter}
-            onChange={setFilter}
-          />
+          <FilterBar members={members} activities={activities} filter={filter} onChange={setFilter} />
         )
       )}
 
-      {shown === 'list' && <TaskList tasks={tasks} s={s} />}
+      {shown === 'list' && <TaskList tasks={tasks} rowsShow={rowsShow} />}
       {shown === 'board' && <TaskBoard tasks={tasks} />}
       {shown === 'activities' && <ActivitiesGrid onShowTasks={showActivityTasks} />}
 
@@ -115,21 +115,71 @@ const ROW_STYLE = '.task-list > .item { content-visibility: auto; contain-intrin
 /** Rows drawn at first and added each time the end of the list comes near the view. */
 const ROWS_STEP = 40;
 
-// Drawn again only for another list or state.
-const TaskList = memo(function TaskList(props: { tasks: TaskRecord[]; s: EventState }) {
+interface TaskListProps {
+  tasks: TaskRecord[];
+  /** Another value draws every row again. */
+  rowsShow: object;
+}
+
+function sameRows(a: TaskListProps, b: TaskListProps): boolean {
+  return (
+    a.rowsShow === b.rowsShow && a.tasks.length === b.tasks.length && a.tasks.every((t, i) => t.id === b.tasks[i]!.id)
+  );
+}
+
+// Drawn again only when other tasks are listed, in another order, or for what every row shows:
+// a change to one listed task draws its row alone.
+const TaskList = memo(function TaskList(props: TaskListProps) {
   const { shown, more } = useGrowingList(props.tasks, ROWS_STEP);
   if (props.tasks.length === 0) return <EmptyState>No tasks match.</EmptyState>;
-  const progress = progressOf(props.s);
   return (
     <div class="list task-list">
       <style>{ROW_STYLE}</style>
       {shown.map((t) => (
-        <TaskRow key={t.id} t={t} extra={`${progress(t)}%`} />
+        <ListedTask key={t.id} id={t.id} />
       ))}
       {more}
     </div>
   );
-});
+}, sameRows);
+
+interface RowFacts {
+  t: TaskRecord;
+  progress: number;
+}
+
+/** The progress of every task in one state, worked out once for all rows. */
+let progressIn: { s: EventState | null; of: (task: TaskRecord) => number } = { s: null, of: () => 0 };
+
+function progressAt(s: EventState): (task: TaskRecord) => number {
+  if (progressIn.s !== s) progressIn = { s, of: progressOf(s) };
+  return progressIn.of;
+}
+
+/**
+ * The row's task and progress as the records were at their last shown change: the service's
+ * stamps confirming my change draw no row, another change draws the rows whose task or progress it changed.
+ */
+function useRowFacts(id: string): RowFacts | undefined {
+  const seen = useRef<{ version: number; facts: RowFacts | undefined }>({ version: -1, facts: undefined });
+  return useStoreValue(() => {
+    const st = currentEventStore();
+    if (!st?.s || st.recordsVersion === seen.current.version) return seen.current.facts;
+    const t = st.s.task[id];
+    const progress = t ? progressAt(st.s)(t) : 0;
+    const last = seen.current.facts;
+    // A record the service only stamped shows as before: the row keeps the one it drew.
+    const same = !!last && !!t && (last.t === t || confirms(last.t, t)) && last.progress === progress;
+    const facts = same ? last : t && { t, progress };
+    seen.current = { version: st.recordsVersion, facts };
+    return facts;
+  });
+}
+
+function ListedTask(props: { id: string }) {
+  const facts = useRowFacts(props.id);
+  return facts ? <TaskRow t={facts.t} extra={`${facts.progress}%`} /> : null;
+}
 
 interface FilterBarProps {
   members: readonly MemberRecord[];
