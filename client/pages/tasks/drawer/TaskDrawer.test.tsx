@@ -291,6 +291,17 @@ describe('task drawer draws', () => {
         [...header, 'Assignments'],
       ],
       [
+        'its checklist ticked',
+        () => delta('task', 'ta1', { ...record('ta1'), checklist: [{ ...task.checklist![0]!, done: true }] }),
+        [...header, 'Checklist'],
+      ],
+      // A new subtask is offered as a dependency too.
+      [
+        'a subtask added',
+        () => delta('task', 'ta5', { title: 'Trim programmes', parentId: 'ta1' }),
+        [...header, 'SubtasksSection', 'DependenciesSection'],
+      ],
+      [
         'a person renamed',
         () => delta('member', 'holder', { ...people.holder, name: 'Cyd' }),
         [...header, 'FieldEditors', 'Checklist', 'Assignments', 'SubtasksSection'],
@@ -304,6 +315,9 @@ describe('task drawer draws', () => {
     expect(screen.getByText('proof.pdf', { exact: false })).toBeTruthy();
     expect(screen.getByText('Stapling')).toBeTruthy();
     expect(screen.getAllByText('Cyd').length).toBeGreaterThan(0);
+    expect(screen.getByRole('checkbox', { name: 'Proofread' })).toHaveProperty('checked', true);
+    expect(screen.getByRole('link', { name: /Trim programmes/ })).toBeTruthy();
+    expect(options_()).toContain('Trim programmes');
   });
 
   it("the tasks offered as dependencies follow mine and other people's changes", async () => {
