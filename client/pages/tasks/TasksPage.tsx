@@ -57,9 +57,9 @@ export function TasksPage(props: PageProps) {
   const selectionKey = selection?.join(',');
   const minute = Math.floor(Date.now() / MINUTE_MS);
   const listing = useRef<TaskListing | undefined>(undefined);
-  const tasks = useMemo(() => {
+  const { tasks, order } = useMemo(() => {
     listing.current = followVisibleTasks(listing.current, s, { filter, selection, me, now: Date.now() });
-    return listing.current.tasks;
+    return listing.current;
   }, [s, filter, selectionKey, me, minute]);
   const shown: TaskViewId = selection ? 'list' : view;
   const members = liveRecords(s, 'member');
@@ -92,7 +92,7 @@ export function TasksPage(props: PageProps) {
         )
       )}
 
-      {shown === 'list' && <TaskList tasks={tasks} rowsShow={rowsShow} />}
+      {shown === 'list' && <TaskList tasks={tasks} order={order} rowsShow={rowsShow} />}
       {shown === 'board' && <TaskBoard tasks={tasks} />}
       {shown === 'activities' && <ActivitiesGrid onShowTasks={showActivityTasks} />}
 
@@ -117,15 +117,13 @@ const ROWS_STEP = 40;
 
 interface TaskListProps {
   tasks: TaskRecord[];
+  /** The same object for the same ids in the same order. */
+  order: object;
   /** Another value draws every row again. */
   rowsShow: object;
 }
 
-function sameRows(a: TaskListProps, b: TaskListProps): boolean {
-  return (
-    a.rowsShow === b.rowsShow && a.tasks.length === b.tasks.length && a.tasks.every((t, i) => t.id === b.tasks[i]!.id)
-  );
-}
+const sameRows = (a: TaskListProps, b: TaskListProps) => a.order === b.order && a.rowsShow === b.rowsShow;
 
 // Drawn again only when other tasks are listed, in another order, or for what every row shows:
 // a change to one listed task draws its row alone.

@@ -89,7 +89,8 @@ describe('the list kept over changes', () => {
       }),
     )!;
 
-  // A change sorts the list again only when a task joins it or may move in its order.
+  // A change sorts the list again only when a task joins it or may move in its order; the list
+  // keeps its order object while the same ids stand in the same order.
   it.each([
     ['a status change that keeps the order', {}, mine('a', { status: 'in_progress' }), 0],
     [
@@ -109,12 +110,17 @@ describe('the list kept over changes', () => {
     const query = { filter: { ...EMPTY_FILTER, ...filter }, selection: null, me: ME, now: NOW };
     let s = start();
     const first = followVisibleTasks(undefined, s, query);
+    const idsBefore = first.tasks.map((t) => t.id);
     s = change(s);
     const sort = vi.spyOn(Array.prototype, 'sort');
     const next = followVisibleTasks(first, s, query);
     expect(sort).toHaveBeenCalledTimes(sorts);
     sort.mockRestore();
     expect(next.tasks).toEqual(visibleTasks(s, query));
+    const sameIds = JSON.stringify(next.tasks.map((t) => t.id)) === JSON.stringify(idsBefore);
+    // Kept only for the same ids in the same order, and always when nothing was listed again.
+    if (next.order === first.order) expect(sameIds).toBe(true);
+    if (sorts === 0 && sameIds) expect(next.order).toBe(first.order);
   });
 
   it('lists again for another question', () => {

@@ -96,6 +96,11 @@ export function visibleTasks(s: EventState, query: TaskQuery): TaskRecord[] {
 /** A list of `visibleTasks`, what it answers and the change of the task collection it was made at. */
 export interface TaskListing {
   tasks: TaskRecord[];
+  /**
+   * The tasks' ids in their order: the same object while changes only replace listed records,
+   * so a view tells other rows from the same ones without comparing thousands.
+   */
+  order: object;
   question: string;
   collection: EventState['task'];
   version: number | undefined;
@@ -117,9 +122,9 @@ export function followVisibleTasks(last: TaskListing | undefined, s: EventState,
   const version = changeVersion(collection);
   const followed = last?.question === question && last.collection === collection && last.version !== undefined;
   const changed = followed ? changedSince(collection, last.version!) : undefined;
-  const tasks =
-    (changed && withChangedTasks(last!.tasks, collection, changed, listerOf(query))) ?? visibleTasks(s, query);
-  return { tasks, question, collection, version };
+  const kept = changed && withChangedTasks(last!.tasks, collection, changed, listerOf(query));
+  if (!kept) return { tasks: visibleTasks(s, query), order: {}, question, collection, version };
+  return { tasks: kept.tasks, order: kept.removed ? {} : last!.order, question, collection, version };
 }
 
 function withChangedTasks(
@@ -127,8 +132,9 @@ function withChangedTasks(
   collection: EventState['task'],
   changed: string[],
   lists: (task: TaskRecord) => boolean,
-): TaskRecord[] | undefined {
+): { tasks: TaskRecord[]; removed: boolean } | undefined {
   let next: TaskRecord[] | undefined;
+  let removed = false;
   for (const id of changed) {
     const task = collection[id];
     const listed = !!task && !task.del && lists(task);
@@ -139,9 +145,11 @@ function withChangedTasks(
     }
     next ??= [...tasks];
     const was = next[at]!;
-    if (!listed) next.splice(at, 1);
-    else if (isDone(was) === isDone(task) && dueOf(was) === dueOf(task)) next[at] = task;
+    if (!listed) {
+      next.splice(at, 1);
+      removed = true;
+    } else if (isDone(was) === isDone(task) && dueOf(was) === dueOf(task)) next[at] = task;
     else return undefined;
   }
-  return next ?? tasks;
+  return { tasks: next ?? tasks, removed };
 }
