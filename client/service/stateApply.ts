@@ -46,7 +46,7 @@ export function confirms(mine: object | undefined, theirs: object): boolean {
   const fields = new Set([...Object.keys(a), ...Object.keys(b)]);
   for (const field of fields) {
     if (SERVICE_STAMPS.has(field)) continue;
-    if (JSON.stringify(a[field]) !== JSON.stringify(b[field])) return false;
+    if (a[field] !== b[field] && JSON.stringify(a[field]) !== JSON.stringify(b[field])) return false;
   }
   return true;
 }

@@ -159,17 +159,17 @@ function progressAt(s: EventState): (task: TaskRecord) => number {
  * stamps confirming my change draw no row, another change draws the rows whose task or progress it changed.
  */
 function useRowFacts(id: string): RowFacts | undefined {
-  const seen = useRef<{ version: number; facts: RowFacts | undefined }>({ version: -1, facts: undefined });
+  // The record read at the last change, and the facts drawn: a record only stamped since keeps them.
+  const seen = useRef<{ version: number; t?: TaskRecord; facts?: RowFacts }>({ version: -1 });
   return useStoreValue(() => {
     const st = currentEventStore();
     if (!st?.s || st.recordsVersion === seen.current.version) return seen.current.facts;
     const t = st.s.task[id];
     const progress = t ? progressAt(st.s)(t) : 0;
     const last = seen.current.facts;
-    // A record the service only stamped shows as before: the row keeps the one it drew.
-    const same = !!last && !!t && (last.t === t || confirms(last.t, t)) && last.progress === progress;
-    const facts = same ? last : t && { t, progress };
-    seen.current = { version: st.recordsVersion, facts };
+    const shownAsDrawn = !!last && !!t && (t === seen.current.t || confirms(last.t, t));
+    const facts = shownAsDrawn && last.progress === progress ? last : t && { t, progress };
+    seen.current = { version: st.recordsVersion, t, facts };
     return facts;
   });
 }
