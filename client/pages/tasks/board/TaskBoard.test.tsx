@@ -129,3 +129,24 @@ test('a card moving draws the two columns it leaves and enters; what a card show
     Completed: ['Buy fuel |  · Unassigned | 100%'],
   });
 });
+
+test('a due date loses its year when that year comes, at the next change', async () => {
+  vi.useFakeTimers({ toFake: ['Date'] });
+  try {
+    vi.setSystemTime(Date.UTC(2026, 11, 31, 12));
+    const { st, shown } = openBoard();
+    await act(async () => {
+      void st.patch('task', 'ta1', { due: Date.UTC(2027, 0, 1, 10) });
+      await Promise.resolve();
+    });
+    expect(shown()['Not Started'][0]).toContain('Jan 1, 2027, 10:00 AM');
+    vi.setSystemTime(Date.UTC(2027, 0, 1, 1));
+    await act(async () => {
+      void st.patch('task', 'ta6', { title: 'Print banners' });
+      await Promise.resolve();
+    });
+    expect(shown()['Not Started'][0]).toContain('Jan 1, 10:00 AM');
+  } finally {
+    vi.useRealTimers();
+  }
+});

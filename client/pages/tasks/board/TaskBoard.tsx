@@ -36,8 +36,10 @@ interface ColumnsProps {
 const BoardColumns = memo(function BoardColumns(props: ColumnsProps) {
   const { s, over, onOver: setOver, onMove: move } = props;
   const columns = useColumnCards(props.tasks);
-  const dueText = useMemo(() => rememberedTexts(dateTimeFormatter(s.meta.tz)), [s.meta.tz]);
   const now = Date.now();
+  // A date shows its year only outside the current one, so a new year makes new texts.
+  const year = new Date(now).getFullYear();
+  const dueText = useMemo(() => rememberedTexts(dateTimeFormatter(s.meta.tz)), [s.meta.tz, year]);
   const progress = progressOf(s);
   const cardFacts = (t: TaskRecord): CardFacts => ({
     pct: progress(t),
