@@ -1,5 +1,5 @@
 // The board: one column per workflow status; cards move by dragging or by their select.
-import { useCallback, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useMemo, useState } from 'preact/hooks';
 import {
   dateTimeFormatter,
   dependenciesMet,
@@ -35,7 +35,7 @@ interface ColumnsProps {
 // Drawn again only for another list, state or drop target, not at every change signal.
 const BoardColumns = memo(function BoardColumns(props: ColumnsProps) {
   const { s, over, onOver: setOver, onMove: move } = props;
-  const columns = useColumnCards(props.tasks);
+  const columns = useMemo(() => columnCards(props.tasks), [props.tasks]);
   const now = Date.now();
   // A date shows its year only outside the current one, so a new year makes new texts.
   const year = new Date(now).getFullYear();
@@ -67,22 +67,11 @@ const BoardColumns = memo(function BoardColumns(props: ColumnsProps) {
   );
 });
 
-/**
- * The cards of each column in list order. A column holding the same records as before keeps its
- * list, so a card moving draws only the two columns it leaves and enters.
- */
-function useColumnCards(tasks: TaskRecord[]): Map<TaskStatus, TaskRecord[]> {
-  const last = useRef(new Map<TaskStatus, TaskRecord[]>());
-  return useMemo(() => {
-    const columns = new Map<TaskStatus, TaskRecord[]>(TASK_STATUS_FLOW.map((status) => [status, []]));
-    for (const t of tasks) columns.get(t.status ?? 'not_started')?.push(t);
-    for (const [status, cards] of columns) {
-      const was = last.current.get(status);
-      if (was && sameItems(was, cards)) columns.set(status, was);
-    }
-    last.current = columns;
-    return columns;
-  }, [tasks]);
+/** The cards of each column, in list order. */
+function columnCards(tasks: TaskRecord[]): Map<TaskStatus, TaskRecord[]> {
+  const columns = new Map<TaskStatus, TaskRecord[]>(TASK_STATUS_FLOW.map((status) => [status, []]));
+  for (const t of tasks) columns.get(t.status ?? 'not_started')?.push(t);
+  return columns;
 }
 
 function sameItems<T>(a: readonly T[], b: readonly T[]): boolean {
