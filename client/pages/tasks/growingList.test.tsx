@@ -5,8 +5,8 @@ import { useGrowingList } from './growingList';
 
 const ITEMS = Array.from({ length: 50 }, (_, i) => `item ${i}`);
 
-function List(props: { items: readonly string[] }) {
-  const { shown, more } = useGrowingList(props.items, 20);
+function List(props: { items: readonly string[]; aheadPx?: number }) {
+  const { shown, more } = useGrowingList(props.items, 20, props.aheadPx);
   return (
     <ul>
       {shown.map((item) => (
@@ -19,11 +19,11 @@ function List(props: { items: readonly string[] }) {
 
 /** An observer the test drives: `near` reports the watched marker as near the view. */
 function fakeObserver() {
-  const watching: { report: (entries: { isIntersecting: boolean }[]) => void; el?: Element }[] = [];
+  const watching: { report: (entries: { isIntersecting: boolean }[]) => void; el?: Element; margin?: string }[] = [];
   class FakeObserver {
     private readonly entry: (typeof watching)[number];
-    constructor(report: (entries: { isIntersecting: boolean }[]) => void) {
-      this.entry = { report };
+    constructor(report: (entries: { isIntersecting: boolean }[]) => void, options?: IntersectionObserverInit) {
+      this.entry = { report, margin: options?.rootMargin };
     }
     observe(el: Element) {
       this.entry.el = el;
@@ -37,6 +37,7 @@ function fakeObserver() {
   return {
     near: () => act(() => watching.forEach((w) => w.report([{ isIntersecting: true }]))),
     watched: () => watching.length,
+    margins: () => watching.map((w) => w.margin),
   };
 }
 
@@ -58,6 +59,14 @@ describe('growing list', () => {
     expect(drawn()).toBe(50);
     expect(document.querySelector('.more-below')).toBeNull();
     expect(observer.watched()).toBe(0);
+  });
+
+  it('watches for the end as far below the view as the list asks, 800 px unless told', () => {
+    const observer = fakeObserver();
+    const { rerender } = render(<List items={ITEMS} />);
+    expect(observer.margins()).toEqual(['800px 800px']);
+    rerender(<List items={ITEMS} aheadPx={200} />);
+    expect(observer.margins()).toEqual(['200px 200px']);
   });
 
   it('draws every item once a print begins', () => {

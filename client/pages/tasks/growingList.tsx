@@ -6,14 +6,19 @@ import type { VNode } from 'preact';
 import { useBeforePrint } from '../../frame';
 
 /** How far below the view the next items are drawn, so scrolling meets drawn items. */
-const AHEAD = '800px';
+const AHEAD_PX = 800;
 
 /**
  * The first items of `items`, `step` more each time the end comes near the
- * view, and the marker to place after them (null once all are drawn). Without
- * a way to watch the view, or once printing begins, every item is drawn.
+ * view, and the marker to place after them (null once all are drawn). Items are
+ * drawn until the marker is `aheadPx` below the view. Without a way to watch
+ * the view, or once printing begins, every item is drawn.
  */
-export function useGrowingList<T>(items: readonly T[], step: number): { shown: readonly T[]; more: VNode | null } {
+export function useGrowingList<T>(
+  items: readonly T[],
+  step: number,
+  aheadPx = AHEAD_PX,
+): { shown: readonly T[]; more: VNode | null } {
   const [count, setCount] = useState(step);
   const marker = useRef<HTMLDivElement>(null);
   const hidden = items.length > count && typeof IntersectionObserver === 'function';
@@ -27,11 +32,11 @@ export function useGrowingList<T>(items: readonly T[], step: number): { shown: r
       (entries) => {
         if (entries.some((e) => e.isIntersecting)) setCount((n) => n + step);
       },
-      { rootMargin: `${AHEAD} ${AHEAD}` },
+      { rootMargin: `${aheadPx}px ${aheadPx}px` },
     );
     observer.observe(el);
     return () => observer.disconnect();
-  }, [hidden, count, step]);
+  }, [hidden, count, step, aheadPx]);
 
   if (!hidden) return { shown: items, more: null };
   return {

@@ -89,7 +89,9 @@ function rememberedTexts(format: (at: number) => string): (at: number) => string
 }
 
 /** Cards drawn at first and added each time the end of a column comes near the view. */
-const CARDS_STEP = 12;
+const CARDS_STEP = 6;
+/** How far below the view a column's cards reach: about one card, so a change paints few cards out of view. */
+const CARDS_AHEAD_PX = 200;
 
 interface ColumnProps {
   status: TaskStatus;
@@ -102,7 +104,7 @@ interface ColumnProps {
 
 function BoardColumn(props: ColumnProps) {
   const { status, onOver: setOver, onMove: move } = props;
-  const { shown, more } = useGrowingList(props.cards, CARDS_STEP);
+  const { shown, more } = useGrowingList(props.cards, CARDS_STEP, CARDS_AHEAD_PX);
   return (
     <section
       class={props.over ? 'colb drop' : 'colb'}
