@@ -42,6 +42,7 @@ function fakeObserver() {
 }
 
 const drawn = () => document.querySelectorAll('li').length;
+const drawnTexts = () => [...document.querySelectorAll('li')].map((li) => li.textContent);
 
 afterEach(() => {
   cleanup();
@@ -67,6 +68,25 @@ describe('growing list', () => {
     expect(observer.margins()).toEqual(['800px 800px']);
     rerender(<List items={ITEMS} aheadPx={200} />);
     expect(observer.margins()).toEqual(['200px 200px']);
+  });
+
+  it('keeps the last drawn item last when items come or go before it, and grows on from there', () => {
+    const observer = fakeObserver();
+    const { rerender } = render(<List items={ITEMS} />);
+    // One item leaves the top: nothing is pulled in at the end.
+    const withoutFirst = ITEMS.slice(1);
+    rerender(<List items={withoutFirst} />);
+    expect(drawnTexts()).toEqual(ITEMS.slice(1, 20));
+    // Two come in at the top: nothing is dropped at the end.
+    const withNew = ['new a', 'new b', ...withoutFirst];
+    rerender(<List items={withNew} />);
+    expect(drawnTexts()).toEqual(['new a', 'new b', ...ITEMS.slice(1, 20)]);
+    observer.near();
+    expect(drawnTexts()).toEqual(withNew.slice(0, 41));
+    // A wholly new order (another filter or sort) draws as many as before, from its start.
+    const reversed = [...ITEMS].reverse();
+    rerender(<List items={reversed} />);
+    expect(drawnTexts()).toEqual(reversed.slice(0, 41));
   });
 
   it('draws every item once a print begins', () => {

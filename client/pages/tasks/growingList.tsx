@@ -19,10 +19,17 @@ export function useGrowingList<T>(
   step: number,
   aheadPx = AHEAD_PX,
 ): { shown: readonly T[]; more: VNode | null } {
-  const [count, setCount] = useState(step);
+  const [grown, setGrown] = useState(step);
+  // Items coming or going before the last drawn one keep it the last drawn, so a
+  // move within the list does not also draw one item at the end and drop another.
+  const shift = useRef(0);
+  const lastDrawn = useRef<{ item: T; at: number } | null>(null);
+  if (lastDrawn.current) shift.current += movedBy(items, lastDrawn.current, step);
+  const count = Math.max(1, grown + shift.current);
   const marker = useRef<HTMLDivElement>(null);
   const hidden = items.length > count && typeof IntersectionObserver === 'function';
-  useBeforePrint(useCallback(() => setCount(Infinity), []));
+  lastDrawn.current = hidden ? { item: items[count - 1], at: count - 1 } : null;
+  useBeforePrint(useCallback(() => setGrown(Infinity), []));
 
   useEffect(() => {
     const el = marker.current;
@@ -30,7 +37,7 @@ export function useGrowingList<T>(
     // A new observer reports at once, so one grown near the end grows again.
     const observer = new IntersectionObserver(
       (entries) => {
-        if (entries.some((e) => e.isIntersecting)) setCount((n) => n + step);
+        if (entries.some((e) => e.isIntersecting)) setGrown((n) => n + step);
       },
       { rootMargin: `${aheadPx}px ${aheadPx}px` },
     );
@@ -43,4 +50,13 @@ export function useGrowingList<T>(
     shown: items.slice(0, count),
     more: <div ref={marker} class="more-below" aria-hidden="true" style={{ height: '1px' }} />,
   };
+}
+
+/** How far the item last drawn at `at` has moved, looking less than a step either way (0 if it is not there). */
+function movedBy<T>(items: readonly T[], last: { item: T; at: number }, step: number): number {
+  for (let d = 0; d < step; d++) {
+    if (items[last.at + d] === last.item) return d;
+    if (d > 0 && items[last.at - d] === last.item) return -d;
+  }
+  return 0;
 }
