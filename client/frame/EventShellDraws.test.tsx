@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { act, cleanup, render } from '@testing-library/preact';
+import { cleanup, render } from '@testing-library/preact';
 import { afterEach, expect, test, vi } from 'vitest';
 import { FakeSocket } from '../testing/fakeSocket';
 import type { RoleId } from '../model';
@@ -8,6 +8,7 @@ import { acknowledge, openTestEvent } from '../testing/store';
 import { EventShell } from './EventShell';
 import * as navItems from './navItems';
 import { useEventRecords } from './useEvent';
+import { drawChange } from '../testing/draws';
 
 // The frame lists its navigation once per drawing: the count of drawings.
 vi.mock('./navItems', async (original) => {
@@ -50,10 +51,7 @@ function openFrame() {
   const frameDraws = () => vi.mocked(navItems.visibleNavItems).mock.calls.length;
   const drawsAfter = async (step: () => void) => {
     const before = [frameDraws(), pageDraws];
-    await act(async () => {
-      step();
-      await Promise.resolve(); // the change signal wakes its listeners in a microtask
-    });
+    await drawChange(step);
     return [frameDraws() - before[0], pageDraws - before[1]];
   };
   /** Runs the steps [name, step, frame draws, page draws] and answers what each drew, to compare with the table. */

@@ -1,9 +1,10 @@
 // @vitest-environment happy-dom
-import { act, cleanup, render } from '@testing-library/preact';
+import { cleanup, render } from '@testing-library/preact';
 import { afterEach, expect, test, vi } from 'vitest';
 import { makeState } from '../testing/state';
 import { openTestEvent } from '../testing/store';
 import { useEvent, useEventRecords, useEventRecordStamps } from './useEvent';
+import { drawChange } from '../testing/draws';
 
 afterEach(() => {
   cleanup();
@@ -30,10 +31,7 @@ test('a view following the records draws once per change; the service confirming
   const shown = () => [...container.querySelectorAll('p')].map((p) => p.textContent);
   const drawsAfter = async (step: () => void) => {
     const before = { ...draws };
-    await act(async () => {
-      step();
-      await Promise.resolve(); // the change signal wakes its listeners in a microtask
-    });
+    await drawChange(step);
     return [draws.records - before.records, draws.everything - before.everything];
   };
 
@@ -78,10 +76,7 @@ test('a view of one record also draws for the service stamping that record, and 
   const { container } = render(<Stamps />);
   const drawsAfter = async (step: () => void) => {
     const before = draws;
-    await act(async () => {
-      step();
-      await Promise.resolve();
-    });
+    await drawChange(step);
     return draws - before;
   };
   const ack = (n: number) => ({ t: 'ack', results: [{ cid: socket.sentOfType('ops')[n].ops[0].cid, ok: true }] });

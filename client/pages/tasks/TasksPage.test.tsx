@@ -1,11 +1,12 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import type { TaskRecord } from '../../model';
 import { TasksPage } from './TasksPage';
 import { routeProps } from '../../testing/routeProps';
 import { acknowledge, openTestEvent, sentOps } from '../../testing/store';
 import { makeState } from '../../testing/state';
+import { drawChange } from '../../testing/draws';
 
 // Each row the list draws, by task id.
 const rowDraws: string[] = [];
@@ -133,10 +134,7 @@ describe('task page', () => {
     const task = (id: string, fields: object) => ({ kind: 'task', id, data: { ...st.s!.task[id], ...fields } });
     const drawsOf = async (step: () => void) => {
       rowDraws.length = 0;
-      await act(async () => {
-        step();
-        await Promise.resolve(); // the change signal wakes its listeners in a microtask
-      });
+      await drawChange(step);
       return [...rowDraws].sort();
     };
     const rowText = (title: string) =>

@@ -1,11 +1,12 @@
 // @vitest-environment happy-dom
-import { act, cleanup, render } from '@testing-library/preact';
+import { cleanup, render } from '@testing-library/preact';
 import type { FunctionComponent } from 'preact';
 import { afterEach, expect, test, vi } from 'vitest';
 import { makeState } from '../../../testing/state';
 import { acknowledge, openTestEvent } from '../../../testing/store';
 import { routeProps } from '../../../testing/routeProps';
 import { TasksPage } from '../TasksPage';
+import { drawChange } from '../../../testing/draws';
 
 // Every view made with `memo` counts its drawings by name (skipped ones are not drawings).
 const draws = vi.hoisted(() => new Map<string, number>());
@@ -59,10 +60,7 @@ function openBoard() {
     const seen = [];
     for (const [name, step] of steps) {
       draws.clear();
-      await act(async () => {
-        step();
-        await Promise.resolve(); // the change signal wakes its listeners in a microtask
-      });
+      await drawChange(step);
       seen.push([name, draws.get('ColumnCards') ?? 0, draws.get('TaskCard') ?? 0]);
     }
     expect(seen).toEqual(steps.map(([name, , columns, cards]) => [name, columns, cards]));
@@ -135,16 +133,10 @@ test('a due date loses its year when that year comes, at the next change', async
   try {
     vi.setSystemTime(Date.UTC(2026, 11, 31, 12));
     const { st, shown } = openBoard();
-    await act(async () => {
-      void st.patch('task', 'ta1', { due: Date.UTC(2027, 0, 1, 10) });
-      await Promise.resolve();
-    });
+    await drawChange(() => void st.patch('task', 'ta1', { due: Date.UTC(2027, 0, 1, 10) }));
     expect(shown()['Not Started'][0]).toContain('Jan 1, 2027, 10:00 AM');
     vi.setSystemTime(Date.UTC(2027, 0, 1, 1));
-    await act(async () => {
-      void st.patch('task', 'ta6', { title: 'Print banners' });
-      await Promise.resolve();
-    });
+    await drawChange(() => void st.patch('task', 'ta6', { title: 'Print banners' }));
     expect(shown()['Not Started'][0]).toContain('Jan 1, 10:00 AM');
   } finally {
     vi.useRealTimers();

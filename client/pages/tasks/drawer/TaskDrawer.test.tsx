@@ -7,6 +7,7 @@ import type { EventState, MemberRecord, TaskRecord } from '../../../model';
 import { TaskDrawer } from './TaskDrawer';
 import { acknowledge, openTestEvent, sentOps } from '../../../testing/store';
 import { makeState } from '../../../testing/state';
+import { drawChange } from '../../../testing/draws';
 
 const people: Record<string, MemberRecord> = {
   lead: { id: 'lead', userId: 'lead', role: 'coordinator', name: 'Ann' },
@@ -242,10 +243,7 @@ describe('task drawer draws', () => {
     const seen = [];
     for (const [name, step] of steps) {
       draws.clear();
-      await act(async () => {
-        step();
-        await Promise.resolve(); // the change signal wakes its listeners in a microtask
-      });
+      await drawChange(step);
       seen.push([name, PARTS.filter((part) => draws.has(part))]);
     }
     expect(seen).toEqual(steps.map(([name, , drawn]) => [name, drawn]));
@@ -333,10 +331,7 @@ describe('task drawer draws', () => {
     expect(options_()).toEqual(['+ Must finish first…', 'Fold programmes']);
     expect(screen.getByRole('link', { name: 'Book printer' })).toBeTruthy();
     // The subtask comes to wait on this task: it is no longer offered.
-    await act(async () => {
-      delta('task', 'ta2', { ...(st.s!.task.ta2 as object), deps: ['ta1'] });
-      await Promise.resolve();
-    });
+    await drawChange(() => void delta('task', 'ta2', { ...(st.s!.task.ta2 as object), deps: ['ta1'] }));
     expect(options_()).toEqual(['+ Must finish first…']);
     expect(screen.getByText('⤵ 1 task waits on this: Fold programmes')).toBeTruthy();
   });
