@@ -62,13 +62,15 @@ function followedLiveItems<T extends LiveRecord>(collection: Collection<T>): rea
 
 /**
  * `list`, the live records of `collection` that `keep` takes, with the records `changed` as the
- * collection now holds them; undefined for a record it comes to take, whose place is not known.
+ * collection now holds them; undefined for a record it comes to take, whose place is not known,
+ * or for a kept record that `samePlace` says has moved.
  */
 export function withChanges<T extends LiveRecord>(
   list: readonly T[],
   collection: Collection<T>,
   changed: string[],
   keep: (record: T) => boolean = () => true,
+  samePlace: (was: T, now: T) => boolean = () => true,
 ): readonly T[] | undefined {
   let next: T[] | undefined;
   for (const id of changed) {
@@ -80,8 +82,9 @@ export function withChanges<T extends LiveRecord>(
       continue;
     }
     next ??= [...list];
-    if (live) next[at] = record;
-    else next.splice(at, 1);
+    if (!live) next.splice(at, 1);
+    else if (samePlace(next[at]!, record)) next[at] = record;
+    else return undefined;
   }
   return next ?? list;
 }

@@ -116,7 +116,7 @@ const ROW_STYLE = '.task-list > .item { content-visibility: auto; contain-intrin
 const ROWS_STEP = 40;
 
 interface TaskListProps {
-  tasks: TaskRecord[];
+  tasks: readonly TaskRecord[];
   /** The same object for the same ids in the same order. */
   order: object;
   /** Another value draws every row again. */

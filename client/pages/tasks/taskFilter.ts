@@ -1,5 +1,5 @@
 // Which top-level tasks the task page lists, and in what order.
-import { changedSince, changeVersion, isOpenTask, isOverdue, liveTasks, MINUTE_MS } from '../../model';
+import { changedSince, changeVersion, isOpenTask, isOverdue, liveTasks, MINUTE_MS, withChanges } from '../../model';
 import type { EventState, TaskRecord } from '../../model';
 
 /** The filter bar's fields; the empty text means no condition. */
@@ -95,7 +95,7 @@ export function visibleTasks(s: EventState, query: TaskQuery): TaskRecord[] {
 
 /** A list of `visibleTasks`, what it answers and the change of the task collection it was made at. */
 export interface TaskListing {
-  tasks: TaskRecord[];
+  tasks: readonly TaskRecord[];
   /**
    * The tasks' ids in their order: the same object while changes only replace listed records,
    * so a view tells other rows from the same ones without comparing thousands.
@@ -127,29 +127,15 @@ export function followVisibleTasks(last: TaskListing | undefined, s: EventState,
   return { tasks: kept.tasks, order: kept.removed ? {} : last!.order, question, collection, version };
 }
 
+/** The listed tasks with the changed ones in place; undefined when one may need another place. */
 function withChangedTasks(
-  tasks: TaskRecord[],
+  tasks: readonly TaskRecord[],
   collection: EventState['task'],
   changed: string[],
   lists: (task: TaskRecord) => boolean,
-): { tasks: TaskRecord[]; removed: boolean } | undefined {
-  let next: TaskRecord[] | undefined;
-  let removed = false;
-  for (const id of changed) {
-    const task = collection[id];
-    const listed = !!task && !task.del && lists(task);
-    const at = (next ?? tasks).findIndex((t) => t.id === id);
-    if (at < 0) {
-      if (listed) return undefined;
-      continue;
-    }
-    next ??= [...tasks];
-    const was = next[at]!;
-    if (!listed) {
-      next.splice(at, 1);
-      removed = true;
-    } else if (isDone(was) === isDone(task) && dueOf(was) === dueOf(task)) next[at] = task;
-    else return undefined;
-  }
-  return { tasks: next ?? tasks, removed };
+): { tasks: readonly TaskRecord[]; removed: boolean } | undefined {
+  const samePlace = (was: TaskRecord, now: TaskRecord) => isDone(was) === isDone(now) && dueOf(was) === dueOf(now);
+  const next = withChanges(tasks, collection, changed, lists, samePlace);
+  // Nothing is added in place, so a shorter list lost a task.
+  return next && { tasks: next, removed: next.length < tasks.length };
 }

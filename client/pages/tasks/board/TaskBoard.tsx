@@ -16,7 +16,7 @@ import { moveTask } from './moveTask';
 const DRAG_TYPE = 'text/task';
 const ALL_STATUSES = Object.keys(TASK_STATUS_LABELS) as TaskStatus[];
 
-export function TaskBoard(props: { tasks: TaskRecord[] }) {
+export function TaskBoard(props: { tasks: readonly TaskRecord[] }) {
   const { st, s } = useEventRecords();
   const [over, setOver] = useState<TaskStatus | null>(null);
   // One function for every card, so unchanged cards are not drawn again.
@@ -25,7 +25,7 @@ export function TaskBoard(props: { tasks: TaskRecord[] }) {
 }
 
 interface ColumnsProps {
-  tasks: TaskRecord[];
+  tasks: readonly TaskRecord[];
   s: EventState;
   over: TaskStatus | null;
   onOver: (status: TaskStatus | null) => void;
@@ -68,7 +68,7 @@ const BoardColumns = memo(function BoardColumns(props: ColumnsProps) {
 });
 
 /** The cards of each column, in list order. */
-function columnCards(tasks: TaskRecord[]): Map<TaskStatus, TaskRecord[]> {
+function columnCards(tasks: readonly TaskRecord[]): Map<TaskStatus, TaskRecord[]> {
   const columns = new Map<TaskStatus, TaskRecord[]>(TASK_STATUS_FLOW.map((status) => [status, []]));
   for (const t of tasks) columns.get(t.status ?? 'not_started')?.push(t);
   return columns;
