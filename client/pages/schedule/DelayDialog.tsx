@@ -31,7 +31,7 @@ export function DelayDialog(props: { id: string; onClose: () => void }) {
         <input
           class="in"
           type="number"
-          aria-label="Delay in minutes"
+          aria-label="Minutes"
           style={{ width: 90 }}
           value={mins}
           onInput={(e) => setMins(minutesFromInput((e.currentTarget as HTMLInputElement).value))}

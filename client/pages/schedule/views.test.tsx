@@ -128,6 +128,19 @@ describe('delay dialog', () => {
     expect(toastList.map((t) => [t.text, t.kind])).toEqual([['Moved 4 item(s).', 'ok']]);
   });
 
+  test('the number field named "Minutes" sets the delay that is previewed and sent', async () => {
+    const { socket } = openTestEvent(makeState({ member: people, schedule: chain }), 'lead');
+    const onClose = vi.fn();
+    render(<DelayDialog id="sc1" onClose={onClose} />);
+    fireEvent.input(screen.getByRole('spinbutton', { name: 'Minutes' }), { target: { value: '25' } });
+    expect(screen.getByRole('button', { name: '+15 min' }).className).toBe('tab');
+    expect(screen.getAllByText('11:25 AM')).toHaveLength(1);
+    fireEvent.click(screen.getByRole('button', { name: 'Apply And Notify' }));
+    acknowledge(socket, { ok: true, moved: 4 });
+    await waitFor(() => expect(onClose).toHaveBeenCalled());
+    expect(sentChanges(socket)).toEqual([{ op: 'act', kind: 'meta', id: 'sc1', data: { name: 'ripple', mins: 25 } }]);
+  });
+
   test("a refusal adds no toast to the store's own and still closes", async () => {
     const { socket } = openTestEvent(makeState({ member: people, schedule: chain }), 'lead');
     const onClose = vi.fn();
