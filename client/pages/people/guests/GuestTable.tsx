@@ -1,6 +1,6 @@
 // The guest table. A list of thousands draws its first rows and more as the
 // reader scrolls; a row draws again only when its guest changes.
-import { memo } from '../../../frame';
+import { EmptyState, memo } from '../../../frame';
 import { timeFormatter, type GuestRecord } from '../../../model';
 import { NO_WRAP } from '../../resources/fields';
 import { useGrowingList } from '../../tasks/growingList';
@@ -23,7 +23,6 @@ interface RowProps {
 
 export function GuestTable(props: RowProps & { guests: readonly GuestRecord[] }) {
   const { shown, more } = useGrowingList(props.guests, ROWS_STEP);
-  if (props.guests.length === 0) return null;
   return (
     <div class="card">
       {/* Positioned, so the hidden heading of the actions column stays inside the scrolling area. */}
@@ -49,6 +48,7 @@ export function GuestTable(props: RowProps & { guests: readonly GuestRecord[] })
           </tbody>
         </table>
       </div>
+      {props.guests.length === 0 && <EmptyState>No guests yet.</EmptyState>}
       {more}
     </div>
   );

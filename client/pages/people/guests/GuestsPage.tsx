@@ -2,7 +2,7 @@
 // with check-in by hand, and for leads the guest form, CSV import and export,
 // each guest's private link and the message on the guests' own page.
 import { useRef, useState } from 'preact/hooks';
-import { downloadFile, EmptyState, goTo, toCsv, useEventRecords, type PageProps } from '../../../frame';
+import { downloadFile, goTo, toCsv, useEventRecords, type PageProps } from '../../../frame';
 import { guestSummary, type GuestRecord } from '../../../model';
 import { toast, type EventStoreView } from '../../../service';
 import { GuestCheckInDialog } from '../checkin/GuestCheckInDialog';
@@ -90,7 +90,6 @@ export function GuestsPage(props: PageProps) {
         onInput={(e) => setSearch((e.currentTarget as HTMLInputElement).value)}
       />
       <GuestTable guests={guests} lead={lead} actions={actions} />
-      {guests.length === 0 && <EmptyState>No guests yet.</EmptyState>}
       {lead && (
         <GuestPageMessage
           stored={s.meta.guestInfo}

@@ -65,6 +65,20 @@ describe('guest list', () => {
     expect(screen.getByText('No guests yet.')).toBeTruthy();
   });
 
+  test.each([
+    ['no guest at all', [], ''],
+    ['a search that matches nobody', GUESTS, 'nobody'],
+  ])('with %s the headings stay and "No guests yet." stands under them', (_, guest, text) => {
+    open('ann', { guest });
+    search(text);
+    const headings = screen.getAllByRole('columnheader').map((th) => th.textContent);
+    expect(headings).toEqual(['Guest', 'RSVP', 'Party', 'Meal / Dietary', 'Table', 'Check-In', 'Actions']);
+    const empty = screen.getByText('No guests yet.');
+    const table = screen.getByRole('table');
+    expect(table.compareDocumentPosition(empty) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    expect(table.closest('.card')!.contains(empty)).toBe(true);
+  });
+
   test('a row shows the reply chip, the party with its children, dietary needs and the check-in time', () => {
     open('mia');
     const cells = (name: string) => [...row(name).querySelectorAll('td')].slice(1, 6).map((td) => td.textContent);
