@@ -50,10 +50,9 @@ export function AppRoot() {
 
   // Leaving the event pages closes the event's socket ("#/e/" alone shows the home).
   const inEvent = route.first === 'e' && !!route.eventId;
-  const placeKey = inEvent ? 'e' : route.first;
   useEffect(() => {
     if (!inEvent) closeEventStore();
-  }, [placeKey]);
+  }, [inEvent, route.first]);
 
   const onIn = (user: UserAccount) => {
     setMe(user);

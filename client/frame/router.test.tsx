@@ -12,6 +12,8 @@ vi.mock('../service', async (original) => ({
   ...(await original<typeof import('../service')>()),
   currentEventStore: vi.fn(() => null),
   closeEventStore: vi.fn(),
+  // An event store that never opens: the frame shows "Opening event…".
+  openEventStore: vi.fn(() => ({ removed: false, conn: 'connecting', outbox: [], notifs: [] })),
   apiRequest: vi.fn(),
 }));
 // Of the page areas only the account pages are needed here, and a stand-in guest page.
@@ -130,6 +132,27 @@ describe('the root router', () => {
     });
     await findByText('My Account');
     await waitFor(() => expect(service.closeEventStore).toHaveBeenCalled());
+  });
+
+  test.each([
+    ['#/e/', true],
+    ['#/account', true],
+    ['#/e/ev1/chat', false],
+    ['#/e/ev2/', false],
+  ])('from an event page to %s closes the event store: %s', async (next, closes) => {
+    localStorage.setItem('qv.token', 'tok');
+    api.mockImplementation(async (path: string) =>
+      path === '/api/me' ? { id: 'u1', name: 'Ada', email: 'a@x', phone: '' } : [],
+    );
+    location.hash = '#/e/ev1/tasks';
+    const { findByText } = render(<AppRoot />);
+    await findByText('Opening event…');
+    vi.mocked(service.closeEventStore).mockClear();
+    await act(async () => {
+      location.hash = next;
+      window.dispatchEvent(new HashChangeEvent('hashchange'));
+    });
+    expect(vi.mocked(service.closeEventStore).mock.calls.length > 0).toBe(closes);
   });
 
   test('a request the service refuses as signed out leads to sign-in', async () => {
