@@ -21,9 +21,18 @@ describe('relativeTime', () => {
 });
 
 describe('toCsv', () => {
-  test('quotes commas, quotes and line feeds only, and leaves absent cells empty', () => {
-    expect(toCsv([['a,b', 'say "hi" "x"', null, 3]])).toBe('"a,b","say ""hi"" ""x""",,3');
-    expect(toCsv([['line\nbreak', 'cr\ronly', undefined, ' pad ']])).toBe('"line\nbreak",cr\ronly,, pad ');
+  test.each([
+    ['a comma', 'a,b', '"a,b"'],
+    ['double quotes', 'say "hi" "x"', '"say ""hi"" ""x"""'],
+    ['a line feed', 'line\nbreak', '"line\nbreak"'],
+    ['a carriage return', 'cr\ronly', '"cr\ronly"'],
+    ['a Windows line break', 'two\r\nlines', '"two\r\nlines"'],
+    ['spaces at its ends', ' pad ', ' pad '],
+    ['nothing', null, ''],
+    ['no value', undefined, ''],
+    ['a number', 3, '3'],
+  ])('a cell holding %s', (_, cell, written) => {
+    expect(toCsv([[cell, 'next']])).toBe(`${written},next`);
   });
 
   test('joins rows with a single line feed and adds nothing at the end', () => {
@@ -35,5 +44,9 @@ describe('toCsv', () => {
     expect(toCsv([['=SUM(A1)', '+1 555', '-x', '@cmd', '-5', '+2.5', -3]])).toBe(
       "'=SUM(A1),'+1 555,'-x,'@cmd,-5,+2.5,-3",
     );
+  });
+
+  test('cells starting with a tab or a carriage return are guarded too, the latter also quoted', () => {
+    expect(toCsv([['\t=1+2', '\r=1+2', '\tplain']])).toBe(`'\t=1+2,"'\r=1+2",'\tplain`);
   });
 });

@@ -13,14 +13,17 @@ export function relativeTime(when: number, now: number = Date.now()): string {
 export type CsvCell = string | number | null | undefined;
 
 // A cell that starts like a formula would run in a spreadsheet: it gets a
-// leading apostrophe unless it is a plain number.
-const FORMULA_START = /^[=+\-@]/;
+// leading apostrophe unless it is a plain number. A leading tab or carriage
+// return counts too, as spreadsheets skip it before reading the formula.
+const FORMULA_START = /^[=+\-@\t\r]/;
 const PLAIN_NUMBER = /^[+-]?\d+(\.\d+)?$/;
+// A lone carriage return ends a row in spreadsheets just as a line feed does.
+const NEEDS_QUOTES = /[",\r\n]/;
 
 function csvCell(cell: CsvCell): string {
   let text = cell === null || cell === undefined ? '' : String(cell);
   if (FORMULA_START.test(text) && !PLAIN_NUMBER.test(text)) text = `'${text}`;
-  return /[",\n]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
+  return NEEDS_QUOTES.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 }
 
 export function toCsv(rows: CsvCell[][]): string {
