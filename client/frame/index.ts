@@ -25,6 +25,10 @@ export { useBeforePrint } from './kit/useBeforePrint';
 export { Icon, ICON_PATHS } from './kit/icons';
 export { relativeTime, downloadFile, toCsv } from './kit/text';
 export type { CsvCell } from './kit/text';
+export { useGrowingList } from './kit/growingList';
+export { TextField, NumberField, SelectField, FormButtons, NO_WRAP } from './kit/fields';
+export { telHref, mailHref } from './kit/links';
+export { RunRow } from './kit/RunRow';
 
 export { ValuesStrip, MakerButton } from './about/Maker';
 export { showAboutDialog, getAppVersion } from './about/aboutDialog';

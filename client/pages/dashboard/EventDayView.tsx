@@ -7,11 +7,10 @@ import {
   guestSummary,
   type ScheduleItem,
 } from '../../model';
-import { EmptyState, eventHref, TaskRow, useEvent, useTick } from '../../frame';
+import { EmptyState, eventHref, TaskRow, useEvent, useTick, RunRow } from '../../frame';
 import { AckCard } from './AckCard';
 import { asksMyAck, dayAnnouncements } from './announcements';
 import { dayLists, onlineNames, vendorArrived, vendorChipClass } from './eventDay';
-import { RunRow } from './RunRow';
 import { TaskListCard } from './MyDayPage';
 import { fillColumns } from './layout';
 

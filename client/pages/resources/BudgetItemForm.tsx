@@ -1,10 +1,9 @@
 // Adds or edits one budget item, with its receipts and quotes.
 import { useState } from 'preact/hooks';
 import { liveItems, type BudgetItem } from '../../model';
-import { DateTimeField, Modal, useEvent } from '../../frame';
+import { DateTimeField, Modal, useEvent, FormButtons, NumberField, SelectField, TextField } from '../../frame';
 import { eventFileUrl } from '../../service';
 import { patchFields, putFields } from './draft';
-import { FormButtons, NumberField, SelectField, TextField } from './fields';
 import { attachReceipts } from './receipts';
 
 type BudgetDraft = { [K in keyof BudgetItem]?: BudgetItem[K] | null };

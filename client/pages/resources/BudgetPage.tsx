@@ -2,12 +2,10 @@
 import { useRef, useState } from 'preact/hooks';
 import type { VNode } from 'preact';
 import { budgetItemCost, budgetSummary, dateFormatter, formatMoney, type BudgetItem } from '../../model';
-import { downloadFile, EmptyState, toCsv, useEvent } from '../../frame';
+import { downloadFile, EmptyState, toCsv, useEvent, useGrowingList, NO_WRAP } from '../../frame';
 import { budgetCategories, budgetCsvRows, categoryBar, dueChip, newBudgetItem, sortedBudgetItems } from './budget';
 import type { BudgetCategory } from './budget';
-import { useGrowingList } from '../tasks/growingList';
 import { BudgetItemForm } from './BudgetItemForm';
-import { NO_WRAP } from './fields';
 
 const ROWS_STEP = 30;
 

@@ -1,9 +1,7 @@
 // The phone book for the day, with the "Contact" dialog for leads.
 import { useState } from 'preact/hooks';
-import { EmptyState, Modal, useEvent } from '../../frame';
+import { EmptyState, Modal, useEvent, FormButtons, TextField, mailHref, telHref } from '../../frame';
 import { CONTACT_CATEGORIES, contactEntries, groupByCategory } from './contacts';
-import { FormButtons, TextField } from './fields';
-import { mailHref, telHref } from './links';
 
 const CONTACT_FIELDS = ['name', 'category', 'phone', 'email', 'notes'] as const;
 type ContactDraft = Record<(typeof CONTACT_FIELDS)[number], string>;

@@ -1,10 +1,8 @@
 // The event's file library, newest first; team members upload here.
 import { dateFormatter } from '../../model';
-import { EmptyState, eventHref, PersonName, useEvent } from '../../frame';
+import { EmptyState, eventHref, PersonName, useEvent, NO_WRAP, useGrowingList } from '../../frame';
 import { eventFileUrl, toast, uploadEventFile } from '../../service';
-import { NO_WRAP } from './fields';
 import { fileAttachmentLabel, newestFirst, sizeText } from './files';
-import { useGrowingList } from '../tasks/growingList';
 
 /** One after the other, so the toasts come in the order chosen; a refusal does not stop the rest. */
 async function uploadAll(eventId: string, files: File[]): Promise<void> {

@@ -1,9 +1,8 @@
 // Adds or edits one risk.
 import { useState } from 'preact/hooks';
 import type { RiskLevel, RiskRecord, RiskStatus } from '../../model';
-import { Modal, PersonSelect, useEvent } from '../../frame';
+import { Modal, PersonSelect, useEvent, FormButtons, SelectField, TextField } from '../../frame';
 import { patchFields, putFields } from './draft';
-import { FormButtons, SelectField, TextField } from './fields';
 import { RISK_LEVEL_IDS, RISK_STATUSES } from './risks';
 
 type RiskDraft = { [K in keyof RiskRecord]?: RiskRecord[K] | null };

@@ -1,11 +1,10 @@
 // The risk register, by seriousness, and the decision log.
 import { useState } from 'preact/hooks';
 import { dateTimeFormatter, liveItems, type RiskRecord } from '../../model';
-import { EmptyState, eventHref, PersonName, useEvent } from '../../frame';
+import { EmptyState, eventHref, PersonName, useEvent, NO_WRAP } from '../../frame';
 import { byScore, newRisk, riskGlyph, riskScore } from './risks';
 import { RiskForm } from './RiskForm';
 import { recordDecision } from './decisions';
-import { NO_WRAP } from './fields';
 
 export function RisksAndDecisionsPage() {
   const { s, st, me, lead } = useEvent();

@@ -1,9 +1,8 @@
 // Adds or edits one vendor.
 import { useState } from 'preact/hooks';
 import { liveItems, type VendorRecord, type VendorStatus } from '../../model';
-import { DateTimeField, Modal, useEvent } from '../../frame';
+import { DateTimeField, Modal, useEvent, FormButtons, NumberField, SelectField, TextField } from '../../frame';
 import { patchFields, putFields } from './draft';
-import { FormButtons, NumberField, SelectField, TextField } from './fields';
 import { VENDOR_CATEGORIES, VENDOR_STATUS_CHIPS } from './vendors';
 
 type VendorDraft = { [K in keyof VendorRecord]?: VendorRecord[K] | null };

@@ -1,8 +1,7 @@
 // The event's suppliers: status, contact lines, arrival and, for leads, the money position.
 import { useState } from 'preact/hooks';
 import { dateFormatter, dateTimeFormatter, formatMoney, liveItems, type VendorRecord } from '../../model';
-import { EmptyState, eventHref, useEvent } from '../../frame';
-import { mailHref, telHref } from './links';
+import { EmptyState, eventHref, useEvent, mailHref, telHref } from '../../frame';
 import { byCategory, moneyPosition, newVendor, VENDOR_STATUS_CHIPS } from './vendors';
 import { VendorForm } from './VendorForm';
 

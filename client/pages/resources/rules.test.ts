@@ -5,7 +5,7 @@ import { toCsv } from '../../frame/kit/text';
 import { budgetCategories, budgetCsvRows, categoryBar, dueChip, newBudgetItem, sortedBudgetItems } from './budget';
 import { contactEntries, groupByCategory } from './contacts';
 import { fileAttachmentLabel, newestFirst, sizeText } from './files';
-import { mailHref, telHref } from './links';
+import { mailHref, telHref } from '../../frame/kit/links';
 import { byScore, riskGlyph, riskScore } from './risks';
 import { byCategory, moneyPosition } from './vendors';
 

@@ -2,7 +2,6 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { toastList } from '../../service';
-import { RunRow } from '../dashboard/RunRow';
 import { DelayDialog } from './DelayDialog';
 import { RunSheet } from './RunSheet';
 import { ScheduleItemEditor } from './ScheduleItemEditor';
@@ -10,6 +9,7 @@ import { SchedulePage } from './SchedulePage';
 import { makeState } from '../../testing/state';
 import { routeProps } from '../../testing/routeProps';
 import { acknowledge, openTestEvent, sentChanges } from '../../testing/store';
+import { RunRow } from '../../frame';
 // The frame's page table loads every page area; these views need none of them.
 vi.mock('../../frame/pages', () => ({ pageFor: () => undefined, allRootRoutes: () => ({}) }));
 

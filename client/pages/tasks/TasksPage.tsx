@@ -3,13 +3,22 @@
 import { useMemo, useRef, useState } from 'preact/hooks';
 import { liveRecords, MINUTE_MS, progressOf, TASK_STATUS_LABELS } from '../../model';
 import type { ActivityRecord, EventState, MemberRecord, TaskRecord } from '../../model';
-import { EmptyState, eventHref, goTo, memo, Modal, TabStrip, TaskRow, useEventRecords } from '../../frame';
+import {
+  EmptyState,
+  eventHref,
+  goTo,
+  memo,
+  Modal,
+  TabStrip,
+  TaskRow,
+  useEventRecords,
+  useGrowingList,
+} from '../../frame';
 import { confirms, currentEventStore, useStoreValue } from '../../service';
 import type { PageProps } from '../../frame';
 import { ActivitiesGrid, sortedActivities } from './activities/ActivitiesGrid';
 import { TaskBoard } from './board/TaskBoard';
 import { TaskDrawer } from './drawer/TaskDrawer';
-import { useGrowingList } from './growingList';
 import { canGoBackInApp } from './historyDepth';
 import { NewTaskDialog } from './newTask/NewTaskDialog';
 import { ActivityOptions, LabeledSelect, PriorityOptions } from './selects';

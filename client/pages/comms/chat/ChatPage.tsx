@@ -13,10 +13,9 @@ import {
   unreadCountsByRoom,
 } from '../../../model';
 import type { EventState, MessageRecord } from '../../../model';
-import { eventHref, goTo, useEvent } from '../../../frame';
+import { eventHref, goTo, useEvent, useGrowingList } from '../../../frame';
 import type { PageProps } from '../../../frame';
 import { Conversation, decodeRoomId } from '../conversation';
-import { useGrowingList } from '../../tasks/growingList';
 import { RoomNotifySelect } from './RoomNotifySelect';
 
 /** The room the route names, or null for none or a segment that names no room. */

@@ -1,9 +1,8 @@
 // My notifications in this event, by day, newest first, with filter tabs.
 import { useState } from 'preact/hooks';
 import { localDayKey, longDate, notificationPath } from '../../../model';
-import { EmptyState, eventHref, relativeTime, TabStrip, useEvent } from '../../../frame';
+import { EmptyState, eventHref, relativeTime, TabStrip, useEvent, useGrowingList } from '../../../frame';
 import type { NotificationRecord } from '../../../service';
-import { useGrowingList } from '../../tasks/growingList';
 import { NOTIFICATION_FILTERS, NOTIFICATION_TYPE_GLYPHS, notificationsFor } from './filters';
 
 /** Runs of notifications that share a device-local day, in list order. */

@@ -1,8 +1,7 @@
 // Adds or edits one guest.
 import { useState } from 'preact/hooks';
-import { Modal, useEvent } from '../../../frame';
+import { Modal, useEvent, FormButtons, NumberField, SelectField, TextField } from '../../../frame';
 import type { GuestRecord, RsvpState } from '../../../model';
-import { FormButtons, NumberField, SelectField, TextField } from '../../resources/fields';
 import { RSVP_STATES, rsvpLabel } from './guestList';
 
 type GuestDraft = Partial<GuestRecord>;

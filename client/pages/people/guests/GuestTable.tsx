@@ -1,9 +1,7 @@
 // The guest table. A list of thousands draws its first rows and more as the
 // reader scrolls; a row draws again only when its guest changes.
-import { EmptyState, memo } from '../../../frame';
+import { EmptyState, memo, NO_WRAP, useGrowingList } from '../../../frame';
 import { timeFormatter, type GuestRecord } from '../../../model';
-import { NO_WRAP } from '../../resources/fields';
-import { useGrowingList } from '../../tasks/growingList';
 import { partySize, rsvpChipClass, rsvpLabel } from './guestList';
 
 /** Rows drawn at first (enough to fill a window) and added each time the end of the list comes near the view. */

@@ -1,7 +1,7 @@
+import { mailHref, telHref } from '../../../frame';
 // The invitation's mail and text-message links. The address and number are
 // encoded like every contact link, so a "?" or "&" in them cannot add a body
 // or a copy; subject and body are encoded as URI components.
-import { mailHref, telHref } from '../../resources/links';
 
 export function invitationMailHref(email: string, title: string, link: string): string {
   const subject = encodeURIComponent(`Invitation: ${title}`);

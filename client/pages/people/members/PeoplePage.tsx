@@ -1,11 +1,9 @@
 // Everyone in the event with their role, open work, contact and presence; leads
 // change roles, titles and membership, hand work over and manage invitations.
 import { useState } from 'preact/hooks';
-import { eventHref, Modal, useEvent, useTick } from '../../../frame';
+import { eventHref, Modal, useEvent, useTick, NO_WRAP, telHref } from '../../../frame';
 import { directRoomId, formatDate, ROLE_LABELS } from '../../../model';
 import type { MemberRecord, RoleId } from '../../../model';
-import { NO_WRAP } from '../../resources/fields';
-import { telHref } from '../../resources/links';
 import { InviteDialog } from '../invitations/InviteDialog';
 import { OpenInvitations } from '../invitations/OpenInvitations';
 import { useInvitations } from '../invitations/useInvitations';

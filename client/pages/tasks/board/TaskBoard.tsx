@@ -9,8 +9,16 @@ import {
   TASK_STATUS_LABELS,
 } from '../../../model';
 import type { EventState, TaskRecord, TaskStatus } from '../../../model';
-import { goTo, memo, personName, PriorityChip, ProgressBar, StatusChip, useEventRecords } from '../../../frame';
-import { useGrowingList } from '../growingList';
+import {
+  goTo,
+  memo,
+  personName,
+  PriorityChip,
+  ProgressBar,
+  StatusChip,
+  useEventRecords,
+  useGrowingList,
+} from '../../../frame';
 import { moveTask } from './moveTask';
 
 const DRAG_TYPE = 'text/task';

@@ -1,9 +1,9 @@
-// Long task lists draw their first items, and more as the reader scrolls near
+// Long lists draw their first items, and more as the reader scrolls near
 // the end: a change then re-renders and repaints dozens of rows, not thousands.
 // A print, however started, gets every item.
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import type { VNode } from 'preact';
-import { useBeforePrint } from '../../frame';
+import { useBeforePrint } from './useBeforePrint';
 
 /** How far below the view the next items are drawn, so scrolling meets drawn items. */
 const AHEAD_PX = 800;

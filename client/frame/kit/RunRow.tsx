@@ -1,6 +1,8 @@
 // One run-sheet row of the command centre.
 import { formatTime, type ScheduleItem, canWorkItem, delayText, runAction } from '../../model';
-import { eventHref, PersonName, useEvent } from '../../frame';
+import { eventHref } from '../nav';
+import { useEvent } from '../useEvent';
+import { PersonName } from './people';
 
 const STATUS_CLASSES = new Set(['live', 'late', 'done']);
 

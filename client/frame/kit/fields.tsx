@@ -1,4 +1,4 @@
-// The labelled inputs of this area's forms, and the style of table cells that stay whole.
+// The labelled inputs of the record forms, and the style of table cells that stay whole.
 import type { ComponentChildren } from 'preact';
 
 /** Amounts, dates and column headings stay whole; a narrow window scrolls their table sideways. */
