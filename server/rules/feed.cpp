@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -91,9 +92,49 @@ std::vector<std::string> changedFields(const json& op, const json& before, const
   return out;
 }
 
-std::string joined(const std::vector<std::string>& parts) {
+// People read the feed: fields are named in words, never as the code names them.
+std::string fieldWords(const std::string& field) {
+  static const std::map<std::string, std::string> words = {
+      {"ownerId", "owner"},
+      {"activityId", "activity"},
+      {"memberIds", "team"},
+      {"approverId", "approver"},
+      {"needsApproval", "approval"},
+      {"deps", "dependencies"},
+      {"due", "due date"},
+      {"start", "start"},
+      {"end", "end"},
+      {"estMins", "estimated time"},
+      {"recur", "repeat"},
+      {"reminders", "reminders"},
+      {"pinned", "pinned note"},
+      {"critical", "critical flag"},
+      {"proof", "proof"},
+      {"proofIds", "proof files"},
+      {"followers", "followers"},
+      {"checklist", "checklist"},
+      {"assignments", "responsibilities"},
+      {"guestVisible", "guest visibility"},
+      {"delayMins", "delay"},
+      {"tz", "time zone"},
+      {"policy", "notification policy"},
+  };
+  if (auto it = words.find(field); it != words.end()) return it->second;
   std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) out += (i ? ", " : "") + parts[i];
+  for (char c : field) {
+    if (std::isupper(static_cast<unsigned char>(c))) {
+      if (!out.empty()) out += ' ';
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string joinedWords(const std::vector<std::string>& fields) {
+  std::string out;
+  for (size_t i = 0; i < fields.size(); ++i) out += (i ? ", " : "") + fieldWords(fields[i]);
   return out;
 }
 
@@ -159,7 +200,7 @@ json memberEntry(const json& op, const json& before, const json& after, const st
   for (const auto& f : fields)
     if (f != "away" && f != "prefs") shown.push_back(f);
   if (shown.empty()) return nullptr;
-  return entry("member", id, actor + " changed " + joined(shown) + " of " + str(after, "name"), now);
+  return entry("member", id, actor + " changed " + joinedWords(shown) + " of " + str(after, "name"), now);
 }
 
 }  // namespace
@@ -192,7 +233,7 @@ json feedEntryFor(const json& op, const json& before, const json& after, const j
 
   auto fields = changedFields(op, before, after);
   if (fields.empty()) return nullptr;
-  if (kind == "meta") return entry("meta", "main", actor + " changed " + joined(fields) + " of the event", nowMs);
+  if (kind == "meta") return entry("meta", "main", actor + " changed " + joinedWords(fields) + " of the event", nowMs);
   if (kind == "task" && status(before) != status(after)) {
     const auto title = quoted(str(after, "title"));
     const bool sentForApproval =
@@ -204,7 +245,7 @@ json feedEntryFor(const json& op, const json& before, const json& after, const j
                  nowMs);
   }
   if (kind == "feedback") return entry("feedback", id, actor + " changed their feedback", nowMs);
-  return entry(kind, id, actor + " changed " + joined(fields) + " of " + described(kind, after), nowMs);
+  return entry(kind, id, actor + " changed " + joinedWords(fields) + " of " + described(kind, after), nowMs);
 }
 
 }  // namespace qv::rules

@@ -46,7 +46,7 @@ TEST(Feed, Summaries) {
       {"approval", op("patch", "task", "t1", {{"status", "completed"}}), task, awaiting, "u2",
        "Bo sent \"Book venue\" for approval"},
       {"fields", op("patch", "task", "t1", {{"priority", "high"}, {"due", 5}, {"title", "Book venue"}}), task, retitled,
-       "u1", "Ana changed priority, due of task \"Book venue\""},
+       "u1", "Ana changed priority, due date of task \"Book venue\""},
       {"meta", op("patch", "meta", "main", {{"venue", "Hall"}}), json{{"title", "Gala"}},
        json{{"title", "Gala"}, {"venue", "Hall"}}, "u1", "Ana changed venue of the event"},
       {"delete", op("del", "vendor", "v1"), json{{"id", "v1"}, {"name", "Bloom"}}, nullptr, "u1",
@@ -85,6 +85,30 @@ TEST(Feed, Summaries) {
     ASSERT_TRUE(e.is_object()) << c.name;
     EXPECT_EQ(e["summary"], c.summary) << c.name;
     EXPECT_EQ(e["ts"], NOW) << c.name;
+  }
+}
+
+// A person reads each changed field in words, whatever the code calls it.
+TEST(Feed, FieldsNamedInWords) {
+  const json task = {{"id", "t1"}, {"title", "Book venue"}};
+  const std::vector<std::tuple<const char*, json, std::string>> cases = {
+      {"task", {{"ownerId", "u2"}, {"estMins", 60}}, "Ana changed owner, estimated time of task \"Book venue\""},
+      {"task",
+       {{"deps", {"t2"}}, {"assignments", json::array()}, {"needsApproval", true}},
+       "Ana changed dependencies, responsibilities, approval of task \"Book venue\""},
+      {"task",
+       {{"proofIds", {"f1"}}, {"pinned", "Gate B"}},
+       "Ana changed proof files, pinned note of task \"Book venue\""},
+      {"guest", {{"dietaryNote", "vegan"}}, "Ana changed dietary note of guest \"\""},
+      {"meta",
+       {{"tz", "Europe/Oslo"}, {"policy", json::object()}},
+       "Ana changed time zone, notification policy of the event"},
+  };
+  for (const auto& [kind, data, summary] : cases) {
+    json after = task;
+    after.update(data);
+    json e = feedEntryFor(op("patch", kind, "t1", data), task, after, state(), "u1", NOW);
+    EXPECT_EQ(e["summary"], summary) << data.dump();
   }
 }
 
