@@ -25,7 +25,7 @@ export function EventDayView() {
   const guests = guestSummary(s);
   const lateCount = lists.lateItems.length + lists.lateTasks.length;
   return (
-    <div class="col" style={{ gap: 14 }}>
+    <div class="col" style={{ gap: '14px' }}>
       <div class="card daymode row">
         <div class="grow">
           <div class="small gold" style={{ letterSpacing: '0.12em' }}>
@@ -92,7 +92,7 @@ export function EventDayView() {
             ))}
           </div>
           {announcements.length === 0 && <EmptyState>No announcements.</EmptyState>}
-          <a class="btn" href={eventHref('announcements?new=1')} style={{ marginTop: 10 }}>
+          <a class="btn" href={eventHref('announcements?new=1')} style={{ marginTop: '10px' }}>
             Announce
           </a>
         </div>
@@ -124,7 +124,7 @@ export function EventDayView() {
           {lists.vendors.length === 0 && <div class="small muted">Add vendors to track arrivals.</div>}
           <div class="hr" />
           <div class="small">{`Online now: ${onlineNames(s, st.online)}`}</div>
-          <div class="row" style={{ marginTop: 10 }}>
+          <div class="row" style={{ marginTop: '10px' }}>
             <a
               class="btn"
               href={eventHref('guests?checkin=1')}

@@ -6,7 +6,7 @@ export function EventWhen(props: { meta: EventMeta }) {
   const start = meta.start ?? 0;
   return (
     <>
-      <span class="gold" style={{ fontSize: 20, fontWeight: 700 }}>
+      <span class="gold" style={{ fontSize: '20px', fontWeight: 700 }}>
         {countdownLabel(start, Date.now())}
       </span>
       <span>

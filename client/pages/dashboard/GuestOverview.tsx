@@ -10,10 +10,10 @@ export function GuestOverview() {
   const meta = s.meta;
   const time = timeFormatter(meta.tz);
   return (
-    <div class="col" style={{ gap: 14 }}>
+    <div class="col" style={{ gap: '14px' }}>
       <div class="card">
         <h2>{meta.title}</h2>
-        <div class="col" style={{ gap: 4 }}>
+        <div class="col" style={{ gap: '4px' }}>
           <EventWhen meta={meta} />
         </div>
         {meta.description && <p>{meta.description}</p>}
@@ -23,7 +23,7 @@ export function GuestOverview() {
           <b>📣 {a.title}</b>
           <div class="muted">{a.body}</div>
           {asksMyAck(a, me) && (
-            <button type="button" class="btn sm" style={{ marginTop: 8 }} onClick={() => void st.act('ack', a.id)}>
+            <button type="button" class="btn sm" style={{ marginTop: '8px' }} onClick={() => void st.act('ack', a.id)}>
               Acknowledge
             </button>
           )}
@@ -36,7 +36,7 @@ export function GuestOverview() {
             const delay = delayText(i.delayMins);
             return (
               <div key={i.id} class="row">
-                <b style={{ width: 80 }}>{time(i.start)}</b>
+                <b style={{ width: '80px' }}>{time(i.start)}</b>
                 <span class="grow">{i.title}</span>
                 {delay && <span class="chip bad">{delay}</span>}
               </div>

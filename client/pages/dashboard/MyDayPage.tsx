@@ -41,7 +41,7 @@ export function MyDayPage() {
   const tick = (task: TaskRecord, item: ChecklistItem) =>
     void st.patch('task', task.id, { checklist: tickedChecklist(task, item.id) });
   return (
-    <div class="col" style={{ gap: 14 }}>
+    <div class="col" style={{ gap: '14px' }}>
       <div class="top row">
         <h1 class="grow">{greetingLine(new Date(now).getHours(), m?.name)}</h1>
         <span class="muted">{longDate(now)}</span>
@@ -96,7 +96,7 @@ export function MyDayPage() {
                 <input
                   type="checkbox"
                   checked={false}
-                  style={{ width: 20, height: 20 }}
+                  style={{ width: '20px', height: '20px' }}
                   onChange={() => tick(task, item)}
                 />
                 <div class="grow">
@@ -117,7 +117,7 @@ export function MyDayPage() {
           <div class="list">
             {today.map((i) => (
               <div key={i.id} class="row">
-                <b style={{ width: 84 }}>{formatTime(i.start, s.meta.tz)}</b>
+                <b style={{ width: '84px' }}>{formatTime(i.start, s.meta.tz)}</b>
                 <div class="grow">
                   {i.title}
                   {i.location && <div class="small muted">{i.location}</div>}

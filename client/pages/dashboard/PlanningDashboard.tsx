@@ -25,14 +25,14 @@ export function PlanningDashboard() {
   const activities = activitiesInOrder(s);
   const stats = activityStats(s, activities, now);
   return (
-    <div class="col" style={{ gap: 14 }}>
+    <div class="col" style={{ gap: '14px' }}>
       {eventPhase(s, now) === 'wrap' && <CloseAndReviewCard />}
       {dashboardAckCards(s, me, now).map((a) => (
         <AckCard key={a.id} a={a} />
       ))}
       <div class="grid g2" style={fillColumns(300)}>
         <ReadinessCard report={computeReadiness(s, now)} />
-        <div class="col" style={{ gap: 14 }}>
+        <div class="col" style={{ gap: '14px' }}>
           <div class="grid g4">
             {DASHBOARD_STAT_TILES.map((tile) => (
               <a
@@ -49,7 +49,7 @@ export function PlanningDashboard() {
           <div class="card">
             <h3>My Next Step</h3>
             {mine.next ? <TaskRow t={mine.next} /> : <EmptyState>Nothing assigned to you.</EmptyState>}
-            <div class="small" style={{ marginTop: 8 }}>
+            <div class="small" style={{ marginTop: '8px' }}>
               <a href={eventHref('myday')}>My Day</a>
               {` · ${mine.overdue.length} overdue · ${mine.today.length} today · ${mine.approvals.length} approvals for you`}
             </div>

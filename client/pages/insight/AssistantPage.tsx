@@ -20,7 +20,7 @@ export function AssistantPage() {
     setDraft('');
   };
   return (
-    <div class="col" style={{ gap: 14 }}>
+    <div class="col" style={{ gap: '14px' }}>
       <div class="top">
         <h1>Ask Quorvel</h1>
       </div>

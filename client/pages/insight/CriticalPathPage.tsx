@@ -20,7 +20,7 @@ export function CriticalPathPage() {
   const isLate = (task: TaskRecord) =>
     lateIds.has(task.id) || (isOpenTask(task) && isNumber(task.due) && task.due < now);
   return (
-    <div class="col" style={{ gap: 14 }}>
+    <div class="col" style={{ gap: '14px' }}>
       <div class="top">
         <h1>Critical Path</h1>
       </div>

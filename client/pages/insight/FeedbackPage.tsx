@@ -19,7 +19,7 @@ export function FeedbackPage() {
   };
 
   return (
-    <div class="col" style={{ gap: 14 }}>
+    <div class="col" style={{ gap: '14px' }}>
       <div class="top">
         <h1>Feedback And Lessons Learned</h1>
       </div>
@@ -74,7 +74,7 @@ function TeamFeedback({ s }: { s: EventState }) {
       <div class="small">average {averageRating(records)} ★</div>
       {records.map((record) => (
         <div key={record.id} class="row" style={{ alignItems: 'flex-start' }}>
-          <b style={{ width: 120, flex: 'none' }}>{(record.by && s.member[record.by]?.name) || ''}</b>
+          <b style={{ width: '120px', flex: 'none' }}>{(record.by && s.member[record.by]?.name) || ''}</b>
           <div class="col grow">
             <span aria-label={`${record.rating} stars`}>{'★'.repeat(record.rating ?? 0)}</span>
             {record.went_well && <div class="small">👍 {record.went_well}</div>}

@@ -51,7 +51,7 @@ export function ReportsPage() {
     ],
   ];
   return (
-    <div class="col" style={{ gap: 14 }}>
+    <div class="col" style={{ gap: '14px' }}>
       <div class="top row" style={{ flexWrap: 'wrap' }}>
         <h1 class="grow">Reports</h1>
         <button type="button" class="btn pri no-print" onClick={() => setPrintAsked(true)}>

@@ -11,7 +11,7 @@ export function AgendaView(props: { onEdit: (item: ScheduleItem) => void }) {
   const entries = agendaEntries(s, Date.now());
   let lastDate = '';
   return (
-    <div class="col" style={{ gap: 6 }}>
+    <div class="col" style={{ gap: '6px' }}>
       {entries.map((e) => {
         const date = formatDate(e.at);
         const heading = date !== lastDate;
@@ -31,7 +31,7 @@ export function AgendaView(props: { onEdit: (item: ScheduleItem) => void }) {
             )}
             {e.type === 'item' && (
               <div class="item row" onClick={lead ? () => props.onEdit(e.item) : undefined}>
-                <b style={{ width: 70 }}>{formatTime(e.at)}</b>
+                <b style={{ width: '70px' }}>{formatTime(e.at)}</b>
                 <div class="grow">
                   <div class="t">{e.item.title}</div>
                   <div class="m">
@@ -46,7 +46,7 @@ export function AgendaView(props: { onEdit: (item: ScheduleItem) => void }) {
                 href={eventHref(`task/${encodeURIComponent(e.task.id)}`)}
                 style={{ textDecoration: 'none' }}
               >
-                <b style={{ width: 70 }}>{formatTime(e.at)}</b>
+                <b style={{ width: '70px' }}>{formatTime(e.at)}</b>
                 <div class="grow">
                   <div class="t">Due: {e.task.title}</div>
                   <div class="m">

@@ -32,12 +32,12 @@ export function DelayDialog(props: { id: string; onClose: () => void }) {
           class="in"
           type="number"
           aria-label="Minutes"
-          style={{ width: 90 }}
+          style={{ width: '90px' }}
           value={mins}
           onInput={(e) => setMins(minutesFromInput((e.currentTarget as HTMLInputElement).value))}
         />
       </div>
-      <div class="card" style={{ marginTop: 12 }}>
+      <div class="card" style={{ marginTop: '12px' }}>
         <b>{willMoveText(preview.moved.length)}</b>
         {preview.moved.map((mv) => (
           <div key={mv.id} class="row small">
@@ -47,12 +47,12 @@ export function DelayDialog(props: { id: string; onClose: () => void }) {
             </span>
           </div>
         ))}
-        <div class="small muted" style={{ marginTop: 6 }}>
+        <div class="small muted" style={{ marginTop: '6px' }}>
           Items chained with "Runs After" and items linked to dependent tasks move together. Everyone involved gets a
           Schedule Changed alert.
         </div>
       </div>
-      <div class="row" style={{ marginTop: 12 }}>
+      <div class="row" style={{ marginTop: '12px' }}>
         <button type="button" class="btn pri" disabled={sending} onClick={() => void apply()}>
           Apply And Notify
         </button>

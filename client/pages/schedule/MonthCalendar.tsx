@@ -16,7 +16,7 @@ export function MonthCalendar() {
   const entriesByDay = monthEntries(s, days);
   return (
     <div>
-      <div class="row" style={{ marginBottom: 10 }}>
+      <div class="row" style={{ marginBottom: '10px' }}>
         <button
           type="button"
           class="btn sm"
@@ -25,13 +25,13 @@ export function MonthCalendar() {
         >
           ‹
         </button>
-        <h3 style={{ minWidth: 180, textAlign: 'center', margin: 0 }}>{monthTitle(month)}</h3>
+        <h3 style={{ minWidth: '180px', textAlign: 'center', margin: 0 }}>{monthTitle(month)}</h3>
         <button type="button" class="btn sm" aria-label="Next month" onClick={() => setMonth(shiftMonth(month, 1))}>
           ›
         </button>
       </div>
       <div class="scroll-x">
-        <div class="month" style={{ minWidth: 640 }}>
+        <div class="month" style={{ minWidth: '640px' }}>
           {WEEKDAYS.map((d) => (
             <div key={d} class="small gold" style={{ textAlign: 'center' }}>
               {d}

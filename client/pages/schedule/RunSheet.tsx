@@ -42,7 +42,7 @@ export function RunSheet(props: { list: ScheduleItem[] } & Handlers) {
     onDelay: props.onDelay,
   };
   return (
-    <div class="col" style={{ gap: 8 }}>
+    <div class="col" style={{ gap: '8px' }}>
       {runSheetEntries(props.list, Date.now()).map((entry, i) => {
         if (entry.type === 'now')
           return entry.labelled ? (

@@ -37,28 +37,34 @@ export function GuestCheckInDialog(props: { onClose: () => void }) {
         muted
         playsInline
         aria-label="Camera"
-        style={{ width: '100%', borderRadius: 12, background: '#000', display: camera === 'on' ? 'block' : 'none' }}
+        style={{ width: '100%', borderRadius: '12px', background: '#000', display: camera === 'on' ? 'block' : 'none' }}
       />
       {camera === 'none' && <p class="muted">Camera scanning is not available here. Search by name instead.</p>}
       {card && (
         <div
           class="card"
           role="status"
-          style={{ borderColor: CARD_BORDER[card.tone], padding: 12, fontSize: 18, fontWeight: 700, marginTop: 12 }}
+          style={{
+            borderColor: CARD_BORDER[card.tone],
+            padding: '12px',
+            fontSize: '18px',
+            fontWeight: 700,
+            marginTop: '12px',
+          }}
         >
           {card.text}
         </div>
       )}
       <input
         class="in"
-        style={{ marginTop: 12 }}
+        style={{ marginTop: '12px' }}
         placeholder="Search guest name"
         aria-label="Search guest"
         value={search}
         onInput={(e) => setSearch((e.currentTarget as HTMLInputElement).value)}
       />
       {matches.map((guest) => (
-        <div key={guest.id} class="row" style={{ marginTop: 8 }}>
+        <div key={guest.id} class="row" style={{ marginTop: '8px' }}>
           <span class="grow">
             <b>{guest.name}</b> <span class="small muted">{guest.rsvp}</span>
           </span>
@@ -71,7 +77,7 @@ export function GuestCheckInDialog(props: { onClose: () => void }) {
           )}
         </div>
       ))}
-      <p class="small muted" style={{ marginTop: 12 }}>
+      <p class="small muted" style={{ marginTop: '12px' }}>
         {counts.checkedIn} of {counts.accepted} accepted guests checked in.
       </p>
     </Modal>
