@@ -1,11 +1,33 @@
 import { defineConfig } from 'vitest/config';
+import type { Plugin } from 'vite';
 import { fileURLToPath } from 'node:url';
 import { readFileSync } from 'node:fs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const version = readFileSync(new URL('../VERSION', import.meta.url), 'utf8').trim();
 
+/**
+ * Names every built script and style sheet to the worker (as `self.QV_BUILT_FILES`),
+ * so that it stores them all at install: a page area never opened online still
+ * opens offline.
+ */
+function builtFilesForWorker(): Plugin {
+  return {
+    name: 'built-files-for-worker',
+    enforce: 'post',
+    generateBundle(_options, bundle) {
+      const worker = bundle['sw.js'];
+      if (worker?.type !== 'chunk') return;
+      const files = Object.keys(bundle)
+        .filter((name) => name.startsWith('assets/') && /\.(js|css)$/.test(name))
+        .map((name) => `/${name}`);
+      worker.code = `self.QV_BUILT_FILES=${JSON.stringify(files)};\n${worker.code}`;
+    },
+  };
+}
+
 export default defineConfig({
+  plugins: [builtFilesForWorker()],
   // The page shell lives in public/; files copied as they are sit in public/static/.
   root: `${here}public`,
   base: './',

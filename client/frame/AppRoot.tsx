@@ -4,7 +4,7 @@ import { apiRequest, closeEventStore, getSessionToken, isUnreachable, onSessionE
 import type { UserAccount } from '../service';
 import { EventShell } from './EventShell';
 import { rememberedUser, rememberUser } from './knownUser';
-import { allPages, allRootRoutes } from './pages';
+import { allPages, allRootRoutes, loadEveryArea } from './pages';
 import { useHashRoute } from './nav';
 import { parseRoute } from './route';
 import { ToastHost } from './ToastHost';
@@ -47,6 +47,12 @@ export function AppRoot() {
   );
 
   useQueuedOpsSender(me?.id);
+
+  // Once the first page is drawn and its requests are out, the other page areas load, so
+  // that opening one later (offline too) waits for nothing.
+  useEffect(() => {
+    if (ready) requestAnimationFrame(() => setTimeout(() => void loadEveryArea()));
+  }, [ready]);
 
   // Leaving the event pages closes the event's socket ("#/e/" alone shows the home).
   const inEvent = route.first === 'e' && !!route.eventId;

@@ -9,7 +9,7 @@ export { forgetUser } from './knownUser';
 export { EventShell } from './EventShell';
 export { NAV_ITEMS, BOTTOM_NAV_ITEMS } from './navItems';
 export type { NavItem, BottomNavItem } from './navItems';
-export type { PageProps, PageTable } from './pageTable';
+export type { AreaPages, PageProps, PageTable } from './pageTable';
 export type { RootRoutes } from './pages';
 
 export { Modal, Drawer, EmptyState } from './kit/dialogs';

@@ -20,3 +20,6 @@ export function lookupPage(table: PageTable, page: string): ComponentType<PagePr
   const key = activeNavKey(page);
   return Object.prototype.hasOwnProperty.call(table, key) ? table[key] : undefined;
 }
+
+/** A page area's table, with exactly the keys the area names before it loads. */
+export type AreaPages<Key extends string> = Record<Key, ComponentType<PageProps>>;

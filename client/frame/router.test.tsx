@@ -18,14 +18,17 @@ vi.mock('../service', async (original) => ({
 }));
 // Of the page areas only the account pages are needed here, and a stand-in guest page.
 vi.mock('./pages', async () => ({
+  loadEveryArea: () => Promise.resolve(),
   allPages: () => ({}),
   allRootRoutes: () => ({
+    ...firstRoutes,
     ...accountRoutes,
     rsvp: (p: { eventId: string; token: string }) => <p>{`Guest page ${p.eventId} ${p.token}`}</p>,
     join: (p: { code: string }) => <p>{`Join page ${p.code}`}</p>,
   }),
 }));
 const { ROOT_ROUTES: accountRoutes } = await import('../pages/account');
+const { FIRST_ROOT_ROUTES: firstRoutes } = await import('../pages/account/routes');
 
 const openStore = (eid: string) => vi.mocked(service.currentEventStore).mockReturnValue({ eid } as service.EventStore);
 const api = vi.mocked(service.apiRequest);

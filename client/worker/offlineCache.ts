@@ -4,8 +4,18 @@
 /** The worker's one cache; a new version's worker drops every other name. */
 export const CACHE_NAME = `quorvel-v${import.meta.env.QV_VERSION}`;
 
-/** Stored at install, so one visit is enough to start without a network. */
-export const INSTALL_FILES = ['/', '/index.html', '/quorvel-mark.svg', '/hv-mark.svg', '/manifest.webmanifest'];
+/** Every built script and style sheet, named by the build at the top of the worker. */
+const BUILT_FILES: readonly string[] = (globalThis as { QV_BUILT_FILES?: string[] }).QV_BUILT_FILES ?? [];
+
+/** Stored at install, so one visit is enough to start without a network and open any page. */
+export const INSTALL_FILES = [
+  '/',
+  '/index.html',
+  '/quorvel-mark.svg',
+  '/hv-mark.svg',
+  '/manifest.webmanifest',
+  ...BUILT_FILES,
+];
 
 /** The part of the worker's global scope these handlers use. */
 export interface CacheEnv {

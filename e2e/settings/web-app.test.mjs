@@ -3,8 +3,10 @@
 // open with the service stopped, from the worker's cache and the offline copy.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readdirSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { offlineCopySaved, useToken } from '../lib/browser.mjs';
-import { VERSION } from '../lib/server.mjs';
+import { clientDir, VERSION } from '../lib/server.mjs';
 import { startEventInBrowser } from './eventInBrowser.mjs';
 
 /** Width and height from a PNG's header. */
@@ -36,6 +38,15 @@ test('installable, and the page and the event open offline after one visit; serv
   await useToken(page, `${server.url}/#/e/${eventId}/tasks`, lead);
   await page.getByText('Map the route').waitFor();
   await page.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
+  // Installed, the worker holds every built script and style sheet, pages not yet opened included.
+  const built = readdirSync(resolve(clientDir, 'assets'))
+    .filter((name) => /\.(js|css)$/.test(name))
+    .map((name) => `/assets/${name}`);
+  const installed = Object.values(await cachedUrls(page)).flat();
+  assert.deepEqual(
+    built.filter((path) => !installed.includes(path)),
+    [],
+  );
 
   const cdp = await page.context().newCDPSession(page);
   assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);

@@ -1,16 +1,13 @@
-// Account, events home and new event (the pages outside an event), and the event's settings page.
-import type { RootRoutes } from '../../frame';
+// Account and new event (pages outside an event), and the event's settings page.
+import type { AreaPages, RootRoutes } from '../../frame';
 import { AccountPage } from './AccountPage';
-import { EventsHomePage } from './EventsHomePage';
 import { NewEventPage } from './NewEventPage';
+import type { PAGE_KEYS, ROOT_ROUTE_KEYS } from './routes';
 import { SettingsPage } from './settings/SettingsPage';
-import { SignInPage } from './SignInPage';
 
-export const PAGES = { settings: SettingsPage };
+export const PAGES: AreaPages<(typeof PAGE_KEYS)[number]> = { settings: SettingsPage };
 
-export const ROOT_ROUTES: Partial<RootRoutes> = {
-  signIn: SignInPage,
-  home: EventsHomePage,
+export const ROOT_ROUTES: Pick<RootRoutes, (typeof ROOT_ROUTE_KEYS)[number]> = {
   newEvent: NewEventPage,
   account: AccountPage,
 };

@@ -1,0 +1,2 @@
+// What this area answers, known before its pages load.
+export const PAGE_KEYS = ['chat', 'announcements', 'notifications', 'feed'] as const;
