@@ -327,6 +327,43 @@ describe('acknowledgements', () => {
   });
 });
 
+describe('messages the service takes', () => {
+  const MESSAGE_LIMIT = 8 * 1024 * 1024;
+  const longName = (i: number) => `Guest ${i} `.padEnd(12 * 1024, 'x');
+
+  test('a large import goes out in messages under the service limit until every operation is answered', async () => {
+    const { store, socket } = onlineStore();
+    const answers = store.ops(
+      Array.from({ length: 1000 }, (_, i) => ({ op: 'put', kind: 'guest', data: { name: longName(i) } })),
+    );
+    const sent = () => socket.sentOfType('ops');
+    for (let round = 0; store.outbox.length && round < 5; round++) {
+      const [last] = sent().slice(-1);
+      expect(JSON.stringify(last).length).toBeLessThan(MESSAGE_LIMIT);
+      socket.receive({ t: 'ack', results: last.ops.map((op: { cid: string }) => ({ cid: op.cid, ok: true })) });
+    }
+    expect(sent().length).toBeGreaterThan(1);
+    expect((await answers).filter((r) => r.ok)).toHaveLength(1000);
+  }, 30_000);
+
+  test('an operation too large for any message is refused on the device and holds up nothing after it', async () => {
+    const { store, socket } = onlineStore();
+    const result = await Promise.race([
+      store.patch('task', 'ta1', { title: 'x'.repeat(MESSAGE_LIMIT + 1) }),
+      new Promise((resolve) => setImmediate(() => resolve('no answer'))),
+    ]);
+    expect(result).toMatchObject({ ok: false, error: expect.stringContaining('too large') });
+    expect(toastList.map((t) => t.text)).toEqual([expect.stringContaining('too large')]);
+    expect(store.outbox).toEqual([]);
+    expect(store.s!.task.ta1.title).toBe('Book venue');
+
+    void store.patch('task', 'ta1', { title: 'Book hall' });
+    expect(socket.sentOfType('ops').map((m: { ops: { data: object }[] }) => m.ops.map((op) => op.data))).toEqual([
+      [{ title: 'Book hall' }],
+    ]);
+  });
+});
+
 describe('connecting', () => {
   test('retries back off from 0.8 s doubling to 30 s, each plus up to 0.4 s, and an open socket starts again from 0.8 s', () => {
     const jitter = vi.spyOn(Math, 'random').mockReturnValue(0.5);

@@ -13,6 +13,7 @@ import {
 import { alertNotification } from './alerts';
 import { eventSocketUrl } from './api';
 import { loadOffline, saveOffline } from './offlineDb';
+import { firstBatch, OP_TOO_LARGE_TEXT, opTooLarge } from './opBatches';
 import { loadOutbox, saveOutbox } from './outboxStorage';
 import { toastRefusal } from './refusalToasts';
 import { offlineCopyKey } from './savedEvents';
@@ -37,8 +38,6 @@ type PatchFields<K extends CollectionName | 'meta'> = Partial<
 >;
 
 const SOCKET_OPEN = 1;
-/** The service answers at most this many operations of one message and leaves the rest for the next. */
-const OPS_PER_MESSAGE = 1000;
 /** The service refuses the event: no access (4003) or no such event (4004). */
 const ACCESS_REFUSED_CODES = [4003, 4004];
 
@@ -115,6 +114,8 @@ export class EventStore implements EventStoreView {
   private closed = false;
   private prefs: EffectiveNotificationPrefs = DEFAULT_NOTIFICATION_PREFS;
   private pending = new Map<string, (result: OpResult) => void>();
+  /** The last message sent left operations for the next one. */
+  private lastBatchCut = false;
 
   /** Set by a 4003/4004 close: no reconnect follows, not even on a kick. */
   private refused = false;
@@ -351,11 +352,21 @@ export class EventStore implements EventStoreView {
       cid: newId('c'),
       ...(input.op === 'patch' ? { since: this.seq } : {}),
     }));
-    for (const op of made) this.applyLocal(op, false);
-    this.outbox.push(...made);
-    this.persistOutbox();
+    // An operation no message can carry is refused here: queued, it would close the socket each time it went out.
+    const tooLarge = new Set(made.filter(opTooLarge));
+    const queued = made.filter((op) => !tooLarge.has(op));
+    for (const op of queued) this.applyLocal(op, false);
+    if (queued.length) {
+      this.outbox.push(...queued);
+      this.persistOutbox();
+    }
     notifyChange();
     const answers = made.map((op) => {
+      if (tooLarge.has(op)) {
+        const refused: OpResult = { cid: op.cid, ok: false, error: OP_TOO_LARGE_TEXT };
+        toastRefusal(refused);
+        return Promise.resolve(refused);
+      }
       const confirmed = new Promise<OpResult>((resolve) => this.pending.set(op.cid, resolve));
       // Offline the caller hears at once that the change waits, and the service's verdict later.
       return this.conn === 'online'
@@ -396,7 +407,9 @@ export class EventStore implements EventStoreView {
   /** Sends the outbox, as much as the service answers at once, when the service has given this socket its snapshot. */
   flush(): void {
     if (this.conn !== 'online' || !this.socketOpen() || !this.outbox.length) return;
-    this.send({ t: 'ops', rid: newId(), ops: this.outbox.slice(0, OPS_PER_MESSAGE) });
+    const batch = firstBatch(this.outbox);
+    this.lastBatchCut = batch.length < this.outbox.length;
+    this.send({ t: 'ops', rid: newId(), ops: batch });
   }
 
   /** My unacknowledged operations again over the state, without a change signal. */
@@ -467,6 +480,6 @@ export class EventStore implements EventStoreView {
     notifyChange();
     if (resync) this.send({ t: 'hello', since: this.seq });
     // What a long batch left unsent goes next; each round answers some, so this ends.
-    if (waiting > OPS_PER_MESSAGE && this.outbox.length < waiting) this.flush();
+    if (this.lastBatchCut && this.outbox.length < waiting) this.flush();
   }
 }

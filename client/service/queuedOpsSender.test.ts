@@ -92,6 +92,17 @@ describe('sending queued operations of events that are not open', () => {
     expect(FakeSocket.latest().sentOfType('ops')).toHaveLength(1);
   });
 
+  test('a queue larger than one message goes out in messages under the service limit, the rest waiting for the next send', async () => {
+    const ops = Array.from({ length: 800 }, (_, i) => put(`c${i}`, `Guest ${i} `.padEnd(12 * 1024, 'x')));
+    saveOutbox('evL', 'usA', ops);
+    const sending = sendQueuedOps('usA');
+    const sent = answer(FakeSocket.latest())!;
+    await sending;
+    expect(JSON.stringify({ t: 'ops', rid: 'r', ops: sent }).length).toBeLessThan(8 * 1024 * 1024);
+    expect(loadOutbox('evL', 'usA')).toEqual(ops.slice(sent.length));
+    expect(sent.length).toBeGreaterThan(0);
+  }, 30_000);
+
   test('an operation queued while the others were on their way stays queued', async () => {
     saveOutbox('evE', 'usA', [put('c1', 'Call florist')]);
     const sending = sendQueuedOps('usA');

@@ -3,6 +3,7 @@
 import { newId } from '../model';
 import { eventSocketUrl } from './api';
 import { currentEventStore } from './openStore';
+import { firstBatch } from './opBatches';
 import { dropAcknowledged, eventsWithQueuedOps, loadOutbox } from './outboxStorage';
 import { toastRefusal } from './refusalToasts';
 import type { EventSocketMessage, OpResult } from './storeTypes';
@@ -57,7 +58,7 @@ function sendEventQueue(eventId: string, uid: string): Promise<void> {
         // Only the person's own session may carry their operations.
         const ops = loadOutbox(eventId, uid);
         if (message.me !== uid || !ops.length) return ws.close();
-        send({ t: 'ops', rid: newId(), ops });
+        send({ t: 'ops', rid: newId(), ops: firstBatch(ops) });
       } else if (message?.t === 'ack') {
         settle(eventId, uid, Array.isArray(message.results) ? message.results : []);
         ws.close();

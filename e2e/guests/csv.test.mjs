@@ -2,7 +2,9 @@
 // through, and an exported list imported again gives the same guests.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
+import { mkdtemp, readFile, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { checkPage } from '../lib/browser.mjs';
 import { parseCsv } from '../resources/helpers.mjs';
 import { startGuests, storedGuests } from './helpers.mjs';
@@ -31,10 +33,13 @@ const comparable = (guests) =>
     .map(({ name, household, adults, children }) => ({ name, household, adults, children }))
     .sort((a, b) => a.name.localeCompare(b.name));
 
+// The file goes through the disk: the browser reads a path at once, a buffer of megabytes slowly.
 async function importFile(page, name, text) {
+  const path = join(await mkdtemp(join(tmpdir(), 'qv-csv-')), name);
+  await writeFile(path, text);
   const chooser = page.waitForEvent('filechooser');
   await page.getByRole('button', { name: 'Import CSV' }).click();
-  await (await chooser).setFiles({ name, mimeType: 'text/csv', buffer: Buffer.from(text) });
+  await (await chooser).setFiles(path);
 }
 
 test('a CSV with quoted commas, quotes and line breaks imports, exports and imports again as the same guests', async () => {
@@ -99,4 +104,13 @@ test('a list longer than the service takes in one message is imported whole, and
   const stored = await storedGuests(server, eventId, lead.token);
   assert.equal(stored.length, 1500);
   assert.equal(new Set(stored.map((g) => g.name)).size, 1500);
+});
+
+// The toast counts the operations the service acknowledged, each after its commit.
+test('an import larger than one socket message (1,000 long names, 9 MB) is acknowledged whole', async () => {
+  const { lead, eventId } = await leadEvent('ann.big@example.com');
+  const { page } = await openGuests(lead.token, eventId);
+  const rows = Array.from({ length: 1000 }, (_, i) => `Guest ${i} ${'n'.repeat(9000)},1`);
+  await importFile(page, 'big.csv', ['Name,Adults', ...rows].join('\n'));
+  await page.getByText('Imported 1000 guests.').waitFor({ timeout: 180_000 });
 });
