@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/origin.hpp"
+
 namespace qv {
 
 namespace {
@@ -252,7 +254,8 @@ std::string mimeTypeFor(std::string_view requestedPath, std::string_view body) {
 
 HttpAnswer serveEmbeddedFile(const AssetTable& table, std::string_view address, std::string_view origin) {
   address = address.substr(0, address.find_first_of("?#"));
-  std::string_view rest = address.starts_with(origin) ? address.substr(origin.size()) : std::string_view{};
+  // A request to another host under the scheme asks for no path of ours.
+  std::string_view rest = pathOnOrigin(address, origin).value_or(std::string_view{});
   if (rest.ends_with('/')) rest.remove_suffix(1);
   std::string requested = percentDecode(rest);
   requested = requested.empty() ? "index.html" : requested.substr(1);

@@ -1,5 +1,7 @@
 #include "core/bridge.hpp"
 
+#include "core/origin.hpp"
+
 namespace qv {
 
 namespace {
@@ -30,9 +32,7 @@ CommandBridge::CommandBridge(std::string key, std::string ownOrigin, CommandAllo
       handlers_(std::move(handlers)) {}
 
 bool CommandBridge::fromOwnPage(std::string_view pageAddress) const {
-  if (!pageAddress.starts_with(ownOrigin_)) return false;
-  const std::string_view rest = pageAddress.substr(ownOrigin_.size());
-  return rest.empty() || rest.front() == '/';
+  return pathOnOrigin(pageAddress, ownOrigin_).has_value();
 }
 
 BridgeReply CommandBridge::handle(const BridgeCall& call) const {

@@ -71,6 +71,10 @@ TEST(ServeEmbeddedFile, AnswersEachAddressWithItsFileAndType) {
       {"quorvel://localhost/manifest.webmanifest", R"({"name":"Quorvel"})", "text/html"},
       {"quorvel://localhost/notes.txt", "plain", "text/plain"},
       {"quorvel://elsewhere/icon-192.png", kPage, "text/html"},
+      // Another host that only begins like the own one is not the own origin.
+      {"quorvel://localhosts/sw.js", kPage, "text/html"},
+      {"quorvel://localhost.evil/sw.js", kPage, "text/html"},
+      {"quorvel://localhost:8080/sw.js", kPage, "text/html"},
       {"quorvel://localhost/%FF%FE", kPage, "text/html"},
   };
   for (const auto& c : cases) {
