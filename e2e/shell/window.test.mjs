@@ -77,7 +77,9 @@ test('the bridge answers keyed calls only, links open outside exactly once, and 
     assert.equal(seen.version, `ok:${VERSION}`);
     assert.match(seen.file, /^refused:not allowed to open url file:\/\/\/etc\/passwd/);
     assert.match(seen.with, /^refused:/);
+    assert.equal(seen.toolarge, 'refused:refused: the call is too large');
     assert.equal(seen.channelnokey, 'refused');
+    assert.equal(seen.channelmalformed, Array(6).fill('refused').join(','));
     assert.equal(seen.channel, `ok:${VERSION}`);
     assert.equal(seen.stored, 'none');
     assert.equal(seen.popup, 'refused');

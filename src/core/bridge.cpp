@@ -18,7 +18,7 @@ nlohmann::json parseArguments(const BridgeCall& call) {
   if (!call.contentType.starts_with("application/json"))
     throw CommandError("arguments must be JSON for " + call.command);
   auto args = nlohmann::json::parse(call.body, nullptr, false);
-  if (args.is_discarded()) throw CommandError("malformed arguments for " + call.command);
+  if (!args.is_object()) throw CommandError("malformed arguments for " + call.command);
   return args;
 }
 
@@ -37,6 +37,8 @@ bool CommandBridge::fromOwnPage(std::string_view pageAddress) const {
 
 BridgeReply CommandBridge::handle(const BridgeCall& call) const {
   if (!call.key || !sameKey(key_, *call.key)) return {false, "refused: missing or wrong bridge key"};
+  if (call.command.size() > kMaxCommandBytes || call.body.size() > kMaxCallBytes)
+    return {false, "refused: the call is too large"};
   const bool local = fromOwnPage(call.pageAddress);
   if (!local) return {false, "refused: " + call.command + " is not allowed from this page"};
   if (!allowList_.allows(call.command, call.windowLabel, local))
@@ -47,6 +49,8 @@ BridgeReply CommandBridge::handle(const BridgeCall& call) const {
     return {true, handler->second(parseArguments(call))};
   } catch (const std::exception& error) {
     return {false, error.what()};
+  } catch (...) {
+    return {false, call.command + " failed"};
   }
 }
 

@@ -18,6 +18,11 @@ inline constexpr std::string_view kKeyHeader = "Quorvel-Bridge-Key";
 inline constexpr std::string_view kStatusHeader = "Quorvel-Status";
 inline constexpr std::string_view kMessageChannelName = "quorvelBridge";
 
+// The longest command name and the most text a call may carry (its arguments,
+// or a whole message on the message channel); a longer call is refused unread.
+inline constexpr std::size_t kMaxCommandBytes = 64;
+inline constexpr std::size_t kMaxCallBytes = 64 * 1024;
+
 // A command's refusal or failure; its text goes back to the page.
 struct CommandError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -46,6 +51,7 @@ class CommandBridge {
                 std::map<std::string, CommandHandler, std::less<>> handlers);
 
   // Thread-safe: reads only constant state; handlers may run on any thread.
+  // Never throws: a handler's failure of any kind becomes a refusal.
   BridgeReply handle(const BridgeCall& call) const;
 
  private:

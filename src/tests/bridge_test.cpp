@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/bridge_message.hpp"
 #include "core/open_url_facility.hpp"
 
 namespace qv {
@@ -82,6 +83,61 @@ TEST_F(BridgeFixture, RefusesAChosenProgramAndMalformedArguments) {
   };
   for (const auto& [body, type] : bodies)
     EXPECT_FALSE(send("url|open", body, kKey, "quorvel://localhost/", "main", type).ok) << body;
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(BridgeFixture, RefusesMalformedChannelMessagesLikeCallsWithoutTheKey) {
+  const std::string key = nlohmann::json(kKey).dump();
+  const std::string url = R"({"url":"https://example.org/"})";
+  const std::string huge(kMaxCallBytes, 'x');
+  struct Case {
+    const char* name;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {"not JSON", R"({"command":"url|open","key":)" + key},
+      {"empty", ""},
+      {"text", R"("url|open")"},
+      {"number", "5"},
+      {"array", R"(["url|open"])"},
+      {"null", "null"},
+      {"no command", R"({"key":)" + key + R"(,"args":)" + url + "}"},
+      {"command in an array", R"({"command":["url|open"],"key":)" + key + R"(,"args":)" + url + "}"},
+      {"command a number", R"({"command":5,"key":)" + key + "}"},
+      {"command null", R"({"command":null,"key":)" + key + "}"},
+      {"key a number", R"({"command":"url|open","key":5,"args":)" + url + "}"},
+      {"key in an array", R"({"command":"url|open","key":[)" + key + R"(],"args":)" + url + "}"},
+      {"arguments as text", R"({"command":"url|open","key":)" + key + R"(,"args":"https://example.org/"})"},
+      {"arguments in an array", R"({"command":"url|open","key":)" + key + R"(,"args":["https://example.org/"]})"},
+      {"arguments null", R"({"command":"app|version","key":)" + key + R"(,"args":null})"},
+      {"huge command", R"({"command":"url|open)" + huge + R"(","key":)" + key + "}"},
+      {"long command", R"({"command":")" + std::string(kMaxCommandBytes + 1, 'u') + R"(","key":)" + key + "}"},
+      {"huge arguments",
+       R"({"command":"url|open","key":)" + key + R"(,"args":{"url":"https://example.org/)" + huge + R"("}})"},
+  };
+  for (const auto& c : cases) {
+    BridgeCall call = callFromMessage(c.message);
+    call.pageAddress = "quorvel://localhost/index.html";
+    call.windowLabel = "main";
+    const BridgeReply reply = app->bridge.handle(call);
+    EXPECT_FALSE(reply.ok) << c.name;
+    EXPECT_TRUE(reply.value.is_string()) << c.name;
+  }
+  EXPECT_TRUE(opened.empty());
+
+  // The same message, well formed, is carried out.
+  BridgeCall call = callFromMessage(R"({"command":"url|open","key":)" + key + R"(,"args":)" + url + "}");
+  call.pageAddress = "quorvel://localhost/index.html";
+  call.windowLabel = "main";
+  EXPECT_TRUE(app->bridge.handle(call).ok);
+  EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/"});
+}
+
+TEST_F(BridgeFixture, RefusesOversizedCallsOnTheRequestChannel) {
+  const std::string url = R"({"url":"https://example.org/"})";
+  EXPECT_FALSE(send("url|open" + std::string(kMaxCommandBytes, 'x'), url).ok);
+  const std::string big = nlohmann::json{{"url", "https://example.org/" + std::string(kMaxCallBytes, 'x')}}.dump();
+  EXPECT_FALSE(send("url|open", big).ok);
   EXPECT_TRUE(opened.empty());
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/asset_serving.hpp"
+#include "core/bridge_message.hpp"
 
 namespace qv::platform {
 
@@ -32,13 +33,15 @@ void finish(WebKitURISchemeRequest* request, int status, const HttpAnswer& answe
   g_bytes_unref(bytes);
 }
 
+// Reads at most one byte more than a call may carry: enough for the bridge to refuse a longer one.
 std::string readBody(WebKitURISchemeRequest* request) {
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   if (!stream) return {};
   std::string body;
   char chunk[16384];
   gssize got;
-  while ((got = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr)) > 0) body.append(chunk, got);
+  while (body.size() <= kMaxCallBytes && (got = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr)) > 0)
+    body.append(chunk, got);
   g_object_unref(stream);
   return body;
 }
@@ -46,6 +49,11 @@ std::string readBody(WebKitURISchemeRequest* request) {
 std::string headerOf(SoupMessageHeaders* headers, std::string_view name) {
   const char* value = headers ? soup_message_headers_get_one(headers, std::string(name).c_str()) : nullptr;
   return value ? value : "";
+}
+
+// Text that is not UTF-8 is replaced, not thrown about: nothing may leave the window's loop.
+std::string dumpForPage(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 HttpAnswer bridgeAnswer(const BridgeReply& reply) {
@@ -58,7 +66,7 @@ HttpAnswer bridgeAnswer(const BridgeReply& reply) {
     answer.body = reply.value.get<std::string>();
   } else {
     answer.headers.emplace_back("Content-Type", "application/json");
-    answer.body = reply.value.dump();
+    answer.body = dumpForPage(reply.value);
   }
   return answer;
 }
@@ -121,11 +129,11 @@ void answerBridgeRequest(WebKitURISchemeRequest* request, const SchemeState& sta
 void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   const auto& state = *static_cast<SchemeState*>(data);
   const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
-  if (uri.starts_with(kIpcHostPrefix)) {
-    answerBridgeRequest(request, state);
-    return;
-  }
   try {
+    if (uri.starts_with(kIpcHostPrefix)) {
+      answerBridgeRequest(request, state);
+      return;
+    }
     const HttpAnswer answer = serveEmbeddedFile(*state.app->context.assets, uri, kOwnOrigin);
     finish(request, answer.status, answer);
   } catch (const std::exception& error) {
@@ -144,22 +152,18 @@ struct ChannelState {
 gboolean onChannelMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                           gpointer data) {
   const auto& state = *static_cast<ChannelState*>(data);
-  char* text = jsc_value_to_json(message, 0);
-  auto json = nlohmann::json::parse(text ? text : "", nullptr, false);
-  g_free(text);
   auto pending = std::make_unique<PendingCall>();
-  pending->app = state.app;
-  if (json.is_object()) {
-    pending->call.command = json.value("command", "");
-    if (json.contains("key") && json["key"].is_string()) pending->call.key = json["key"].get<std::string>();
-    if (json.contains("args")) {
-      pending->call.contentType = "application/json";
-      pending->call.body = json["args"].dump();
-    }
+  try {
+    const std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_json(message, 0), g_free);
+    pending->call = callFromMessage(text ? text.get() : "");
+    const char* page = webkit_web_view_get_uri(state.view);
+    pending->call.pageAddress = page ? page : "";
+    pending->call.windowLabel = state.windowLabel;
+  } catch (const std::exception& error) {
+    webkit_script_message_reply_return_error_message(reply, error.what());
+    return TRUE;
   }
-  const char* page = webkit_web_view_get_uri(state.view);
-  pending->call.pageAddress = page ? page : "";
-  pending->call.windowLabel = state.windowLabel;
+  pending->app = state.app;
   webkit_script_message_reply_ref(reply);
   runCall(
       std::move(pending),
@@ -168,7 +172,7 @@ gboolean onChannelMessage(WebKitUserContentManager*, JSCValue* message, WebKitSc
         const auto* pending = static_cast<PendingCall*>(g_task_get_task_data(G_TASK(result)));
         const nlohmann::json answer{{"ok", pending->reply.ok}, {"value", pending->reply.value}};
         JSCContext* context = jsc_context_new();
-        JSCValue* value = jsc_value_new_from_json(context, answer.dump().c_str());
+        JSCValue* value = jsc_value_new_from_json(context, dumpForPage(answer).c_str());
         webkit_script_message_reply_return_value(reply, value);
         g_object_unref(value);
         g_object_unref(context);
