@@ -30,7 +30,8 @@ export default defineConfig({
   plugins: [builtFilesForWorker()],
   // The page shell lives in public/; files copied as they are sit in public/static/.
   root: `${here}public`,
-  base: './',
+  // Absolute: a page opened at a deeper address (/some/deeper/path) still finds its files at the root.
+  base: '/',
   publicDir: 'static',
   build: {
     outDir: `${here}dist`,
@@ -42,6 +43,9 @@ export default defineConfig({
       input: { index: `${here}public/index.html`, sw: `${here}worker/sw.ts` },
       output: {
         entryFileNames: (chunk) => (chunk.name === 'sw' ? 'sw.js' : 'assets/[name]-[hash].js'),
+        // The loader of lazily loaded modules (with the bundler's helpers) goes into small scripts of
+        // their own that the main script imports first, so the page preloads them beside it.
+        codeSplitting: { groups: [{ name: 'runtime', test: /vite\/preload-helper/ }] },
       },
     },
   },

@@ -1,6 +1,7 @@
 // The client as an installable web app served by our service: the manifest passes
 // Chromium's installability check, and after one visit the page and the event
-// open with the service stopped, from the worker's cache and the offline copy.
+// open with the service stopped, from the worker's cache and the offline copy,
+// at the root and at an address some folders deep.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
@@ -76,13 +77,31 @@ test('installable, and the page and the event open offline after one visit; serv
     'the built files are stored',
   );
 
+  // The page at an address some folders deep finds its built files at the root.
+  const deep = `${server.url}/some/deeper/path`;
+  await page.goto(`${deep}#/e/${eventId}/tasks`);
+  await page.getByText('Map the route').waitFor();
+  // The page shell preloads the small scripts its main script imports first.
+  const pageShell = await (await fetch(deep)).text();
+  const main = /<script type="module"[^>]* src="([^"]+)"/.exec(pageShell)[1];
+  const preloads = [...pageShell.matchAll(/<link rel="modulepreload"[^>]* href="([^"]+)"/g)].map((m) => m[1]);
+  const mainScript = await (await fetch(new URL(main, server.url))).text();
+  const imported = [...mainScript.matchAll(/\bimport\s*(?:\{[^}]*\}\s*from\s*)?"\.\/([^"]+)"/g)].map(
+    (m) => `/assets/${m[1]}`,
+  );
+  assert.ok(main.startsWith('/assets/'), main);
+  assert.ok(imported.length > 0, 'the main script imports a script of its own');
+  assert.deepEqual(preloads.toSorted(), imported.toSorted());
+
   await server.stop();
-  await page.goto(`${server.url}/`);
-  await page.reload();
-  await page
-    .getByRole('link', { name: /Lighthouse Run/ })
-    .first()
-    .waitFor();
+  for (const address of [`${server.url}/`, deep]) {
+    await page.goto(address);
+    await page.reload();
+    await page
+      .getByRole('link', { name: /Lighthouse Run/ })
+      .first()
+      .waitFor();
+  }
   await page.goto(`${server.url}/#/e/${eventId}/tasks`);
   await page.getByText('Map the route').waitFor();
   await page.locator('.conn', { hasText: '⚠ Offline · showing saved copy' }).waitFor();
