@@ -11,8 +11,8 @@ align-items:center}
 .hvu-bar p{margin:4px 0 0;font-size:13px;color:#D6E2EE;white-space:pre-line;overflow-wrap:anywhere}
 .hvu-bar p.hvu-note{color:#F3E6C4}
 .hvu-acts{display:flex;gap:8px;flex:0 0 auto}
-.hvu-btn{border-radius:10px;padding:8px 16px;font:600 13.5px/1.2 inherit;font-family:inherit;border:1px solid #E2C27C;
-cursor:pointer}
+.hvu-btn{border-radius:10px;padding:8px 16px;font-family:inherit;font-size:13.5px;font-weight:600;line-height:1.2;
+border:1px solid #E2C27C;cursor:pointer}
 .hvu-go{background:#E2C27C;color:#011F36}
 .hvu-later{background:transparent;color:#E2C27C}
 .hvu-btn:focus-visible{outline:2px solid #F6F9FC;outline-offset:2px}

@@ -67,6 +67,9 @@ test('the update notice in the window: notes as text, https download through the
       x11('xdotool', 'mousemove', '--window', shell.window, x, y, 'click', '1');
     };
     const checkButton = await latest('card', 1);
+    // Every button of the panel and the notice is drawn semi-bold at 13.5 px.
+    const buttonType = '600 13.5px/16.2px';
+    assert.equal(await latest('cardtype', 1), buttonType);
     assert.equal(await latest('status', 1), 'Quorvel 0.2.0. Updates are checked once a day.');
     assert.equal(await latest('httpopen', 1), 'false');
 
@@ -80,6 +83,7 @@ test('the update notice in the window: notes as text, https download through the
         notes: NOTES,
         markup: 0,
         buttons: ['Download', 'Later'],
+        types: [buttonType, buttonType],
         download: 'string',
       },
     );

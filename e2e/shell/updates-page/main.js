@@ -10,6 +10,13 @@ const bridge = window.__QUORVEL_BRIDGE__;
 const report = (name, value) =>
   bridge.call('url|open', { url: `https://report.test/${name}?${encodeURIComponent(value)}` });
 
+/** The type a button is drawn in, as the web view computed it. */
+function typeOf(button) {
+  const style = getComputedStyle(button);
+  const lineHeight = Math.round(parseFloat(style.lineHeight) * 10) / 10;
+  return `${style.fontWeight} ${style.fontSize}/${lineHeight}px`;
+}
+
 function centre(el) {
   const box = el.getBoundingClientRect();
   return `${Math.round(box.left + box.width / 2)},${Math.round(box.top + box.height / 2)}`;
@@ -24,7 +31,9 @@ new MutationObserver(() => {
   const card = document.querySelector('.hvu-card');
   if (card && !cardReported) {
     cardReported = true;
-    void report('card', centre(card.querySelector('button')));
+    const check = card.querySelector('button');
+    void report('card', centre(check));
+    void report('cardtype', typeOf(check));
   }
   const status = card?.querySelector('p')?.textContent ?? '';
   if (status && status !== shownStatus && !status.startsWith('Checking')) {
@@ -42,6 +51,7 @@ new MutationObserver(() => {
         notes: bar.querySelector('p')?.textContent,
         markup: bar.querySelectorAll('p *').length,
         buttons: [...bar.querySelectorAll('button')].map((b) => b.textContent),
+        types: [...bar.querySelectorAll('button')].map(typeOf),
         download: download ? centre(download) : null,
       }),
     );
