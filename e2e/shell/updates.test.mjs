@@ -8,13 +8,18 @@ import assert from 'node:assert/strict';
 import http from 'node:http';
 import { changedAndSettled, makeHome, startPrivateDisplay, startShell, waitFor, x11 } from './shell.mjs';
 import { TEST_FEED_PORT } from './updates-page/feed.mjs';
+import { VERSION } from '../lib/server.mjs';
 import { fileURLToPath } from 'node:url';
 import { join, resolve } from 'node:path';
 
 const root = resolve(fileURLToPath(new URL('../..', import.meta.url)));
 const pageBinary = resolve(root, process.env.QV_UPDATES_SHELL_BIN ?? 'build/src/quorvel-updates-fixture');
 
-const DOWNLOAD = 'https://downloads.example.test/quorvel-0.3.0.tar';
+// Two releases after the one built (VERSION): the next minor version and a patch of it.
+const [major, minor] = VERSION.split('.').map(Number);
+const NEWER = `${major}.${minor + 1}.0`;
+const NEWER_PATCH = `${major}.${minor + 1}.1`;
+const DOWNLOAD = `https://downloads.example.test/quorvel-${NEWER}.tar`;
 const NOTES = '<b>Faster</b> sync <img src=x>\nSecond line';
 
 /** The feed, answering as the current phase says; on a Unix socket the window's loopback leads to. */
@@ -28,8 +33,12 @@ async function testFeed(socketPath) {
         .end(body === undefined ? undefined : JSON.stringify(body));
     if (feed.phase === 'down') return send(500, { error: 'down' });
     if (!req.url.startsWith('/feed/quorvel/update?')) return send(404);
-    if (feed.phase === 'newer') return send(200, { version: '0.3.0', notes: NOTES, url: DOWNLOAD });
-    return send(200, { version: '0.3.1', notes: 'Plain', url: 'http://downloads.example.test/quorvel-0.3.1.tar' });
+    if (feed.phase === 'newer') return send(200, { version: NEWER, notes: NOTES, url: DOWNLOAD });
+    return send(200, {
+      version: NEWER_PATCH,
+      notes: 'Plain',
+      url: `http://downloads.example.test/quorvel-${NEWER_PATCH}.tar`,
+    });
   });
   await new Promise((done) => server.listen(socketPath, done));
   feed.close = () => new Promise((done) => server.close(done));
@@ -70,7 +79,7 @@ test('the update notice in the window: notes as text, https download through the
     // Every button of the panel and the notice is drawn semi-bold at 13.5 px.
     const buttonType = '600 13.5px/16.2px';
     assert.equal(await latest('cardtype', 1), buttonType);
-    assert.equal(await latest('status', 1), 'Quorvel 0.2.0. Updates are checked once a day.');
+    assert.equal(await latest('status', 1), `Quorvel ${VERSION}. Updates are checked once a day.`);
     assert.equal(await latest('httpopen', 1), 'false');
 
     // A newer version: the bar with the notes as letters, a download handed to the system once.
@@ -79,7 +88,7 @@ test('the update notice in the window: notes as text, https download through the
     assert.deepEqual(
       { ...bar, download: typeof bar.download },
       {
-        title: 'Quorvel 0.3.0 is available',
+        title: `Quorvel ${NEWER} is available`,
         notes: NOTES,
         markup: 0,
         buttons: ['Download', 'Later'],
@@ -87,8 +96,8 @@ test('the update notice in the window: notes as text, https download through the
         download: 'string',
       },
     );
-    assert.equal(await latest('status', 2), 'Quorvel 0.3.0 is available.');
-    assert.ok(feed.asked[0].startsWith('/feed/quorvel/update?current=0.2.0&target=linux'), feed.asked[0]);
+    assert.equal(await latest('status', 2), `Quorvel ${NEWER} is available.`);
+    assert.ok(feed.asked[0].startsWith(`/feed/quorvel/update?current=${VERSION}&target=linux`), feed.asked[0]);
     await changedAndSettled(shell.window, '', 'updates-1-notice.png');
     click(bar.download);
     await waitFor(() => home.opened().includes(DOWNLOAD), { what: 'the download address to open' });
@@ -99,7 +108,7 @@ test('the update notice in the window: notes as text, https download through the
     click(checkButton);
     const plain = JSON.parse(await latest('bar', 3));
     assert.deepEqual(plain.buttons, ['Later']);
-    assert.equal(await latest('status', 3), 'Quorvel 0.3.1 is available.');
+    assert.equal(await latest('status', 3), `Quorvel ${NEWER_PATCH} is available.`);
 
     // Both feed requests fail: the card says so, and never "newest version".
     feed.phase = 'down';
