@@ -1,5 +1,7 @@
 // A text field edited in place: it keeps what is typed across re-renders and
 // hands the text over when it loses the focus. A new stored value refreshes it.
+// After handing over it shows the stored value again, also when the save stored
+// the value already there (an emptied estimate saved as the 60 it held).
 import type { CSSProperties } from 'preact';
 
 interface Props {
@@ -15,7 +17,11 @@ interface Props {
 }
 
 export function BlurField({ value, onCommit, multiline, type = 'text', ...rest }: Props) {
-  const commit = (e: { currentTarget: HTMLInputElement | HTMLTextAreaElement }) => onCommit(e.currentTarget.value);
+  const commit = (e: { currentTarget: HTMLInputElement | HTMLTextAreaElement }) => {
+    const field = e.currentTarget;
+    onCommit(field.value);
+    field.value = value;
+  };
   if (multiline) return <textarea key={value} class="in" defaultValue={value} onBlur={commit} {...rest} />;
   return <input key={value} class="in" type={type as 'text'} defaultValue={value} onBlur={commit} {...rest} />;
 }

@@ -141,6 +141,41 @@ describe('task drawer sections', () => {
   });
 });
 
+describe('task drawer fields edited in place', () => {
+  const REMINDERS = 'Reminders (minutes before due, comma separated)';
+  type Case = [string, string | RegExp, Partial<TaskRecord>, string, Partial<TaskRecord>, string];
+  it.each<Case>([
+    ['an emptied estimate on a 60-minute task', 'Estimated Time (minutes)', { estMins: 60 }, '', { estMins: 60 }, '60'],
+    ['an emptied estimate on a 30-minute task', 'Estimated Time (minutes)', { estMins: 30 }, '', { estMins: 60 }, '60'],
+    [
+      'reminders with pieces dropped',
+      REMINDERS,
+      { reminders: [60, 30] },
+      '60, abc, -5, 30',
+      { reminders: [60, 30] },
+      '60, 30',
+    ],
+    ['reminders spaced otherwise', REMINDERS, { reminders: [60, 30] }, '60,30', { reminders: [60, 30] }, '60, 30'],
+    ['an emptied repeat', /^Repeat every/, {}, '', { recur: null }, '0'],
+  ])(
+    '%s saves what it stands for and then shows what is stored',
+    async (_case, label, stored, typed, sent, shownAfter) => {
+      const { st, socket } = openTestEvent(
+        makeState({ task: [{ ...task, ...stored }], member: Object.values(people) }),
+        'lead',
+      );
+      const { rerender } = render(<TaskDrawer task={st.s!.task.ta1!} onClose={() => undefined} />);
+      const field = () => screen.getByLabelText(label) as HTMLInputElement;
+      fireEvent.input(field(), { target: { value: typed } });
+      fireEvent.blur(field());
+      await act(() => Promise.resolve());
+      rerender(<TaskDrawer task={st.s!.task.ta1!} onClose={() => undefined} />); // as the page does after a change
+      expect(sentOps(socket).map((op) => op.data)).toEqual([sent]);
+      expect(field().value).toBe(shownAfter);
+    },
+  );
+});
+
 describe('task drawer history', () => {
   it("shows the service's stamps on my status change as they arrive, on the tab open then and on opening it later", async () => {
     const { st, socket } = openTestEvent(
