@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { toastList } from '../../../service';
 import { makeState, T0 } from '../../../testing/state';
 import { openTestEvent } from '../../../testing/store';
@@ -118,6 +118,23 @@ describe('open invitations on the people page', () => {
       ['DELETE /api/events/ev1/invites', { code: 'c0de-1' }],
       ['GET /api/events/ev1/invites', undefined],
       ['DELETE /api/events/ev1/invites', { code: 'c0de-2' }],
+    ]);
+  });
+
+  it("follow someone's joining with the count of uses, not other changes to the event", async () => {
+    fetchMock.mockResolvedValueOnce(json(200, [crew])).mockResolvedValueOnce(json(200, [{ ...crew, uses: 3 }]));
+    const { socket } = openAs('coordinator');
+    render(<PeoplePage />);
+    await screen.findByText(/Used 2\/50/);
+    const delta = (seq: number, kind: string, id: string, data: object) =>
+      act(() => socket.receive({ t: 'delta', seq, changes: [{ kind, id, data: { id, ...data } }] }));
+    await delta(2, 'task', 'ta1', { title: 'Hang lights' });
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+    await delta(3, 'member', 'u2', { userId: 'u2', name: 'Noa', role: 'member' });
+    await screen.findByText(/Used 3\/50/);
+    expect(requests()).toEqual([
+      ['GET /api/events/ev1/invites', undefined],
+      ['GET /api/events/ev1/invites', undefined],
     ]);
   });
 

@@ -4,7 +4,15 @@ import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { listInvitations } from './invitesApi';
 import type { Invitation } from './invitesApi';
 
-export function useInvitations(eventId: string, lead: boolean): { list: Invitation[]; reload: () => void } {
+/**
+ * `members` names the event's members: someone joining used an invitation, whose
+ * count of uses only the service knows, so a change to it loads the list again.
+ */
+export function useInvitations(
+  eventId: string,
+  lead: boolean,
+  members: string,
+): { list: Invitation[]; reload: () => void } {
   const [list, setList] = useState<Invitation[]>([]);
   const asked = useRef(0);
   const reload = useCallback(() => {
@@ -17,6 +25,6 @@ export function useInvitations(eventId: string, lead: boolean): { list: Invitati
       () => undefined,
     );
   }, [eventId, lead]);
-  useEffect(reload, [reload]);
+  useEffect(reload, [reload, members]);
   return { list, reload };
 }

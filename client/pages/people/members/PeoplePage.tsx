@@ -9,7 +9,7 @@ import { OpenInvitations } from '../invitations/OpenInvitations';
 import { useInvitations } from '../invitations/useInvitations';
 import { AwayDatesForm } from './AwayDatesForm';
 import { HandOverForm } from './HandOverForm';
-import { isAwayNow, memberList, openTaskCounts, roleChoices, workloadFindings } from './members';
+import { isAwayNow, memberIds, memberList, openTaskCounts, roleChoices, workloadFindings } from './members';
 
 export function PeoplePage() {
   useTick();
@@ -18,7 +18,7 @@ export function PeoplePage() {
   const [inviting, setInviting] = useState(false);
   const [handingOver, setHandingOver] = useState<MemberRecord | null>(null);
   const [awayOpen, setAwayOpen] = useState(false);
-  const invitations = useInvitations(st.eid, lead);
+  const invitations = useInvitations(st.eid, lead, memberIds(s));
   const findings = workloadFindings(s, now);
   const counts = openTaskCounts(s);
   const closeInvite = () => {

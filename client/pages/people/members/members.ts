@@ -11,6 +11,13 @@ export function memberList(s: EventState): MemberRecord[] {
   );
 }
 
+/** The live members' user ids as one text, which changes when someone joins or leaves. */
+export function memberIds(s: EventState): string {
+  return liveItems(s.member)
+    .map((m) => m.userId)
+    .join(' ');
+}
+
 /** Open tasks (subtasks too) by owner, counted in one pass over the tasks. */
 export function openTaskCounts(s: EventState): Map<string, number> {
   const counts = new Map<string, number>();
