@@ -25,6 +25,39 @@ describe('turning on push', () => {
     );
   });
 
+  test.each([
+    ['no service worker ever gets ready', () => new Promise(() => undefined)],
+    [
+      'the push service never answers the subscription',
+      async () => ({
+        pushManager: { getSubscription: async () => null, subscribe: () => new Promise(() => undefined) },
+      }),
+    ],
+  ])('when %s, it says after 15 s that push could not be set up', async (_case, ready) => {
+    vi.useFakeTimers();
+    try {
+      vi.stubGlobal('PushManager', class {});
+      vi.stubGlobal('Notification', { requestPermission: async () => 'granted' });
+      Object.defineProperty(navigator, 'serviceWorker', {
+        configurable: true,
+        get: () => ({ ready: ready() }),
+      });
+      vi.stubGlobal(
+        'fetch',
+        async () => new Response('{"key":"-_8"}', { headers: { 'content-type': 'application/json' } }),
+      );
+      const { enablePushNotifications } = await import('./push');
+      let answer: string | undefined;
+      void enablePushNotifications().then((text) => (answer = text));
+      await vi.advanceTimersByTimeAsync(14_999);
+      expect(answer).toBeUndefined();
+      await vi.advanceTimersByTimeAsync(1);
+      expect(answer).toBe('Push could not be set up on this device: the browser did not answer. Please try again.');
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   test('the key decodes from base64url with padding', async () => {
     const { decodePushKey } = await import('./push');
     expect([...decodePushKey('-_8')]).toEqual([0xfb, 0xff]);

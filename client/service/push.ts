@@ -5,6 +5,10 @@ import { inDesktopShell } from './settings';
 const UNSUPPORTED = 'This device does not support push notifications.';
 const BLOCKED = 'Notifications are blocked for Quorvel in this browser.';
 const NO_KEY = "In-app and on-screen alerts are on. Push to a closed app needs the server's push key (not set yet).";
+const NO_ANSWER = 'Push could not be set up on this device: the browser did not answer. Please try again.';
+
+/** The worker and the browser's push service may never answer; past this the set-up gives up. */
+const SETUP_LIMIT_MS = 15_000;
 
 /** base64url text to bytes (the Web Push application server key). */
 export function decodePushKey(key: string): Uint8Array<ArrayBuffer> {
@@ -31,11 +35,27 @@ export async function enablePushNotifications(): Promise<string> {
   }
   if ((await Notification.requestPermission()) !== 'granted') return BLOCKED;
   const { key } = await apiRequest<{ key?: string }>('/api/push/key');
-  const worker = await navigator.serviceWorker.ready;
-  if (!key) return NO_KEY;
-  const sub =
-    (await worker.pushManager.getSubscription()) ??
-    (await worker.pushManager.subscribe({ userVisibleOnly: true, applicationServerKey: decodePushKey(key) }));
+  const sub = await withinSetupLimit(subscription(key ?? ''));
+  if (sub === 'no answer') return NO_ANSWER;
+  if (!sub) return NO_KEY;
   await apiRequest('/api/push', { body: { sub: sub.toJSON() } });
   return 'ok';
+}
+
+/** This device's push subscription, made when there is none yet; none without the service's key. */
+async function subscription(key: string): Promise<PushSubscription | null> {
+  const worker = await navigator.serviceWorker.ready;
+  if (!key) return null;
+  return (
+    (await worker.pushManager.getSubscription()) ??
+    (await worker.pushManager.subscribe({ userVisibleOnly: true, applicationServerKey: decodePushKey(key) }))
+  );
+}
+
+function withinSetupLimit<T>(work: Promise<T>): Promise<T | 'no answer'> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const limit = new Promise<'no answer'>((resolve) => {
+    timer = setTimeout(() => resolve('no answer'), SETUP_LIMIT_MS);
+  });
+  return Promise.race([work, limit]).finally(() => clearTimeout(timer));
 }
