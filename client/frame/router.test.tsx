@@ -93,7 +93,7 @@ describe('the root router', () => {
     localStorage.setItem('qv.token', 'tok');
     localStorage.setItem('qv.me', JSON.stringify(ada));
     api.mockImplementation(async (path: string) => {
-      if (path === '/api/me') throw new TypeError('Failed to fetch');
+      if (path === '/api/me') throw new service.UnreachableError(new TypeError('Failed to fetch'));
       return [];
     });
     const first = render(<AppRoot />);

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 // @vitest-environment-options {"url": "https://plan.example.org/app/"}
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { apiRequest, eventExportUrl, eventFileUrl, eventSocketUrl, uploadEventFile } from './api';
+import { apiRequest, eventExportUrl, eventFileUrl, eventSocketUrl, isUnreachable, uploadEventFile } from './api';
 import { deviceId, getDownloadKey, getSessionToken, onSessionEnd, setDownloadKey, setSessionToken } from './session';
 
 function answer(status: number, body: string, type = 'application/json') {
@@ -53,6 +53,23 @@ describe('a request to the service', () => {
   ])('fails on %s', async (_case, res, message) => {
     fetchMock.mockResolvedValue(res);
     await expect(apiRequest('/api/overview')).rejects.toThrow(message);
+  });
+
+  test.each([
+    ['a browser', () => Promise.reject(new TypeError('Failed to fetch'))],
+    ['the desktop window', () => Promise.reject(new TypeError('Load failed'))],
+    ['a time-out', () => Promise.reject(new DOMException('The operation timed out.', 'TimeoutError'))],
+    [
+      'an answer cut off mid-body',
+      async () => ({ headers: new Headers(), text: () => Promise.reject(new TypeError('network error')) }),
+    ],
+  ])('a service that cannot be reached (%s) fails with words naming its address', async (_where, failing) => {
+    fetchMock.mockImplementation(failing);
+    const failure = await apiRequest('/api/auth/code', { body: { email: 'a@b.c' } }).catch((e: unknown) => e);
+    expect((failure as Error).message).toBe(
+      'The service at https://plan.example.org could not be reached. Check the connection and try again.',
+    );
+    expect(isUnreachable(failure)).toBe(true);
   });
 
   test('a 401 ends the session (token gone, listeners told) before failing; other answers leave it', async () => {

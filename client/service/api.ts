@@ -34,8 +34,21 @@ export class RequestError extends Error {
   }
 }
 
-/** A request that never reached the service (network failure or time-out), as opposed to one it answered. */
+/**
+ * A request that never reached the service (network failure or time-out), as opposed to one it answered.
+ * The platform's own texts ("Failed to fetch", "Load failed") tell a person nothing, so it says what happened.
+ */
+export class UnreachableError extends Error {
+  constructor(cause: unknown) {
+    super(`The service at ${requestBase()} could not be reached. Check the connection and try again.`, { cause });
+  }
+}
+
 export function isUnreachable(error: unknown): boolean {
+  return error instanceof UnreachableError;
+}
+
+function isNetworkFailure(error: unknown): boolean {
   return error instanceof TypeError || (error instanceof DOMException && error.name === 'TimeoutError');
 }
 
@@ -68,8 +81,14 @@ export async function apiRequest<T = any>(path: string, options: RequestOptions 
   const body = options.raw !== undefined ? options.raw : hasBody ? JSON.stringify(options.body) : undefined;
 
   const signal = options.timeoutMs ? AbortSignal.timeout(options.timeoutMs) : undefined;
-  const res = await fetch(apiBaseUrl + path, { method, headers, body, signal });
-  const answer = await readAnswer(res);
+  let res: Response;
+  let answer: unknown;
+  try {
+    res = await fetch(apiBaseUrl + path, { method, headers, body, signal });
+    answer = await readAnswer(res);
+  } catch (error) {
+    throw isNetworkFailure(error) ? new UnreachableError(error) : error;
+  }
   if (res.status === 401 && !options.anonymous) endSession();
   const error = answerError(answer);
   if (!res.ok || error) throw new RequestError(error || `Request failed (${res.status})`, res.status);

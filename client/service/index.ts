@@ -13,6 +13,7 @@ export {
   apiRequest,
   isUnreachable,
   RequestError,
+  UnreachableError,
   eventSocketUrl,
   eventFileUrl,
   eventExportUrl,

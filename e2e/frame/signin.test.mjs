@@ -51,3 +51,23 @@ for (const [size, viewport] of [
     }
   });
 }
+
+test('a service that stopped answering is named in words, not with the browser\'s "Failed to fetch"', async () => {
+  const gone = await startServer();
+  const { page, close } = await launchBrowser();
+  try {
+    await page.goto(`${gone.url}/`);
+    await page.getByRole('heading', { name: 'Sign In Or Create An Account' }).waitFor();
+    await gone.stop();
+    await page.getByLabel('E-mail').fill('nobody@example.org');
+    await page.getByLabel('E-mail').press('Enter');
+    await page.getByRole('alert').waitFor();
+    assert.equal(
+      await page.getByRole('alert').innerText(),
+      `The service at ${gone.url} could not be reached. Check the connection and try again.`,
+    );
+    assert.equal(await page.getByLabel('E-mail').inputValue(), 'nobody@example.org');
+  } finally {
+    await close();
+  }
+});

@@ -140,7 +140,7 @@ describe('events home', () => {
   });
 
   describe('without the service', () => {
-    const unreachable = () => new TypeError('Failed to fetch');
+    const unreachable = () => new service.UnreachableError(new TypeError('Failed to fetch'));
     const start = Date.now() + 10 * 86_400_000;
     const copy = (uid: string, title: string, tasks: object = {}, notifs: object[] = []) => ({
       uid,
