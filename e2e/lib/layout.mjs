@@ -25,3 +25,35 @@ export async function overflowingBoxes(page) {
     return found;
   });
 }
+
+/**
+ * One line per word drawn across two lines although it would fit on one inside its card, row or
+ * dialog ("Complet" / "ed"): a column or button squeezed below its longest word. A word wider than
+ * its box may break.
+ */
+export async function splitWords(page) {
+  return page.evaluate(() => {
+    const found = [];
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const holder = node.parentElement;
+      if (!holder || holder.closest('.sr, script, style') || !holder.getClientRects().length) continue;
+      const box =
+        holder.closest('.card, .item, .run, .tcard, .msg, .node, .modal, .drawer, .toast, .top, .bottom') ??
+        document.body;
+      const pad = getComputedStyle(box);
+      const room = box.clientWidth - parseFloat(pad.paddingLeft) - parseFloat(pad.paddingRight);
+      // A hyphen is a place to break ("set-" / "up").
+      for (const word of node.data.matchAll(/[^\s-]{2,}-?/g)) {
+        const range = document.createRange();
+        range.setStart(node, word.index);
+        range.setEnd(node, word.index + word[0].length);
+        const lines = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.bottom)));
+        const width = [...range.getClientRects()].reduce((sum, r) => sum + r.width, 0);
+        if (lines.size > 1 && width < room)
+          found.push(`"${word[0]}" in ${holder.tagName.toLowerCase()}.${holder.className} is split across lines`);
+      }
+    }
+    return found;
+  });
+}

@@ -44,8 +44,6 @@ export function SmartChecks(props: { checks: PlanConflict[] }) {
   );
 }
 
-const cardLink = { textDecoration: 'none', color: 'inherit' };
-
 function Line(props: { label: string; value: string; bad?: boolean }) {
   return (
     <div class="row">
@@ -65,20 +63,20 @@ export function SummaryCards() {
   return (
     <div class="grid g3" style={fillColumns(230)}>
       {budget && (
-        <a class="card" href={eventHref('budget')} style={cardLink}>
+        <a class="card" href={eventHref('budget')}>
           <h3>Budget</h3>
           <Line label="Committed" value={formatMoney(budget.committed, currency)} />
           <Line label="Paid" value={formatMoney(budget.paid, currency)} />
           <Line label="Remaining" value={formatMoney(budget.remaining, currency)} bad={budget.remaining < 0} />
         </a>
       )}
-      <a class="card" href={eventHref('guests')} style={cardLink}>
+      <a class="card" href={eventHref('guests')}>
         <h3>Guests</h3>
         <Line label="Accepted" value={`${guests.accepted} (${guests.heads} people)`} />
         <Line label="Waiting for reply" value={String(guests.waiting)} />
         <Line label="Declined" value={String(guests.declined)} />
       </a>
-      <a class="card" href={eventHref('feed')} style={cardLink}>
+      <a class="card" href={eventHref('feed')}>
         <h3>What Changed</h3>
         {feed.map((e) => (
           <div key={e.seq} class="small">{`${time(e.ts)} ${e.summary}`}</div>

@@ -29,9 +29,10 @@ export function AssistantPage() {
           Answers come from your event's own data, worked out on this device. Nothing is sent to an outside service.
           Every answer shows the tasks it is based on.
         </p>
-        <div class="row">
+        <div class="row" style={{ flexWrap: 'nowrap' }}>
           <input
             class="in grow"
+            style={{ width: 'auto' }}
             placeholder="Ask about your event"
             aria-label="Question"
             value={draft}
@@ -72,7 +73,7 @@ function AnswerCard({ question, answer }: { question: string; answer: AssistantA
         </ul>
       )}
       {answer.ids && answer.ids.length > 0 && (
-        <a class="btn sm" href={eventHref(`tasks?ids=${answer.ids.join(',')}`)}>
+        <a class="btn sm" style={{ alignSelf: 'flex-start' }} href={eventHref(`tasks?ids=${answer.ids.join(',')}`)}>
           Open These Tasks
         </a>
       )}

@@ -79,20 +79,22 @@ export function ReportsPage() {
             </li>
           ))}
         </ul>
-        <table class="t" aria-label="Task counts">
-          <tbody>
-            {counts.map((row, i) => (
-              <tr key={i}>
-                {row.map(([label, count]) => (
-                  <Fragment key={label}>
-                    <th scope="row">{label}</th>
-                    <td>{count}</td>
-                  </Fragment>
-                ))}
-              </tr>
-            ))}
-          </tbody>
-        </table>
+        <div class="scroll-x">
+          <table class="t" aria-label="Task counts">
+            <tbody>
+              {counts.map((row, i) => (
+                <tr key={i}>
+                  {row.map(([label, count]) => (
+                    <Fragment key={label}>
+                      <th scope="row">{label}</th>
+                      <td>{count}</td>
+                    </Fragment>
+                  ))}
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
       </div>
       <ActivityStatus s={s} now={now} />
       <WorkByParticipant s={s} now={now} />

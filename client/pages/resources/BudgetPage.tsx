@@ -113,7 +113,7 @@ function CategoryCard(props: {
                 const due = dueChip(b, now);
                 return (
                   <tr key={b.id} style={{ cursor: 'pointer' }} onClick={() => props.onOpen(b)}>
-                    <td>
+                    <td style={{ minWidth: '140px' }}>
                       {b.label}
                       {vendorName(b.vendorId) && <div class="small muted">{vendorName(b.vendorId)}</div>}
                     </td>
