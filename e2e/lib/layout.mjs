@@ -10,7 +10,8 @@ export async function overflowingBoxes(page) {
     const scrolls = (el) => getComputedStyle(el).overflowX !== 'visible';
     for (const box of document.querySelectorAll('.card, .item, .run, .tcard, .msg, .modal, .drawer')) {
       const outer = box.getBoundingClientRect();
-      if (!outer.width) continue;
+      // A box that scrolls sideways itself (a table's card) keeps its content inside.
+      if (!outer.width || scrolls(box)) continue;
       for (const el of box.querySelectorAll('*')) {
         const r = el.getBoundingClientRect();
         if (!r.width || (r.right <= outer.right + 1 && r.left >= outer.left - 1)) continue;

@@ -1,5 +1,5 @@
 // The printable status report, and the tasks and schedule files.
-import { Fragment } from 'preact';
+import { Fragment, type ComponentChildren } from 'preact';
 import {
   activityStats,
   budgetSummary,
@@ -79,7 +79,7 @@ export function ReportsPage() {
             </li>
           ))}
         </ul>
-        <div class="scroll-x">
+        <TableArea label="Task counts">
           <table class="t" aria-label="Task counts">
             <tbody>
               {counts.map((row, i) => (
@@ -94,7 +94,7 @@ export function ReportsPage() {
               ))}
             </tbody>
           </table>
-        </div>
+        </TableArea>
       </div>
       <ActivityStatus s={s} now={now} />
       <WorkByParticipant s={s} now={now} />
@@ -111,13 +111,22 @@ export function ReportsPage() {
   );
 }
 
+/** A table that scrolls sideways in a narrow window; it takes the focus so the keyboard scrolls it too. */
+function TableArea(props: { label: string; children: ComponentChildren }) {
+  return (
+    <div class="scroll-x" tabIndex={0} role="region" aria-label={props.label}>
+      {props.children}
+    </div>
+  );
+}
+
 function ActivityStatus({ s, now }: { s: EventState; now: number }) {
   const activities = liveItems(s.activity);
   const figures = activityStats(s, activities, now);
   return (
     <div class="card col">
       <h3>Activity Status</h3>
-      <div class="scroll-x">
+      <TableArea label="Activity status">
         <table class="t">
           <thead>
             <tr>
@@ -147,7 +156,7 @@ function ActivityStatus({ s, now }: { s: EventState; now: number }) {
             })}
           </tbody>
         </table>
-      </div>
+      </TableArea>
     </div>
   );
 }
@@ -156,7 +165,7 @@ function WorkByParticipant({ s, now }: { s: EventState; now: number }) {
   return (
     <div class="card col">
       <h3>Work By Participant</h3>
-      <div class="scroll-x">
+      <TableArea label="Work by participant">
         <table class="t">
           <thead>
             <tr>
@@ -177,7 +186,7 @@ function WorkByParticipant({ s, now }: { s: EventState; now: number }) {
             ))}
           </tbody>
         </table>
-      </div>
+      </TableArea>
     </div>
   );
 }
@@ -189,7 +198,7 @@ function Outstanding({ s, now, whole }: { s: EventState; now: number; whole: boo
   return (
     <div class="card col">
       <h3>Outstanding And Overdue</h3>
-      <div class="scroll-x">
+      <TableArea label="Outstanding and overdue">
         <table class="t">
           <tbody>
             {tasks.map((task) => (
@@ -206,7 +215,7 @@ function Outstanding({ s, now, whole }: { s: EventState; now: number; whole: boo
             ))}
           </tbody>
         </table>
-      </div>
+      </TableArea>
     </div>
   );
 }
@@ -222,7 +231,7 @@ function BudgetAndPayments({ s }: { s: EventState }) {
         Total {money(totals.total)} · Committed {money(totals.committed)} · Paid {money(totals.paid)} · Outstanding{' '}
         {money(totals.outstanding)} · Remaining {money(totals.remaining)}
       </div>
-      <div class="scroll-x">
+      <TableArea label="Budget and payments">
         <table class="t">
           <thead>
             <tr>
@@ -245,7 +254,7 @@ function BudgetAndPayments({ s }: { s: EventState }) {
             ))}
           </tbody>
         </table>
-      </div>
+      </TableArea>
     </div>
   );
 }
