@@ -33,7 +33,8 @@ export function SmartChecks(props: { checks: PlanConflict[] }) {
             >
               <span>{CHECK_GLYPHS[c.level] ?? '💡'}</span>
               <div class="grow">
-                <div>{c.text}</div>
+                {/* The row opens on a click anywhere; the text is a link so the keyboard reaches it too. */}
+                <div>{link ? <a href={eventHref(link)}>{c.text}</a> : c.text}</div>
                 <div class="small muted">{c.why}</div>
               </div>
             </div>

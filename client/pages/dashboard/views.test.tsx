@@ -6,6 +6,7 @@ import { makeState } from '../../testing/state';
 import { openTestEvent, sentChanges } from '../../testing/store';
 import { DashboardPage } from './DashboardPage';
 import { MyDayPage } from './MyDayPage';
+import { SmartChecks } from './SummaryCards';
 
 vi.mock('../../frame/pages', () => ({ pageFor: () => undefined, allRootRoutes: () => ({}) }));
 
@@ -109,6 +110,33 @@ describe('the dashboard face', () => {
     render(<DashboardPage />);
     expect(screen.queryByRole('button', { name: 'Back To Planning View' })).toBeNull();
     expect(screen.getByRole('button', { name: 'Arrived' })).toBeTruthy();
+  });
+});
+
+describe('smart checks', () => {
+  test('a check naming records is a link with its text; one naming none is plain text', () => {
+    openTestEvent(makeState({ member: people }), 'lead');
+    render(
+      <SmartChecks
+        checks={[
+          {
+            kind: 'owner',
+            level: 'bad',
+            text: 'Two tasks have no owner',
+            why: 'Nobody is accountable',
+            ids: ['t1', 't2'],
+          },
+          { kind: 'clash', level: 'warn', text: 'Dinner overlaps the toasts', why: 'Same room', ids: ['s1', 's2'] },
+          { kind: 'load', level: 'info', text: 'No budget yet', why: 'Totals read 0' },
+        ]}
+      />,
+    );
+    const links = screen.getAllByRole('link').map((a) => [a.textContent, a.getAttribute('href')]);
+    expect(links).toEqual([
+      ['Two tasks have no owner', '#/e/ev1/tasks?ids=t1,t2'],
+      ['Dinner overlaps the toasts', '#/e/ev1/schedule'],
+    ]);
+    expect(screen.getByText('No budget yet').closest('a')).toBeNull();
   });
 });
 

@@ -112,9 +112,12 @@ function CategoryCard(props: {
               {rows.map((b) => {
                 const due = dueChip(b, now);
                 return (
+                  // A click anywhere on the row opens the item; its name is a button, whose Enter click bubbles here.
                   <tr key={b.id} style={{ cursor: 'pointer' }} onClick={() => props.onOpen(b)}>
                     <td style={{ minWidth: '140px' }}>
-                      {b.label}
+                      <button type="button" class="name-btn">
+                        {b.label}
+                      </button>
                       {vendorName(b.vendorId) && <div class="small muted">{vendorName(b.vendorId)}</div>}
                     </td>
                     <td style={NO_WRAP}>Planned {money(b.planned)}</td>

@@ -41,7 +41,16 @@ export function RisksAndDecisionsPage() {
               >
                 <span>{riskGlyph(riskScore(r))}</span>
                 <div class="grow">
-                  <b>{r.title}</b>
+                  {/* For leads the title is a button, whose Enter click bubbles to the row. */}
+                  <b>
+                    {lead ? (
+                      <button type="button" class="name-btn">
+                        {r.title}
+                      </button>
+                    ) : (
+                      r.title
+                    )}
+                  </b>
                   <div class="small">
                     Probability: {r.probability} · Impact: {r.impact} · Owner: <PersonName id={r.ownerId} s={s} />{' '}
                     <span class="chip">{r.status}</span>

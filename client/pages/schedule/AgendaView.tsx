@@ -33,7 +33,16 @@ export function AgendaView(props: { onEdit: (item: ScheduleItem) => void }) {
               <div class="item row" onClick={lead ? () => props.onEdit(e.item) : undefined}>
                 <b style={{ width: '70px' }}>{formatTime(e.at)}</b>
                 <div class="grow">
-                  <div class="t">{e.item.title}</div>
+                  {/* For leads the title is a button, whose Enter click bubbles to the row. */}
+                  <div class="t">
+                    {lead ? (
+                      <button type="button" class="name-btn">
+                        {e.item.title}
+                      </button>
+                    ) : (
+                      e.item.title
+                    )}
+                  </div>
                   <div class="m">
                     <span class="chip">{kindLabel(e.item.kind)}</span> <PersonName id={e.item.ownerId} s={s} />
                   </div>
