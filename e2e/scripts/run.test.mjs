@@ -1,7 +1,9 @@
 // scripts/run in a copy of the tree whose setup and build do nothing and
 // whose window is a stand-in: a busy port is refused before anything starts,
 // the chosen port reaches both the service and the window's build, and the
-// window goes when the service stops or on Ctrl+C.
+// window goes when the service stops or on Ctrl+C. Then scripts/run and
+// scripts/test with stand-ins for the build tools: the test run leaves the
+// window built for the port scripts/run last used.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -34,8 +36,8 @@ function makeTree() {
   return dir;
 }
 
-function run(dir, args = [], env = {}) {
-  const child = spawn(join(dir, 'scripts/run'), args, {
+function run(dir, args = [], env = {}, script = 'scripts/run') {
+  const child = spawn(join(dir, script), args, {
     env: { ...process.env, DISPLAY: ':77', QV_PORT: '', ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
@@ -127,6 +129,65 @@ test('Ctrl+C stops the service and the window', async () => {
     assert.equal((await r.ended).code, 130);
     assert.ok(existsSync(join(dir, 'window-closed')));
     assert.equal(alive(server), false);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+/**
+ * A tree with the real scripts/run, scripts/build and scripts/test, whose build tools (npm, npx,
+ * cmake, ctest) are stand-ins that log each call, with the service address it was made with,
+ * to `calls`.
+ */
+function makeScriptsTree() {
+  const dir = makeTree();
+  for (const name of ['build', 'test']) copyFileSync(join(repoRoot, `scripts/${name}`), join(dir, `scripts/${name}`));
+  const tools = join(dir, 'tools-bin');
+  mkdirSync(tools);
+  for (const tool of ['npm', 'npx', 'cmake', 'ctest'])
+    writeFileSync(join(tools, tool), `#!/usr/bin/env bash\necho "${tool} $* @\${QV_SERVICE_URL:-}" >> "$CALLS"\n`, {
+      mode: 0o755,
+    });
+  const calls = join(dir, 'calls');
+  const env = { PATH: `${tools}:${process.env.PATH}`, CALLS: calls };
+  const logged = () => readFileSync(calls, 'utf8').trim().split('\n');
+  const clear = () => writeFileSync(calls, '');
+  return { dir, env, logged, clear };
+}
+
+test('scripts/test leaves the window built for the port scripts/run last used, and build/ as scripts/run made it', async () => {
+  const { dir, env, logged, clear } = makeScriptsTree();
+  const port = await freePort();
+  const address = `http://127.0.0.1:${port}`;
+  try {
+    const r = run(dir, ['--port', String(port)], env);
+    await r.until(`Open http://127.0.0.1:${port}/`);
+    r.child.kill('SIGINT');
+    await r.ended;
+    const byRun = logged();
+    clear();
+    const t = run(dir, [], env, 'scripts/test');
+    assert.deepEqual(await t.ended, { code: 0, signal: null }, t.output());
+    const byTest = logged();
+
+    const clientBuilds = (calls) => calls.filter((call) => call.startsWith('npm run --silent build '));
+    const configures = (calls) => calls.filter((call) => / -B build /.test(call));
+    const builds = (calls) => calls.filter((call) => call.startsWith('cmake --build build '));
+    // Both client builds carry the address; build/ is configured alike, with the service's tests in it.
+    for (const calls of [byRun, byTest]) {
+      assert.deepEqual(
+        clientBuilds(calls).map((call) => call.split('@')[1]),
+        [address],
+      );
+      assert.equal(configures(calls).length, 1);
+      assert.match(configures(calls)[0], /-DQV_PARTS=tools;manifest;server;src /);
+    }
+    assert.equal(configures(byTest)[0].split('@')[0], configures(byRun)[0].split('@')[0]);
+    // scripts/run builds only what it runs; the test run builds the service only with sanitizers.
+    assert.equal(builds(byRun).length, 1);
+    assert.match(builds(byRun)[0], /^cmake --build build -j\d+ --target quorvel-server quorvel @/);
+    assert.ok(builds(byTest).length > 0);
+    for (const call of builds(byTest)) assert.doesNotMatch(call, /quorvel-server|--build build -j\d+ @/);
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }

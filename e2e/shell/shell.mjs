@@ -140,8 +140,13 @@ export async function startPrivateDisplay() {
   }
 }
 
-/** The port of the service address built into the client. */
-const builtInServicePort = new URL(process.env.QV_SERVICE_URL ?? 'http://127.0.0.1:8787').port;
+/** The port of the service address built into the client: scripts/build keeps it in build/service-url. */
+const builtInServicePort = new URL(process.env.QV_SERVICE_URL ?? keptServiceAddress() ?? 'http://127.0.0.1:8787').port;
+
+function keptServiceAddress() {
+  const kept = join(root, 'build/service-url');
+  return existsSync(kept) ? readFileSync(kept, 'utf8').trim() : undefined;
+}
 
 /**
  * Starts a shell binary; resolves once its window is visible. With `serviceSocket`, the shell runs
