@@ -62,10 +62,23 @@ describe('links inside the event', () => {
     expect(getByRole('status').getAttribute('aria-live')).toBe('polite');
     act(() => service.toast('New message', 'info', '#/chat/event'));
     await waitFor(() => getByText('New message'));
-    expect(getByText('New message').className).toBe('toast info');
+    expect(getByText('New message').closest('.toast')!.className).toBe('toast info');
     fireEvent.click(getByText('New message'));
     expect(location.hash).toBe('#/e/ev1/chat/event');
     expect(getByText('New message')).toBeTruthy();
+  });
+
+  test("a toast's link is a link the keyboard reaches; a toast without one holds none", async () => {
+    service.toastList.splice(0);
+    openStore('ev1');
+    const { getAllByRole, getByText } = render(<ToastHost />);
+    act(() => {
+      service.toast('New message', 'info', '#/chat/event');
+      service.toast('Saved.', 'ok');
+    });
+    await waitFor(() => getByText('Saved.'));
+    const links = getAllByRole('link').map((a) => [a.textContent, a.getAttribute('href')]);
+    expect(links).toEqual([['New message', '#/e/ev1/chat/event']]);
   });
 });
 
