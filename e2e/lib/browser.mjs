@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { seriousViolations } from './axe.mjs';
-import { overflowingBoxes } from './layout.mjs';
+import { overflowingBoxes, splitWords } from './layout.mjs';
 
 export const WIDE = { width: 1280, height: 860 };
 export const NARROW = { width: 390, height: 844 };
@@ -58,7 +58,7 @@ export async function screenshot(page, name, { fullPage = false } = {}) {
 /**
  * Looks at the open page at 390 and 1280 pixels wide (or the given viewports):
  * a full-page screenshot `{name}-{width}` of each, axe-core's serious and critical
- * findings, and anything drawn outside its card. Fails on any of them. The
+ * findings, anything drawn outside its card, and words split across lines. Fails on any of them. The
  * page is left at the size it had.
  */
 export async function checkPage(page, name, viewports = [NARROW, WIDE]) {
@@ -69,7 +69,11 @@ export async function checkPage(page, name, viewports = [NARROW, WIDE]) {
       await page.setViewportSize(viewport);
       await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
       await screenshot(page, `${name}-${viewport.width}`, { fullPage: true });
-      const faults = [...(await seriousViolations(page)), ...(await overflowingBoxes(page))];
+      const faults = [
+        ...(await seriousViolations(page)),
+        ...(await overflowingBoxes(page)),
+        ...(await splitWords(page)),
+      ];
       for (const line of faults) found.push(`${viewport.width}px ${line}`);
     }
   } finally {

@@ -30,7 +30,7 @@ export async function overflowingBoxes(page) {
 /**
  * One line per word drawn across two lines although it would fit on one inside its card, row or
  * dialog ("Complet" / "ed"): a column or button squeezed below its longest word. A word wider than
- * its box may break.
+ * its box may break anywhere, one that fits only after a hyphen.
  */
 export async function splitWords(page) {
   return page.evaluate(() => {
@@ -44,15 +44,23 @@ export async function splitWords(page) {
         document.body;
       const pad = getComputedStyle(box);
       const room = box.clientWidth - parseFloat(pad.paddingLeft) - parseFloat(pad.paddingRight);
-      // A hyphen is a place to break ("set-" / "up").
-      for (const word of node.data.matchAll(/[^\s-]{2,}-?/g)) {
+      /** The lines a stretch of the text is drawn on, and its drawn width. */
+      const drawn = (from, length) => {
         const range = document.createRange();
-        range.setStart(node, word.index);
-        range.setEnd(node, word.index + word[0].length);
-        const lines = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.bottom)));
-        const width = [...range.getClientRects()].reduce((sum, r) => sum + r.width, 0);
-        if (lines.size > 1 && width < room)
-          found.push(`"${word[0]}" in ${holder.tagName.toLowerCase()}.${holder.className} is split across lines`);
+        range.setStart(node, from);
+        range.setEnd(node, from + length);
+        const rects = [...range.getClientRects()].filter((r) => r.width > 0);
+        return {
+          lines: new Set(rects.map((r) => Math.round(r.bottom))).size,
+          width: rects.reduce((w, r) => w + r.width, 0),
+        };
+      };
+      for (const word of node.data.matchAll(/\S+/g)) {
+        if (drawn(word.index, word[0].length).width >= room) continue;
+        // A word that fits may still break after a hyphen ("set-" / "up").
+        for (const part of word[0].matchAll(/[^-]{2,}-?/g))
+          if (drawn(word.index + part.index, part[0].length).lines > 1)
+            found.push(`"${part[0]}" in ${holder.tagName.toLowerCase()}.${holder.className} is split across lines`);
       }
     }
     return found;
