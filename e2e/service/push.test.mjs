@@ -5,6 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
+import net from 'node:net';
 import { statSync } from 'node:fs';
 import { join } from 'node:path';
 import { createDecipheriv, createECDH, createHmac, createPublicKey, randomBytes, verify } from 'node:crypto';
@@ -229,5 +230,74 @@ test('an assignment is pushed encrypted with a signed VAPID header; a gone subsc
     boss.socket.close();
   } finally {
     await receiver.close();
+  }
+});
+
+/** A push service that answers every request a byte a second and never finishes its status line. */
+async function drippingPushService() {
+  const open = new Set();
+  let seen = 0;
+  const server = net.createServer((socket) => {
+    seen++;
+    open.add(socket);
+    socket.once('data', () => socket.write('HTTP/1.1 2'));
+    const drip = setInterval(() => socket.write('0'), 1000);
+    socket.on('error', () => {});
+    socket.on('close', () => {
+      clearInterval(drip);
+      open.delete(socket);
+    });
+  });
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  return {
+    base: `http://127.0.0.1:${server.address().port}`,
+    /** Resolves once `count` requests are held open at once. */
+    async holding(count) {
+      const deadline = Date.now() + 15_000;
+      while (open.size < count) {
+        assert.ok(Date.now() < deadline, `only ${open.size} of ${count} requests held (${seen} seen)`);
+        await new Promise((done) => setTimeout(done, 50));
+      }
+    },
+    close() {
+      for (const socket of open) socket.destroy();
+      return new Promise((done) => server.close(done));
+    },
+  };
+}
+
+test("a push service that answers a byte at a time holds up neither another person's push nor the stop", async () => {
+  const own = await startServer();
+  const slow = await drippingPushService();
+  const fine = await pushService();
+  let exited = false;
+  try {
+    const subscribeTo = async (base, email) => {
+      const { token } = await signInUser(own, email);
+      const sub = { endpoint: `${base}/sub`, expirationTime: null, keys: subscriber().keys };
+      assert.deepEqual((await api(own, 'POST', '/api/push', { token, body: { sub } })).body, { ok: true });
+      return () => api(own, 'POST', '/api/push/test', { token, body: {} });
+    };
+    const dripped = [];
+    for (let i = 0; i < 6; i++) dripped.push(await subscribeTo(slow.base, `drip${i}@example.com`));
+    const other = await subscribeTo(fine.base, 'other@example.com');
+
+    await dripped[0]();
+    await slow.holding(1);
+    await other();
+    await fine.until(1);
+
+    // Senders held by dripping answers, more pushes queued behind them: the stop still ends the service.
+    for (const send of dripped.slice(1)) await send();
+    await slow.holding(2);
+    const status = await Promise.race([
+      own.stop(),
+      new Promise((done) => setTimeout(done, 10_000, 'still running 10 s after SIGTERM')),
+    ]);
+    exited = typeof status === 'object';
+    assert.deepEqual(status, { code: 0, signal: null });
+  } finally {
+    if (!exited) await own.kill9().then(() => own.stop());
+    await Promise.all([slow.close(), fine.close()]);
   }
 });

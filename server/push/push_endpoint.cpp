@@ -1,7 +1,5 @@
 #include "push/push_endpoint.hpp"
 
-#include <fcntl.h>
-#include <netdb.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -15,6 +13,7 @@
 #include <memory>
 
 #include "push/address_policy.hpp"
+#include "push/name_lookup.hpp"
 
 namespace qv::push {
 
@@ -33,38 +32,28 @@ bool validHost(const std::string& h) {
   });
 }
 
-// A socket connected within `timeout`, reads and writes bounded by it too; -1 on failure.
-// Each address is judged as resolved and connected to as judged: no second
-// lookup a rebinding name server could answer differently.
-int connectTo(const Endpoint& to, std::chrono::seconds timeout, std::string& problem) {
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(to.host.c_str(), to.port.c_str(), &hints, &found) != 0 || !found) {
-    problem = "unknown host";
-    return -1;
-  }
-  std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, freeaddrinfo);
-  const int waitMs = static_cast<int>(std::chrono::milliseconds(timeout).count());
+// A non-blocking socket connected before `deadline`; -1 on failure. Each
+// address is judged as resolved and connected to as judged: no second lookup
+// a rebinding name server could answer differently.
+int connectTo(const Endpoint& to, Clock::time_point deadline, const StopFlag& stop, std::string& problem) {
+  const auto found = lookUp(to.host, to.port, deadline, stop, problem);
+  if (!found) return -1;
   bool anyAllowed = false;
-  for (addrinfo* a = found; a; a = a->ai_next) {
+  for (const addrinfo* a = found.get(); a; a = a->ai_next) {
     if (!mayReceivePush(kindOf(*a->ai_addr), to.loopbackAllowed)) continue;
     anyAllowed = true;
-    int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+    const int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
     if (fd < 0) continue;
-    int rc = connect(fd, a->ai_addr, a->ai_addrlen);
-    if (rc != 0 && errno == EINPROGRESS) {
-      pollfd p{fd, POLLOUT, 0};
+    if (connect(fd, a->ai_addr, a->ai_addrlen) == 0) return fd;
+    if (errno == EINPROGRESS) {
+      if (const WaitEnd end = waitFor(fd, POLLOUT, deadline, stop); end != WaitEnd::Ready) {
+        close(fd);
+        problem = whyEnded(end);
+        return -1;
+      }
       int err = 0;
       socklen_t len = sizeof err;
-      rc = poll(&p, 1, waitMs) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0 ? 0 : -1;
-    }
-    if (rc == 0) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      timeval tv{static_cast<time_t>(timeout.count()), 0};
-      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-      setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-      return fd;
+      if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) return fd;
     }
     close(fd);
   }
@@ -72,11 +61,19 @@ int connectTo(const Endpoint& to, std::chrono::seconds timeout, std::string& pro
   return -1;
 }
 
-// The byte stream of one request: plain, or TLS with the host's certificate checked.
+// The byte stream of one request: plain, or TLS with the host's certificate
+// checked. Every wait ends at the request's deadline or at the stop.
 class Stream {
  public:
-  Stream(int fd, const Endpoint& to, std::string& problem) : fd_(fd) {
-    if (!to.tls) return;
+  Stream(int fd, Clock::time_point deadline, const StopFlag& stop) : fd_(fd), deadline_(deadline), stop_(stop) {}
+  ~Stream() {
+    if (ssl_) SSL_free(ssl_);
+    close(fd_);
+  }
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+
+  bool startTls(const Endpoint& to) {
     static SSL_CTX* ctx = [] {
       SSL_CTX* c = SSL_CTX_new(TLS_client_method());
       if (c) {
@@ -88,33 +85,66 @@ class Stream {
     }();
     ssl_ = ctx ? SSL_new(ctx) : nullptr;
     if (!ssl_ || SSL_set_fd(ssl_, fd_) != 1 || SSL_set_tlsext_host_name(ssl_, to.host.c_str()) != 1 ||
-        SSL_set1_host(ssl_, to.host.c_str()) != 1 || SSL_connect(ssl_) != 1) {
-      problem = "TLS handshake failed";
-      ok_ = false;
+        SSL_set1_host(ssl_, to.host.c_str()) != 1)
+      return fail("TLS handshake failed");
+    for (;;) {
+      ERR_clear_error();
+      const int rc = SSL_connect(ssl_);
+      if (rc == 1) return true;
+      if (!awaitRetry(rc, 0)) return fail("TLS handshake failed");
     }
   }
-  ~Stream() {
-    if (ssl_) SSL_free(ssl_);
-    close(fd_);
-  }
-  bool ok() const { return ok_; }
   bool writeAll(std::string_view data) {
     while (!data.empty()) {
-      long n = ssl_ ? SSL_write(ssl_, data.data(), static_cast<int>(data.size()))
-                    : ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      data.remove_prefix(static_cast<size_t>(n));
+      ERR_clear_error();
+      const long n = ssl_ ? SSL_write(ssl_, data.data(), static_cast<int>(data.size()))
+                          : ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+      if (n > 0) {
+        data.remove_prefix(static_cast<size_t>(n));
+      } else if (!awaitRetry(n, POLLOUT)) {
+        return fail("sending failed");
+      }
     }
     return true;
   }
-  long read(char* buf, size_t size) {
-    return ssl_ ? SSL_read(ssl_, buf, static_cast<int>(size)) : ::recv(fd_, buf, size, 0);
+  // Bytes read, or 0 at the end of the answer or on failure.
+  size_t read(char* buf, size_t size) {
+    for (;;) {
+      ERR_clear_error();
+      const long n = ssl_ ? SSL_read(ssl_, buf, static_cast<int>(size)) : ::recv(fd_, buf, size, 0);
+      if (n > 0) return static_cast<size_t>(n);
+      if (!awaitRetry(n, POLLIN)) return 0;
+    }
   }
+  // Why the stream gave up: its time ran out or the stop came; empty when the other side failed or ended it.
+  const std::string& problem() const { return problem_; }
 
  private:
+  // After a call that moved nothing (`n`): waits for what it lacked and says whether to try again.
+  bool awaitRetry(long n, short plainEvents) {
+    short events = plainEvents;
+    if (ssl_) {
+      const int err = SSL_get_error(ssl_, static_cast<int>(n));
+      if (err != SSL_ERROR_WANT_READ && err != SSL_ERROR_WANT_WRITE) return false;
+      events = err == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT;
+    } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+      return false;
+    }
+    const WaitEnd end = waitFor(fd_, events, deadline_, stop_);
+    if (end == WaitEnd::Ready) return true;
+    problem_ = whyEnded(end);
+    return false;
+  }
+  bool fail(const char* why) {
+    if (problem_.empty()) problem_ = why;
+    return false;
+  }
+
   int fd_;
+  Clock::time_point deadline_;
+  const StopFlag& stop_;
   SSL* ssl_ = nullptr;
-  bool ok_ = true;
+  std::string problem_;
 };
 
 }  // namespace
@@ -161,18 +191,19 @@ std::string Endpoint::origin() const {
   return out;
 }
 
-PostOutcome postTo(const Endpoint& to, const Headers& headers, std::string_view body, std::chrono::seconds timeout) {
+PostOutcome postTo(const Endpoint& to, const Headers& headers, std::string_view body, std::chrono::milliseconds timeout,
+                   const StopFlag& stop) {
+  const auto deadline = Clock::now() + timeout;
   PostOutcome out;
-  const int fd = connectTo(to, timeout, out.problem);
+  const int fd = connectTo(to, deadline, stop, out.problem);
   if (fd < 0) return out;
-  Stream stream(fd, to, out.problem);
-  if (!stream.ok()) return out;
+  Stream stream(fd, deadline, stop);
   std::string request = "POST " + to.target + " HTTP/1.1\r\nHost: " + to.origin().substr(to.tls ? 8 : 7) +
                         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n";
   for (const auto& [name, value] : headers) request += name + ": " + value + "\r\n";
   request += "\r\n";
-  if (!stream.writeAll(request) || !stream.writeAll(body)) {
-    out.problem = "sending failed";
+  if ((to.tls && !stream.startTls(to)) || !stream.writeAll(request) || !stream.writeAll(body)) {
+    out.problem = stream.problem();
     return out;
   }
   // Only the status line matters: "HTTP/1.1 201 Created". A redirect counts as
@@ -180,9 +211,13 @@ PostOutcome postTo(const Endpoint& to, const Headers& headers, std::string_view 
   std::string head;
   char buf[512];
   while (head.find("\r\n") == std::string::npos && head.size() < 4096) {
-    const long n = stream.read(buf, sizeof buf);
-    if (n <= 0) break;
-    head.append(buf, static_cast<size_t>(n));
+    const size_t n = stream.read(buf, sizeof buf);
+    if (n == 0) break;
+    head.append(buf, n);
+  }
+  if (!stream.problem().empty()) {
+    out.problem = stream.problem();
+    return out;
   }
   if (head.rfind("HTTP/1.", 0) != 0 || head.size() < 12 || head[8] != ' ' ||
       !std::all_of(head.begin() + 9, head.begin() + 12, [](char c) { return c >= '0' && c <= '9'; })) {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "push/stop_flag.hpp"
+
 namespace qv::push {
 
 struct Endpoint {
@@ -27,14 +29,17 @@ struct Endpoint {
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
 // The answer's status, or 0 when none came (no public address, no
-// connection, TLS refused, time-out, garbled answer); `problem` then says why.
+// connection, TLS refused, time-out, stop, garbled answer); `problem` then says why.
 struct PostOutcome {
   int status = 0;
   std::string problem;
 };
 
 // Connects only to resolved addresses that may receive a push, to the very
-// address that was checked, and follows no redirect.
-PostOutcome postTo(const Endpoint& to, const Headers& headers, std::string_view body, std::chrono::seconds timeout);
+// address that was checked, and follows no redirect. `timeout` bounds the
+// whole request, lookup to answer, however slowly the other side trickles;
+// raising `stop` abandons it.
+PostOutcome postTo(const Endpoint& to, const Headers& headers, std::string_view body, std::chrono::milliseconds timeout,
+                   const StopFlag& stop);
 
 }  // namespace qv::push

@@ -1,5 +1,7 @@
 #include "push/push_sender.hpp"
 
+#include <algorithm>
+
 #include "core/log_line.hpp"
 #include "core/secrets.hpp"
 #include "core/text.hpp"
@@ -14,8 +16,12 @@ namespace {
 constexpr int kTimeToLive = 24 * 3600;
 // How far ahead a VAPID token may expire (RFC 8292: at most a day).
 constexpr int64_t kTokenLifetime = 12 * 3600;
-// Notices waiting beyond this are dropped: a dead push service must not grow memory.
+// Notices waiting beyond these are dropped: a dead push service must not grow
+// memory, and one person's flood must not crowd out everyone else's.
 constexpr size_t kMaxQueued = 1000;
+constexpr size_t kMaxQueuedPerPerson = 50;
+constexpr int kSenders = 4;
+// One whole request, lookup to answer.
 constexpr auto kPostTimeout = std::chrono::seconds(10);
 constexpr const char* kVapidSubject = "mailto:push@localhost";
 
@@ -46,20 +52,23 @@ PushSender::PushSender(Repo& repo, EcKey key, bool allowLoopbackHttp, Post post)
       key_(std::move(key)),
       publicKey_(base64url(key_.publicRaw())),
       allowLoopbackHttp_(allowLoopbackHttp),
-      post_(std::move(post)),
-      worker_([this] { run(); }) {}
+      post_(std::move(post)) {
+  for (int i = 0; i < kSenders; ++i) workers_.emplace_back([this] { run(); });
+}
 
 PushSender::~PushSender() {
   {
     std::lock_guard lock(mu_);
     stopping_ = true;
   }
+  stop_.raise();
   wake_.notify_all();
-  worker_.join();
+  for (auto& worker : workers_) worker.join();
 }
 
-PostOutcome PushSender::defaultPost(const Endpoint& to, const Headers& headers, std::string_view body) {
-  return postTo(to, headers, body, kPostTimeout);
+PostOutcome PushSender::defaultPost(const Endpoint& to, const Headers& headers, std::string_view body,
+                                    const StopFlag& stop) {
+  return postTo(to, headers, body, kPostTimeout, stop);
 }
 
 void PushSender::queueNotices(const EventDoc& doc, const std::vector<std::pair<std::string, json>>& notifs) {
@@ -75,10 +84,12 @@ void PushSender::queueNotices(const EventDoc& doc, const std::vector<std::pair<s
 void PushSender::queue(PushNotice notice) {
   {
     std::lock_guard lock(mu_);
-    if (queue_.size() >= kMaxQueued) {
+    const auto queued = queuedOf_.find(notice.userId);
+    if (queue_.size() >= kMaxQueued || (queued != queuedOf_.end() && queued->second >= kMaxQueuedPerPerson)) {
       logLine("push: queue full, a notification is not pushed");
       return;
     }
+    ++queuedOf_[notice.userId];
     queue_.push_back(std::move(notice));
   }
   wake_.notify_one();
@@ -86,26 +97,33 @@ void PushSender::queue(PushNotice notice) {
 
 void PushSender::waitIdle() {
   std::unique_lock lock(mu_);
-  idle_.wait(lock, [&] { return queue_.empty() && !busy_; });
+  idle_.wait(lock, [&] { return queue_.empty() && sending_.empty(); });
+}
+
+std::deque<PushNotice>::iterator PushSender::nextFree() {
+  return std::find_if(queue_.begin(), queue_.end(), [&](const PushNotice& n) { return !sending_.count(n.userId); });
 }
 
 void PushSender::run() {
   std::unique_lock lock(mu_);
   for (;;) {
-    wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    auto next = queue_.end();
+    wake_.wait(lock, [&] { return stopping_ || (next = nextFree()) != queue_.end(); });
     if (stopping_) return;
-    PushNotice next = std::move(queue_.front());
-    queue_.pop_front();
-    busy_ = true;
+    const PushNotice notice = std::move(*next);
+    queue_.erase(next);
+    if (--queuedOf_[notice.userId] == 0) queuedOf_.erase(notice.userId);
+    sending_.insert(notice.userId);
     lock.unlock();
     try {
-      deliver(next);
+      deliver(notice);
     } catch (const std::exception& e) {
       logLine(std::string("push: ") + e.what());
     }
     lock.lock();
-    busy_ = false;
-    if (queue_.empty()) idle_.notify_all();
+    sending_.erase(notice.userId);
+    // No other sender needs waking: this person's next notice, if any, is this one's to take.
+    if (queue_.empty() && sending_.empty()) idle_.notify_all();
   }
 }
 
@@ -118,7 +136,10 @@ void PushSender::deliver(const PushNotice& notice) {
     if (!rules::shouldPush(notice.prefs, textField(notice.payload, "prio"), notice.bypass, notice.at, tz)) return;
   }
   const std::string plaintext = notice.payload.dump();
-  for (const auto& sub : subs) sendTo(notice.userId, sub, plaintext);
+  for (const auto& sub : subs) {
+    if (stop_.raised()) return;
+    sendTo(notice.userId, sub, plaintext);
+  }
 }
 
 void PushSender::sendTo(const std::string& userId, const json& sub, const std::string& plaintext) {
@@ -131,7 +152,7 @@ void PushSender::sendTo(const std::string& userId, const json& sub, const std::s
       {"Content-Encoding", "aes128gcm"},
       {"Content-Type", "application/octet-stream"},
       {"TTL", std::to_string(kTimeToLive)}};
-  const PostOutcome out = post_(*endpoint, headers, encryptMessage(plaintext, *to));
+  const PostOutcome out = post_(*endpoint, headers, encryptMessage(plaintext, *to), stop_);
   // The push service no longer knows this subscription: it will never deliver again.
   if (out.status == 404 || out.status == 410) {
     subs_.deletePushSubscription(userId, url);

@@ -1,19 +1,25 @@
 #pragma once
 // Sends each notification a person's preferences allow to push to that
-// person's subscriptions, on a thread of its own: the event that made the
-// notification only queues it and never waits for a push service.
+// person's subscriptions, on a few threads of its own: the event that made the
+// notification only queues it and never waits for a push service. One
+// person's notifications go out one at a time, so a push service that is slow
+// for someone holds one sender, not all; the stop abandons what is in flight
+// and drops what is queued.
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "core/json.hpp"
 #include "doc/event_doc.hpp"
 #include "push/push_endpoint.hpp"
+#include "push/stop_flag.hpp"
 #include "push/web_push.hpp"
 #include "store/account_store.hpp"
 #include "store/repo.hpp"
@@ -33,7 +39,7 @@ struct PushNotice {
 
 class PushSender {
  public:
-  using Post = std::function<PostOutcome(const Endpoint&, const Headers&, std::string_view body)>;
+  using Post = std::function<PostOutcome(const Endpoint&, const Headers&, std::string_view body, const StopFlag&)>;
   PushSender(Repo& repo, EcKey key, bool allowLoopbackHttp, Post post = defaultPost);
   ~PushSender();
   PushSender(const PushSender&) = delete;
@@ -49,10 +55,13 @@ class PushSender {
   // Returns once everything queued so far has been handled (tests).
   void waitIdle();
 
-  static PostOutcome defaultPost(const Endpoint& to, const Headers& headers, std::string_view body);
+  static PostOutcome defaultPost(const Endpoint& to, const Headers& headers, std::string_view body,
+                                 const StopFlag& stop);
 
  private:
   void run();
+  // The first queued notice for a person no sender holds yet; queue_.end() if none.
+  std::deque<PushNotice>::iterator nextFree();
   void deliver(const PushNotice& notice);
   void sendTo(const std::string& userId, const json& sub, const std::string& plaintext);
 
@@ -63,11 +72,14 @@ class PushSender {
   bool allowLoopbackHttp_;
   Post post_;
 
+  StopFlag stop_;
   std::mutex mu_;
   std::condition_variable wake_, idle_;
   std::deque<PushNotice> queue_;
-  bool busy_ = false, stopping_ = false;
-  std::thread worker_;
+  std::unordered_map<std::string, size_t> queuedOf_;  // person → notices queued
+  std::unordered_set<std::string> sending_;           // people a sender holds a notice of
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
 };
 
 // The message the service worker reads (title, body, id, count, prio, link, eid).

@@ -11,8 +11,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <optional>
 
 #include "api/push_api.hpp"
 #include "core/secrets.hpp"
@@ -326,17 +329,18 @@ struct SenderRig {
   std::map<std::string, int> answers;  // endpoint → status
   std::vector<std::pair<std::string, push::Headers>> posts;
   std::mutex mu;
-  push::PushSender sender{repo, EcKey::generate(), false,
-                          [this](const push::Endpoint& e, const push::Headers& h, std::string_view) {
-                            std::lock_guard lock(mu);
-                            const std::string url = e.origin() + e.target;
-                            posts.emplace_back(url, h);
-                            return push::PostOutcome{answers.count(url) ? answers[url] : 201, ""};
-                          }};
+  push::PushSender sender{
+      repo, EcKey::generate(), false,
+      [this](const push::Endpoint& e, const push::Headers& h, std::string_view, const push::StopFlag&) {
+        std::lock_guard lock(mu);
+        const std::string url = e.origin() + e.target;
+        posts.emplace_back(url, h);
+        return push::PostOutcome{answers.count(url) ? answers[url] : 201, ""};
+      }};
 
-  void subscribe(const std::string& endpoint) {
+  void subscribe(const std::string& endpoint, const std::string& userId = "") {
     json sub = {{"endpoint", endpoint}, {"keys", {{"p256dh", example::uaPublic}, {"auth", example::auth}}}};
-    subs.savePushSubscription(user.id, endpoint, sub, 10);
+    subs.savePushSubscription(userId.empty() ? user.id : userId, endpoint, sub, 10);
   }
   std::vector<std::string> endpoints() {
     std::vector<std::string> out;
@@ -423,6 +427,49 @@ TEST(PushSender, StopsWithWorkStillQueued) {
   // Leaving the scope joins the worker without waiting for the whole queue.
 }
 
+TEST(PushSender, APushServiceThatNeverAnswersHoldsUpNeitherOtherPeopleNorTheStop) {
+  SenderRig rig;
+  const User noor = rig.repo.createUser("noor@example.org", "Noor");
+  rig.subscribe("https://slow.example.net/1");
+  rig.subscribe("https://fine.example.net/2", noor.id);
+  std::mutex mu;
+  std::condition_variable posted;
+  int slowPosts = 0, abandonedAtTheStop = 0;
+  bool noorReached = false;
+  {
+    push::PushSender sender(
+        rig.repo, EcKey::generate(), false,
+        [&](const push::Endpoint& e, const push::Headers&, std::string_view, const push::StopFlag& stop) {
+          std::unique_lock lock(mu);
+          if (e.host == "fine.example.net") {
+            noorReached = true;
+            posted.notify_all();
+            return push::PostOutcome{201, ""};
+          }
+          ++slowPosts;
+          lock.unlock();
+          pollfd p{stop.fd(), POLLIN, 0};
+          (void)poll(&p, 1, 30'000);
+          lock.lock();
+          if (stop.raised()) ++abandonedAtTheStop;
+          return push::PostOutcome{0, "stopped"};
+        });
+    // More of Mia's notifications than the whole queue holds pile up behind her push service.
+    auto notice = [](const std::string& userId) {
+      return push::PushNotice{userId, json::object(), true, true, json{{"prio", "normal"}}, 0, ""};
+    };
+    for (int i = 0; i < 2000; ++i) sender.queue(notice(rig.user.id));
+    sender.queue(notice(noor.id));
+    std::unique_lock lock(mu);
+    EXPECT_TRUE(posted.wait_for(lock, std::chrono::seconds(20), [&] { return noorReached; }));
+    // One person's pushes go out one at a time: hers hold one sender, not all.
+    EXPECT_EQ(slowPosts, 1);
+  }
+  // Leaving the scope abandoned her push in flight and dropped her queued ones.
+  EXPECT_EQ(abandonedAtTheStop, 1);
+  EXPECT_EQ(slowPosts, 1);
+}
+
 TEST(PushSender, PayloadCarriesWhatTheWorkerShows) {
   json n = {{"id", "nt1"},   {"type", "task"},     {"title", "Book the band"}, {"body", "Ada gave you this task."},
             {"ctx", "Gala"}, {"link", "task/ta1"}, {"prio", "high"},           {"count", 3},
@@ -507,7 +554,7 @@ TEST(WebPush, AnEndpointWhoseCertificateIsNotTrustedGetsNothing) {
   UntrustedTlsServer server;
   const auto endpoint = push::Endpoint::parse("https://localhost:" + server.port + "/sub", true);
   ASSERT_TRUE(endpoint.has_value());
-  const push::PostOutcome out = push::postTo(*endpoint, {}, "secret body", std::chrono::seconds(5));
+  const push::PostOutcome out = push::postTo(*endpoint, {}, "secret body", std::chrono::seconds(5), push::StopFlag());
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(out.problem, "TLS handshake failed");
   EXPECT_FALSE(server.sawRequest());
@@ -565,6 +612,94 @@ TEST(PushSender, NamesAndShorthandsThatResolveToLoopbackGetNoRequestOutsideTheTr
   // The same subscriptions do reach the receiver where loopback is allowed.
   sendWith(true);
   EXPECT_EQ(receiver.connections, static_cast<int>(endpoints.size()));
+}
+
+// A receiver on loopback that answers each connection with `opening`, then one
+// byte of `drip` every 100 ms and never more: the answer never completes.
+struct DrippingReceiver {
+  std::string port;
+  int listener = listenOnLoopback(port);
+  std::string opening, drip;
+  std::atomic<int> connections{0};
+  std::atomic<bool> stopping{false};
+  std::thread thread;
+
+  DrippingReceiver(std::string opening, std::string drip) : opening(std::move(opening)), drip(std::move(drip)) {
+    thread = std::thread([this] { serve(); });
+  }
+  void serve() {
+    std::vector<int> open;
+    while (!stopping) {
+      pollfd p{listener, POLLIN, 0};
+      if (poll(&p, 1, 100) == 1) {
+        const int fd = accept(listener, nullptr, nullptr);
+        if (fd >= 0 && send(fd, opening.data(), opening.size(), MSG_NOSIGNAL) >= 0) {
+          open.push_back(fd);
+          ++connections;
+        }
+      }
+      for (int fd : open)
+        if (!drip.empty()) (void)send(fd, drip.data(), 1, MSG_NOSIGNAL);
+    }
+    for (int fd : open) close(fd);
+  }
+  // Hangs up every connection, which ends any wait for it.
+  void stop() {
+    stopping = true;
+    if (thread.joinable()) thread.join();
+  }
+  ~DrippingReceiver() {
+    stop();
+    close(listener);
+  }
+};
+
+// The outcome of a post to `receiver`, or nullopt when none came within a
+// generous bound (the receiver then hangs up, so the post does end).
+std::optional<push::PostOutcome> outcomeWithin(std::chrono::seconds bound, DrippingReceiver& receiver,
+                                               std::future<push::PostOutcome>& post) {
+  if (post.wait_for(bound) == std::future_status::ready) return post.get();
+  receiver.stop();
+  post.get();
+  return std::nullopt;
+}
+
+TEST(WebPush, AReceiverThatStallsOrDripsGetsNoMoreThanTheWholeRequestsTime) {
+  struct Case {
+    const char* name;
+    const char* scheme;
+    std::string opening, drip;
+  };
+  const Case cases[] = {
+      {"silent", "http", "", ""},
+      {"status line a digit at a time", "http", "HTTP/1.1 2", "0"},
+      // A TLS record header announcing 16 KiB, then its body a byte at a time.
+      {"TLS handshake a byte at a time", "https", std::string("\x16\x03\x03\x40\x00", 5), std::string(1, '\0')},
+  };
+  for (const auto& c : cases) {
+    for (const bool stopped : {false, true}) {
+      const std::string name = std::string(c.name) + (stopped ? ", then the stop" : "");
+      DrippingReceiver receiver(c.opening, c.drip);
+      const auto endpoint = push::Endpoint::parse(std::string(c.scheme) + "://localhost:" + receiver.port + "/s", true);
+      ASSERT_TRUE(endpoint.has_value());
+      push::StopFlag stop;
+      auto post = std::async(std::launch::async, [&] {
+        return push::postTo(*endpoint, {}, "body", std::chrono::seconds(stopped ? 600 : 1), stop);
+      });
+      if (stopped) {
+        for (int i = 0; i < 200 && receiver.connections == 0; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stop.raise();
+      }
+      const auto out = outcomeWithin(std::chrono::seconds(20), receiver, post);
+      if (!out) {
+        ADD_FAILURE() << name << ": still waiting after 20 s";
+        continue;
+      }
+      EXPECT_EQ(out->status, 0) << name;
+      EXPECT_EQ(out->problem, stopped ? "stopped" : "timed out") << name;
+    }
+  }
 }
 
 }  // namespace
