@@ -6,47 +6,18 @@
 #include <utility>
 
 #include <sqlite3.h>
-#include <boost/asio.hpp>
-#include <boost/beast.hpp>
-#include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-#include <unistd.h>
-#include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <map>
 #include <mutex>
-#include <string>
 #include <thread>
-#include <vector>
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
-using json = nlohmann::json;
-using Clock = std::chrono::steady_clock;
-using Ws = websocket::stream<tcp::socket>;
+#include "bench_service.hpp"
+
+using namespace bench;
 
 namespace {
-
-double ms(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t i = static_cast<size_t>(p * (v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
-}
 
 // --- the bare echo ----------------------------------------------------------
 
@@ -137,77 +108,6 @@ class CommitFloor {
   std::vector<double> lat_;
 };
 
-// --- the service as a child process -----------------------------------------
-
-struct Service {
-  pid_t pid = -1;
-  unsigned short port = 0;
-  std::filesystem::path data;
-
-  void start(const std::string& bin) {
-    data = std::filesystem::temp_directory_path() / ("qv-bench-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data);
-    int fds[2];
-    if (::pipe(fds) != 0) throw std::runtime_error("pipe");
-    pid = ::fork();
-    if (pid == 0) {
-      ::dup2(fds[1], 1);
-      ::close(fds[0]);
-      std::freopen(std::getenv("QV_BENCH_LOG") ? std::getenv("QV_BENCH_LOG") : "/dev/null", "w", stderr);
-      std::string d = data.string();
-      ::execl(bin.c_str(), bin.c_str(), "--port", "0", "--data", d.c_str(), "--dev-codes", (char*)nullptr);
-      std::_Exit(127);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') out += c;
-    ::close(fds[0]);
-    auto colon = out.rfind(':');
-    if (colon == std::string::npos) throw std::runtime_error("service did not start: " + out);
-    port = static_cast<unsigned short>(std::stoi(out.substr(colon + 1)));
-  }
-  void stop() {
-    if (pid > 0) {
-      ::kill(pid, SIGTERM);
-      ::waitpid(pid, nullptr, 0);
-    }
-    std::filesystem::remove_all(data);
-  }
-};
-
-json post(unsigned short port, const std::string& target, const json& body, const std::string& token = "") {
-  asio::io_context ioc;
-  tcp::socket s(ioc);
-  s.connect({asio::ip::make_address("127.0.0.1"), port});
-  http::request<http::string_body> req(http::verb::post, target, 11);
-  req.set(http::field::host, "127.0.0.1");
-  req.set(http::field::content_type, "application/json");
-  if (!token.empty()) req.set(http::field::authorization, "Bearer " + token);
-  req.body() = body.dump();
-  req.prepare_payload();
-  http::write(s, req);
-  beast::flat_buffer buf;
-  http::response<http::string_body> res;
-  http::read(s, buf, res);
-  return json::parse(res.body());
-}
-
-std::unique_ptr<Ws> connectWs(asio::io_context& ioc, unsigned short port, const std::string& target) {
-  auto ws = std::make_unique<Ws>(ioc);
-  ws->next_layer().connect({asio::ip::make_address("127.0.0.1"), port});
-  ws->next_layer().set_option(tcp::no_delay(true));
-  ws->handshake("127.0.0.1", target);
-  ws->text(true);
-  return ws;
-}
-
-json readJson(Ws& ws) {
-  beast::flat_buffer buf;
-  ws.read(buf);
-  return json::parse(beast::buffers_to_string(buf.data()));
-}
-
 struct RunFigures {
   double p50 = 0, p99 = 0, opsPerSec = 0;
 };
@@ -261,10 +161,6 @@ std::string patchMsg(size_t client, int i) {
   return json{{"t", "ops"}, {"rid", "r"}, {"ops", json::array({op})}}.dump();
 }
 
-bool isAck(const std::string& s) {
-  return s.find(R"("t":"ack")") != std::string::npos;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -277,19 +173,14 @@ int main(int argc, char** argv) {
   svc.start(argv[1]);
   // The service keeps at most 10 sockets per person and event: the clients
   // are spread over several coordinators, socket i belonging to person i % 11.
-  auto signIn = [&](const std::string& email) {
-    json code = post(svc.port, "/api/auth/code", {{"email", email}});
-    return post(svc.port, "/api/auth/verify", {{"email", email}, {"code", code["devCode"]}, {"name", "Bench"}})["token"]
-        .get<std::string>();
-  };
-  std::vector<std::string> tokens = {signIn("bench0@example.org")};
+  std::vector<std::string> tokens = {signIn(svc.port, "bench0@example.org")};
   const std::string eventId =
       post(svc.port, "/api/events", {{"title", "Bench"}, {"start", 1.9e12}, {"end", 1.9e12 + 3.6e6}}, tokens[0])["id"];
   const std::string invite =
       post(svc.port, "/api/events/" + eventId + "/invites",
            {{"role", "coordinator"}, {"label", "Bench"}, {"days", 1}, {"maxUses", 10}}, tokens[0])["code"];
   for (int i = 1; i <= 10; ++i) {
-    tokens.push_back(signIn("bench" + std::to_string(i) + "@example.org"));
+    tokens.push_back(signIn(svc.port, "bench" + std::to_string(i) + "@example.org"));
     post(svc.port, "/api/join", {{"code", invite}}, tokens.back());
   }
   auto wsTarget = [&](size_t socket) {
