@@ -160,8 +160,16 @@ bool Hub::join(const std::string& eventId, const User& user, const std::string& 
   return true;
 }
 
+namespace {
+
+bool nothingToWrite(const EventCommit& commit) {
+  return commit.records.empty() && commit.results.empty() && commit.feed.empty() && commit.notifs.empty();
+}
+
+}  // namespace
+
 bool Hub::store(Room& r, const EventCommit& commit, const std::vector<PeerPtr>& senders) {
-  if (commit.records.empty() && commit.results.empty() && commit.feed.empty() && commit.notifs.empty()) return true;
+  if (nothingToWrite(commit)) return true;
   bool storageFailed = false;
   try {
     repo_.commit(r.doc, commit);
@@ -173,14 +181,17 @@ bool Hub::store(Room& r, const EventCommit& commit, const std::vector<PeerPtr>& 
     // this): it is dropped; only its senders wait for an answer, so only
     // they are closed, to send again.
   }
-  // Nothing of the change is kept: the stored state is the truth.
+  forgetUnstored(r, storageFailed, senders);
+  return false;
+}
+
+void Hub::forgetUnstored(Room& r, bool storageFailed, const std::vector<PeerPtr>& senders) {
   if (auto doc = repo_.loadEvent(r.doc.id)) r.doc = std::move(*doc);
   const std::vector<PeerPtr>& closing = storageFailed ? r.peers : senders;
   for (auto& p : closing) p->close(kCloseStoreFailed, "Could not store the change");
   std::erase_if(r.peers, [&](const PeerPtr& p) {
     return storageFailed || std::find(senders.begin(), senders.end(), p) != senders.end();
   });
-  return false;
 }
 
 void Hub::publish(Room& r, const OpsOutcome& out) {
@@ -295,7 +306,7 @@ void Hub::handleFrame(const std::string& eventId, const PeerPtr& peer, std::stri
   RoomPtr r = msg.is_object() && msg.contains("t") && msg["t"].is_string() ? room(eventId) : nullptr;
   if (!r) return done();
   const std::string t = msg["t"];
-  if (t == "ops") return queueOps(r, {peer, std::move(msg), std::move(done)});
+  if (t == "ops") return queueOps({r, peer, std::move(msg), std::move(done)});
   {
     std::lock_guard lock(r->mu);
     if (!r->deleted && std::find(r->peers.begin(), r->peers.end(), peer) != r->peers.end()) {
@@ -312,79 +323,110 @@ void Hub::handleFrame(const std::string& eventId, const PeerPtr& peer, std::stri
 
 // The first thread to queue while nobody drains becomes the drainer: it
 // commits what is queued, then whatever queued up meanwhile, until empty.
-void Hub::queueOps(const RoomPtr& r, QueuedOps item) {
+void Hub::queueOps(QueuedOps item) {
   {
-    std::lock_guard lock(r->queueMu);
-    r->queued.push_back(std::move(item));
-    if (r->draining) {
-      r->queueGrew.notify_one();
-      return;
-    }
-    r->draining = true;
+    std::lock_guard lock(queueMu_);
+    queued_.push_back(std::move(item));
+    if (draining_) return;
+    draining_ = true;
   }
-  commitGroup(*r, nextGroup(*r));
-  if (!elsewhere_) return drain(r);
+  commitGroup(nextGroup());
+  if (!elsewhere_) return drain();
   {
-    std::lock_guard lock(r->queueMu);
-    if (r->queued.empty()) {
-      r->draining = false;
+    std::lock_guard lock(queueMu_);
+    if (queued_.empty()) {
+      draining_ = false;
       return;
     }
   }
-  elsewhere_([this, r] { drain(r); });
+  elsewhere_([this] { drain(); });
 }
 
-void Hub::drain(const RoomPtr& r) {
-  for (std::vector<QueuedOps> group = nextGroup(*r); !group.empty(); group = nextGroup(*r)) commitGroup(*r, group);
+void Hub::drain() {
+  for (std::vector<QueuedOps> group = nextGroup(); !group.empty(); group = nextGroup()) commitGroup(group);
 }
 
-std::vector<Hub::QueuedOps> Hub::nextGroup(Room& r) {
-  std::unique_lock lock(r.queueMu);
-  std::vector<const Peer*> expected = r.lastSenders;
-  for (const Peer* p : r.senders)
-    if (std::find(expected.begin(), expected.end(), p) == expected.end()) expected.push_back(p);
-  // Each socket has one message in the queue at most: it reads the next once this one is answered.
-  if (expected.size() > 1) r.queueGrew.wait_for(lock, kGatherWait, [&] { return r.queued.size() >= expected.size(); });
+std::vector<Hub::QueuedOps> Hub::nextGroup() {
+  std::lock_guard lock(queueMu_);
   std::vector<QueuedOps> group;
-  group.swap(r.queued);
-  if (group.empty()) {
-    r.draining = false;
-    return group;
-  }
-  r.lastSenders = std::move(r.senders);
-  r.senders.clear();
-  for (const auto& item : group) r.senders.push_back(item.peer.get());
+  group.swap(queued_);
+  if (group.empty()) draining_ = false;
   return group;
 }
 
-void Hub::commitGroup(Room& r, const std::vector<QueuedOps>& group) {
-  commitOps(r, group);
-  for (auto& item : group) item.done();
+struct Hub::EventPart {
+  Room* room;
+  OpsOutcome out;
+  std::vector<std::pair<PeerPtr, size_t>> acks;  // sender, end of its results
+  std::vector<PeerPtr> senders;
+  bool kept = true;
+};
+
+// Applies each event's messages in arrival order as one outcome (later
+// operations see earlier ones), stores every event's in one transaction, then
+// acknowledges each message and sends each event one delta. A failed write
+// acknowledges none of its event's messages. The events stay locked until
+// then, in the order account deletion locks them too.
+void Hub::commitGroup(const std::vector<QueuedOps>& group) {
+  std::vector<Room*> rooms;
+  for (const auto& item : group)
+    if (std::find(rooms.begin(), rooms.end(), item.room.get()) == rooms.end()) rooms.push_back(item.room.get());
+  std::sort(rooms.begin(), rooms.end(), [](const Room* a, const Room* b) { return a->doc.id < b->doc.id; });
+  std::vector<std::unique_lock<std::mutex>> locks;
+  std::vector<EventPart> parts;
+  for (Room* r : rooms) {
+    locks.emplace_back(r->mu);
+    if (!r->deleted) parts.push_back({r, {}, {}, {}, true});
+  }
+  for (const auto& item : group) {
+    auto part = std::find_if(parts.begin(), parts.end(), [&](const EventPart& p) { return p.room == item.room.get(); });
+    if (part == parts.end()) continue;
+    Room& r = *part->room;
+    if (std::find(r.peers.begin(), r.peers.end(), item.peer) == r.peers.end()) continue;
+    applyOps(r.doc, item.msg.value("ops", json::array()), item.peer->userId, nowMs(), part->out);
+    part->acks.emplace_back(item.peer, part->out.results.size());
+    part->senders.push_back(item.peer);
+  }
+  storeAll(parts);
+  for (auto& part : parts) {
+    if (!part.kept) continue;
+    size_t next = 0;
+    for (const auto& [peer, end] : part.acks) {
+      json results = json::array();
+      for (; next < end; ++next) results.push_back(part.out.results[next]);
+      peer->send(json{{"t", "ack"}, {"results", results}}.dump());
+    }
+    publish(*part.room, part.out);
+  }
+  locks.clear();
+  for (const auto& item : group) item.done();
 }
 
-// Applies the group in arrival order as one outcome (later operations see
-// earlier ones), stores it in one transaction, then acknowledges each
-// message and sends one delta. A failed write acknowledges none of them.
-void Hub::commitOps(Room& r, const std::vector<QueuedOps>& group) {
-  std::lock_guard lock(r.mu);
-  if (r.deleted) return;
-  OpsOutcome out;
-  std::vector<std::pair<const PeerPtr*, size_t>> acks;  // sender, end of its results
-  std::vector<PeerPtr> senders;
-  for (const auto& item : group) {
-    if (std::find(r.peers.begin(), r.peers.end(), item.peer) == r.peers.end()) continue;
-    applyOps(r.doc, item.msg.value("ops", json::array()), item.peer->userId, nowMs(), out);
-    acks.emplace_back(&item.peer, out.results.size());
-    senders.push_back(item.peer);
+void Hub::storeAll(std::vector<EventPart>& parts) {
+  bool storageFailed = false;
+  try {
+    Transaction tx(repo_.db());
+    for (auto& part : parts) {
+      if (nothingToWrite(part.out.commit)) continue;
+      try {
+        repo_.commit(part.room->doc, part.out.commit);
+      } catch (const std::exception& e) {
+        // Only this event's savepoint was undone, unless the failure ended the whole transaction.
+        if (dynamic_cast<const DbError*>(&e) && !repo_.db().inTransaction()) throw;
+        part.kept = false;
+        forgetUnstored(*part.room, dynamic_cast<const DbError*>(&e) != nullptr, part.senders);
+      }
+    }
+    tx.commit();
+  } catch (const DbError&) {
+    storageFailed = true;
   }
-  if (!store(r, out.commit, senders)) return;
-  size_t next = 0;
-  for (const auto& [peer, end] : acks) {
-    json results = json::array();
-    for (; next < end; ++next) results.push_back(out.results[next]);
-    (*peer)->send(json{{"t", "ack"}, {"results", results}}.dump());
+  if (!storageFailed) return;
+  for (auto& part : parts) {
+    if (!part.kept) continue;
+    part.kept = false;
+    forgetUnstored(*part.room, true, part.senders);
   }
-  publish(r, out);
 }
 
 void Hub::onRead(Room& r, const PeerPtr& peer, const json& msg) {

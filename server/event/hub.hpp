@@ -1,11 +1,10 @@
 #pragma once
 // Every open event and its sockets. One mutex per event keeps that event's
 // changes in arrival order; a change is stored before it is acknowledged and
-// then sent, filtered, to every socket of the event. "ops" messages that
-// arrive while an event is storing wait in a queue and are then applied and
-// committed together: one disk sync for the whole group.
+// then sent, filtered, to every socket of the event. "ops" messages, of any
+// event, that arrive while a group is storing wait in one queue and are then
+// applied and committed together: one disk sync for the whole group.
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,10 +47,6 @@ inline constexpr size_t kMaxSocketsPerUser = 10;
 // Presence goes out in rounds, at most this often, and only when the online
 // list changed: sockets coming and going in bursts cost one frame each.
 inline constexpr std::chrono::milliseconds kPresenceEvery{250};
-// When the last two groups had several senders, the next group waits at most
-// this long for a message from each: they answer their acks at about the same
-// time, and committing the first ones alone costs a disk sync of its own.
-inline constexpr std::chrono::microseconds kGatherWait{300};
 
 class Hub {
  public:
@@ -64,7 +59,8 @@ class Hub {
   // Runs a task on another thread. Once the first group of a group commit is
   // stored, the rest of the queue is committed there: the thread that read the
   // first message goes back to its socket, which may then send the next one.
-  // Unset, one thread commits the whole queue.
+  // Unset, one thread commits the whole queue. A lone message never waits:
+  // it is committed at once, and a group is what queued during the last commit.
   void setElsewhere(std::function<void(std::function<void()>)> run) { elsewhere_ = std::move(run); }
 
   // `records` ({kind: {id: record}}) is the starting plan, made before anyone sees the event.
@@ -110,19 +106,8 @@ class Hub {
       const std::string& eventId, const PeerPtr& peer, std::string_view text, std::function<void()> done = [] {});
 
  private:
-  struct QueuedOps {
-    PeerPtr peer;
-    json msg;
-    std::function<void()> done;
-  };
   struct Room {
     std::mutex mu;
-    std::mutex queueMu;  // guards only the queue's fields: queueing never waits for the disk
-    std::condition_variable queueGrew;
-    std::vector<QueuedOps> queued;
-    bool draining = false;
-    // Who sent the last two groups (identity only): how many the next group waits for.
-    std::vector<const Peer*> lastSenders, senders;
     EventDoc doc;
     std::vector<PeerPtr> peers;
     std::unordered_map<std::string, int64_t> typingAt;  // "user room" → last relay
@@ -131,24 +116,37 @@ class Hub {
     bool deleted = false;
   };
   using RoomPtr = std::shared_ptr<Room>;
+  struct QueuedOps {
+    RoomPtr room;
+    PeerPtr peer;
+    json msg;
+    std::function<void()> done;
+  };
+  // One event's part of a group: its outcome, and who waits for an ack.
+  struct EventPart;
 
   RoomPtr room(const std::string& id);
   std::vector<RoomPtr> allRooms();
   // False when nothing was kept: a storage failure closes every socket of
   // the event (1011); a change that cannot be written closes its senders only.
   bool store(Room& r, const EventCommit& commit, const std::vector<PeerPtr>& senders = {});
+  // Stores every part in one transaction, each in a savepoint of its own;
+  // marks the parts that were not kept and forgets them.
+  void storeAll(std::vector<EventPart>& parts);
+  // After a failed write: the stored state is the truth again, and the
+  // sockets that wait for an answer (all of them when storage failed) close.
+  void forgetUnstored(Room& r, bool storageFailed, const std::vector<PeerPtr>& senders);
   void publish(Room& r, const OpsOutcome& out);
   void sendSnap(Room& r, const PeerPtr& peer);
   // Who has a socket open, each person once.
   static json online(const Room& r);
   void dropUserSockets(Room& r, const std::string& userId, bool sayRemoved);
-  void queueOps(const RoomPtr& r, QueuedOps item);
+  void queueOps(QueuedOps item);
   // Commits group after group until the queue is empty.
-  void drain(const RoomPtr& r);
+  void drain();
   // The next group to commit; empty when the queue is empty.
-  std::vector<QueuedOps> nextGroup(Room& r);
-  void commitGroup(Room& r, const std::vector<QueuedOps>& group);
-  void commitOps(Room& r, const std::vector<QueuedOps>& group);
+  std::vector<QueuedOps> nextGroup();
+  void commitGroup(const std::vector<QueuedOps>& group);
   void onRead(Room& r, const PeerPtr& peer, const json& msg);
   void onTyping(Room& r, const PeerPtr& peer, const json& msg);
   void dropRoom(const RoomPtr& r);
@@ -158,6 +156,9 @@ class Hub {
   MailDrop* mail_ = nullptr;
   push::PushSender* push_ = nullptr;
   std::function<void(std::function<void()>)> elsewhere_;
+  std::mutex queueMu_;  // guards only the queue: queueing never waits for the disk
+  std::vector<QueuedOps> queued_;
+  bool draining_ = false;
   std::mutex mu_;
   std::unordered_map<std::string, RoomPtr> rooms_;
   std::unordered_set<std::string> deleted_;

@@ -11,7 +11,9 @@
 
 namespace qv {
 
-inline constexpr size_t kMaxConnections = 4096;
+// One service holds 1,000 events with 5 people connected to each (5,000
+// sockets); the descriptor limit still bounds this.
+inline constexpr size_t kMaxConnections = 16384;
 // Generous: every client behind one front or one NAT shares an address.
 inline constexpr size_t kMaxConnectionsPerAddress = 512;
 

@@ -4,6 +4,7 @@
 #include "net/server.hpp"
 
 #include <sys/resource.h>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 #include <chrono>
@@ -80,23 +81,23 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
     ws_.async_accept(req, beast::bind_front_handler(&WsSession::onAccept, shared_from_this()));
   }
 
-  // An ack to the frame this socket's strand is handling is written at once:
-  // posted, it would wait for the rest of the handler and may wake another
-  // thread. Frames from other threads keep their order through the strand.
+  // What the hub sends while handling this socket's own frame (its ack, the
+  // delta) goes straight to the write queue: posted, it would wait for the
+  // rest of the handler and often wake another thread. Frames posted before
+  // and not yet queued go first, so everything keeps its order.
   void send(std::string text) override {
-    auto write = [self = shared_from_this(), text = std::move(text)]() mutable {
-      if (self->closing_) return;
-      self->queue_.push_back(std::move(text));
-      if (self->queue_.size() == 1) self->writeNext();
-    };
-    if (onOwnStrand())
-      write();
-    else
-      asio::post(ws_.get_executor(), std::move(write));
+    if (handlingHere() && posted_ == 0) return queueWrite(std::move(text));
+    ++posted_;
+    asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
+      --self->posted_;
+      self->queueWrite(std::move(text));
+    });
   }
 
   void close(int code, std::string reason) override {
+    ++posted_;
     asio::post(ws_.get_executor(), [self = shared_from_this(), code, reason = std::move(reason)] {
+      --self->posted_;
       if (self->closing_) return;
       self->closing_ = true;
       self->closeCode_ = code;
@@ -130,9 +131,12 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
     read();
   }
 
-  bool onOwnStrand() {
-    auto* strand = ws_.get_executor().target<asio::strand<asio::io_context::executor_type>>();
-    return strand && strand->running_in_this_thread();
+  bool handlingHere() const { return handling == this; }
+
+  void queueWrite(std::string text) {
+    if (closing_) return;
+    queue_.push_back(std::move(text));
+    if (queue_.size() == 1) writeNext();
   }
 
   void refuse(int code, const char* reason) {
@@ -154,8 +158,12 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
     buffer_.consume(buffer_.size());
     // The next frame is read once this one is handled: operations may wait
     // for a group commit on another thread, and a socket's frames keep their order.
-    hub_.handleFrame(eventId_, shared_from_this(), text,
-                     [self = shared_from_this()] { asio::post(self->ws_.get_executor(), [self] { self->read(); }); });
+    const WsSession* outer = std::exchange(handling, this);
+    hub_.handleFrame(eventId_, shared_from_this(), text, [self = shared_from_this()] {
+      if (self->handlingHere()) return self->read();
+      asio::post(self->ws_.get_executor(), [self] { self->read(); });
+    });
+    handling = outer;
   }
 
   void writeNext() {
@@ -183,17 +191,23 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
     hub_.disconnect(eventId_, shared_from_this());
   }
 
+  // The socket whose frame this thread is handling, on its strand.
+  static thread_local const WsSession* handling;
+
   websocket::stream<beast::tcp_stream> ws_;
   std::unique_ptr<Connections::Slot> slot_;
   Hub& hub_;
   Auth& auth_;
   beast::flat_buffer buffer_;
   std::deque<std::string> queue_;
+  std::atomic<int> posted_{0};  // sends and closes posted to the strand and not yet run
   std::string eventId_, token_;
   bool opened_ = false, joined_ = false, closing_ = false, closeSent_ = false;
   int closeCode_ = 1000;
   std::string closeReason_;
 };
+
+thread_local const WsSession* WsSession::handling = nullptr;
 
 class HttpSession : public Connection, public std::enable_shared_from_this<HttpSession> {
  public:

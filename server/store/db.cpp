@@ -88,6 +88,11 @@ Stmt Db::prepare(std::string_view sql) {
   return Stmt(db_, *kept);
 }
 
+bool Db::inTransaction() {
+  std::lock_guard lock(mutex_);
+  return sqlite3_get_autocommit(db_) == 0;
+}
+
 void Db::exec(std::string_view sql) {
   std::lock_guard lock(mutex_);
   char* err = nullptr;
@@ -116,6 +121,7 @@ Transaction::~Transaction() {
 void Transaction::commit() {
   db_.prepare(depth_ == 0 ? "COMMIT" : "RELEASE " + savepoint()).run();
   done_ = true;
+  if (depth_ == 0) ++db_.committed_;
 }
 
 }  // namespace qv

@@ -67,12 +67,17 @@ class Db {
   Stmt prepare(std::string_view sql);
   // Every access holds this lock: one connection shared by the io threads.
   std::recursive_mutex& mutex() { return mutex_; }
+  // Whether a transaction is open: a failed statement may have rolled back the whole of it.
+  bool inTransaction();
+  // Outermost transactions committed since opening: each one is a disk sync.
+  int64_t committed() const { return committed_; }
 
  private:
   friend class Transaction;
   sqlite3* db_ = nullptr;
   std::recursive_mutex mutex_;
   int openTransactions_ = 0;
+  std::atomic<int64_t> committed_ = 0;
   std::mutex keptMu_;
   std::unordered_map<std::string, KeptStmt> kept_;
 };

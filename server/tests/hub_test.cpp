@@ -175,6 +175,60 @@ TEST_F(GroupCommit, AFailedGroupWriteAcknowledgesNoneOfItsMessagesAndKeepsNoneOf
   EXPECT_FALSE(state["risk"].contains("riB"));
 }
 
+// Messages for other events that queue up meanwhile are committed with the
+// event's own: one disk sync for everything that waited. Each event gets its
+// own acks and delta, and a write one event cannot make fails that event alone.
+struct SharedCommit : GroupCommit {
+  std::string other;
+  std::shared_ptr<FakePeer> d;
+  void SetUp() override {
+    GroupCommit::SetUp();
+    other = hub->createEvent(ann, {{"title", "Fair"}, {"start", 1}, {"end", 2}});
+    d = std::make_shared<FakePeer>(ann.id);
+    ASSERT_EQ(hub->connect(other, d), 0);
+    d->sent.clear();
+  }
+  // a's riA goes first, alone; b's riB and d's riD (the other event) wait for it.
+  void sendToBothWhileTheFirstCommits() {
+    a->onSend = [&] {
+      hub->handleFrame(eventId, b, opsFrame(json::array({put("cB", "riB", "Wind")})));
+      hub->handleFrame(other, d, opsFrame(json::array({put("cD", "riD", "Hail")})));
+    };
+    hub->handleFrame(eventId, a, opsFrame(json::array({put("cA", "riA", "Rain")})));
+  }
+  bool stored(const std::string& event, const char* risk) {
+    auto doc = repo->loadEvent(event);
+    return doc && doc->state["risk"].contains(risk);
+  }
+};
+
+TEST_F(SharedCommit, MessagesOfAnotherEventQueuedMeanwhileShareTheNextCommit) {
+  const int64_t before = repo->db().committed();
+  sendToBothWhileTheFirstCommits();
+  EXPECT_EQ(repo->db().committed() - before, 2);
+  EXPECT_EQ(b->types(), (std::vector<std::string>{"delta", "ack", "delta"}));
+  EXPECT_EQ(d->types(), (std::vector<std::string>{"ack", "delta"}));
+  ASSERT_EQ(d->sent[1]["changes"].size(), 1u);
+  EXPECT_EQ(d->sent[1]["changes"][0]["id"], "riD");
+  EXPECT_EQ(b->sent[2]["changes"][0]["id"], "riB");
+  EXPECT_TRUE(stored(eventId, "riB"));
+  EXPECT_TRUE(stored(other, "riD"));
+}
+
+TEST_F(SharedCommit, AWriteOneEventCannotMakeLeavesTheOtherEventsOfItsGroupStored) {
+  repo->db().exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON op_results WHEN new.cid = 'cB' BEGIN SELECT RAISE(ABORT, 'disk full'); "
+      "END");
+  sendToBothWhileTheFirstCommits();
+  EXPECT_EQ(b->closedWith, kCloseStoreFailed);
+  EXPECT_EQ(b->types(), std::vector<std::string>{"delta"});
+  EXPECT_EQ(d->closedWith, 0);
+  EXPECT_EQ(d->types(), (std::vector<std::string>{"ack", "delta"}));
+  EXPECT_FALSE(stored(eventId, "riB"));
+  EXPECT_TRUE(stored(eventId, "riA"));
+  EXPECT_TRUE(stored(other, "riD"));
+}
+
 // Sockets on their own threads, as in the service: the queue is committed on
 // a worker thread once the first group is stored. Each ack is checked against
 // a second connection, which sees only committed data.
