@@ -263,13 +263,19 @@ test("rights are the service's: own role, another member's settings, removal", a
 });
 
 test('kill -9 during streams of operations from several sockets loses nothing that was acknowledged', async () => {
-  // Four sockets at once: their messages are committed in groups; each socket's acks keep its order.
+  // Four sockets at once: their messages are committed in groups; each socket's acks keep its order,
+  // and its deltas, the other sockets' among its own, come in the order they were stored.
   const sockets = await Promise.all([0, 1, 2, 3].map(() => connect('ann')));
   const acked = [];
-  sockets.forEach(({ socket }, s) => {
+  sockets.forEach(({ socket, snap }, s) => {
     const mine = [];
+    let seq = snap.seq;
     socket.ws.on('message', (data) => {
       const msg = JSON.parse(data.toString());
+      if (msg.t === 'delta') {
+        assert.ok(msg.seq > seq, `delta ${msg.seq} came after ${seq}`);
+        seq = msg.seq;
+      }
       if (msg.t !== 'ack') return;
       for (const r of msg.results) {
         assert.ok(r.ok, JSON.stringify(r));
