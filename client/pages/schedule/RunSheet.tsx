@@ -10,9 +10,12 @@ import {
   runAction,
 } from '../../model';
 import type { EventStoreView } from '../../service';
-import { EmptyState, PersonName, useEvent } from '../../frame';
+import { EmptyState, PersonName, useEvent, useGrowingList } from '../../frame';
 import { kindLabel } from './kinds';
 import { rowClass, runSheetEntries, statusChip } from './runSheet';
+
+/** Entries drawn at first and per step as the reader scrolls: about a screenful of rows. */
+const ENTRIES_STEP = 20;
 
 type Handlers = { onEdit: (item: ScheduleItem) => void; onDelay: (id: string) => void };
 
@@ -26,12 +29,17 @@ interface SheetContext extends Handlers {
 }
 
 export function RunSheet(props: { list: ScheduleItem[] } & Handlers) {
-  const { s, st, m, lead } = useEvent();
   if (props.list.length === 0) {
     return (
       <EmptyState>No run sheet yet. Add the event-day timeline: venue access, setup, arrivals, ceremony…</EmptyState>
     );
   }
+  return <RunSheetEntries {...props} />;
+}
+
+function RunSheetEntries(props: { list: ScheduleItem[] } & Handlers) {
+  const { s, st, m, lead } = useEvent();
+  const { shown, more } = useGrowingList(runSheetEntries(props.list, Date.now()), ENTRIES_STEP);
   const context: SheetContext = {
     s,
     st,
@@ -43,7 +51,7 @@ export function RunSheet(props: { list: ScheduleItem[] } & Handlers) {
   };
   return (
     <div class="col" style={{ gap: '8px' }}>
-      {runSheetEntries(props.list, Date.now()).map((entry, i) => {
+      {shown.map((entry, i) => {
         if (entry.type === 'now')
           return entry.labelled ? (
             <div key={`now${i}`} class="now-line" role="separator" aria-label="Now" />
@@ -59,6 +67,7 @@ export function RunSheet(props: { list: ScheduleItem[] } & Handlers) {
         }
         return <RunSheetRow key={entry.item.id} item={entry.item} late={entry.late} ctx={context} />;
       })}
+      {more}
     </div>
   );
 }

@@ -72,6 +72,34 @@ describe('who starts and finishes an item, on the run sheet and in the command c
   });
 });
 
+describe('a long run sheet', () => {
+  test('draws its first rows at once, more as the reader scrolls, and every row to print', () => {
+    const reports: ((entries: { isIntersecting: boolean }[]) => void)[] = [];
+    vi.stubGlobal(
+      'IntersectionObserver',
+      class {
+        constructor(report: (entries: { isIntersecting: boolean }[]) => void) {
+          reports.push(report);
+        }
+        observe() {}
+        disconnect() {}
+      },
+    );
+    const schedule = Array.from({ length: 500 }, (_, i) => ({ ...item, id: `sc${i}`, start: NOW + i * 60_000 }));
+    const { st } = openTestEvent(makeState({ member: people, schedule }), 'lead');
+    render(<RunSheet list={Object.values(st.s!.schedule)} onEdit={() => {}} onDelay={() => {}} />);
+    const drawn = () => document.querySelectorAll('.run').length;
+    const first = drawn();
+    expect(first).toBeGreaterThan(0);
+    expect(first).toBeLessThan(100);
+    act(() => reports.at(-1)!([{ isIntersecting: true }]));
+    expect(drawn()).toBeGreaterThan(first);
+    act(() => void fireEvent(window, new Event('beforeprint')));
+    expect(drawn()).toBe(500);
+    expect(document.querySelector('.now-line')).toBeTruthy();
+  });
+});
+
 describe('item editor', () => {
   test('saves only the changed and cleared fields, not the status or delay it opened with', () => {
     const opened = { ...item, delayMins: 0, after: 'sc0', ver: 4 };
