@@ -98,6 +98,50 @@ describe('task checks', () => {
   });
 });
 
+describe('a task checked again in a later state', () => {
+  // The store keeps an unchanged task's record from state to state, while what it waits for,
+  // the event's dates or the device's zone may change around it.
+  const waiting = task('taT', { title: 'Send invites', ownerId: 'u', due: T0 + DAY, deps: ['taP'] });
+  const before = task('taP', { title: 'Book venue', ownerId: 'u', due: T0 + 2 * DAY });
+  const meta = { start: T0 + 3 * DAY, end: T0 + 3 * DAY + HOUR };
+  const first = () => makeState({ meta, task: [waiting, before] });
+
+  it.each<[string, () => EventState, PlanConflict['kind'], string[]]>([
+    [
+      'the task it waits for is done',
+      () => makeState({ meta, task: [waiting, { ...before, status: 'completed' }] }),
+      'order',
+      [],
+    ],
+    [
+      'the task it waits for moves earlier',
+      () => makeState({ meta, task: [waiting, { ...before, due: T0 }] }),
+      'order',
+      [],
+    ],
+    [
+      'the event moves before the due time',
+      () => makeState({ meta: { start: T0, end: T0 + HOUR }, task: [waiting, before] }),
+      'after',
+      ['taT', 'taP'],
+    ],
+  ])('finds what changes when %s', (_, later, kind, ids) => {
+    findConflicts(first());
+    expect(ofKind(later(), kind).flatMap((c) => c.ids!.slice(0, 1))).toEqual(ids);
+  });
+
+  it('words its findings in the zone the device is in now', () => {
+    expect(ofKind(first(), 'order')[0]!.why).toContain('Jun 3, 12:00 PM');
+    const zone = process.env.TZ;
+    process.env.TZ = 'America/New_York';
+    try {
+      expect(ofKind(first(), 'order')[0]!.why).toContain('Jun 3, 8:00 AM');
+    } finally {
+      process.env.TZ = zone;
+    }
+  });
+});
+
 describe('owner checks', () => {
   const owned = (owner: string, n: number, due: (i: number) => number | undefined, prefix = owner) =>
     Array.from({ length: n }, (_, i) => task(`ta${prefix}${i}`, { ownerId: owner, due: due(i) }));

@@ -31,11 +31,14 @@ const quoted = (title: string) => `"${title}"`;
 interface Texts {
   dateTime: (at: number) => string;
   time: (at: number) => string;
+  /** What the texts depend on besides the times: the device's zone and the current year. */
+  setting: string;
 }
 
 function makeTexts(): Texts {
   const time = timeFormatter();
-  return { dateTime: dateTimeFormatter(undefined, time), time };
+  const setting = `${Intl.DateTimeFormat().resolvedOptions().timeZone} ${new Date().getFullYear()}`;
+  return { dateTime: dateTimeFormatter(undefined, time), time, setting };
 }
 
 export function findConflicts(state: EventState, t: number = Date.now()): PlanConflict[] {
@@ -43,12 +46,46 @@ export function findConflicts(state: EventState, t: number = Date.now()): PlanCo
   const open = live.filter(isOpenTask);
   const texts = makeTexts();
   return [
-    ...open.flatMap((task) => taskChecks(state, task, texts)),
+    ...open.flatMap((task) => rememberedTaskChecks(state, task, texts)),
     ...ownerChecks(state, open, texts),
     ...scheduleClashes(state, texts),
     ...seatingHint(live, open.length > 0),
     ...unownedSoon(open, t),
   ];
+}
+
+/** A task's own findings and what they were worked out from. */
+interface TaskFindings {
+  waitsFor: (TaskRecord | undefined)[];
+  start: EventState['meta']['start'];
+  end: EventState['meta']['end'];
+  setting: string;
+  found: PlanConflict[];
+}
+
+const taskFindings = new WeakMap<TaskRecord, TaskFindings>();
+
+/**
+ * `taskChecks`, worked out again only when the task, a task it waits for, the event's dates or
+ * the texts' setting changed: the store keeps unchanged records from state to state, so a change
+ * to one of thousands of tasks words only its own findings again.
+ */
+function rememberedTaskChecks(state: EventState, task: TaskRecord, texts: Texts): PlanConflict[] {
+  const waitsFor = (task.deps ?? []).map((id) => state.task[id]);
+  const { start, end } = state.meta;
+  const last = taskFindings.get(task);
+  if (
+    last &&
+    last.start === start &&
+    last.end === end &&
+    last.setting === texts.setting &&
+    last.waitsFor.length === waitsFor.length &&
+    last.waitsFor.every((record, i) => record === waitsFor[i])
+  )
+    return last.found;
+  const found = taskChecks(state, task, texts);
+  taskFindings.set(task, { waitsFor, start, end, setting: texts.setting, found });
+  return found;
 }
 
 function taskChecks(state: EventState, task: TaskRecord, texts: Texts): PlanConflict[] {
