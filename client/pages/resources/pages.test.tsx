@@ -5,6 +5,7 @@ import { makeState, task } from '../../testing/state';
 import type { StateParts } from '../../testing/state';
 import { toastList } from '../../service';
 import { openTestEvent, sentOps } from '../../testing/store';
+import { stubViewWatch } from '../../testing/scrolling';
 import { BudgetPage } from './BudgetPage';
 import { FilesPage } from './FilesPage';
 import { RisksAndDecisionsPage } from './RisksAndDecisionsPage';
@@ -81,17 +82,7 @@ describe('budget: total and currency edited in place', () => {
 
 describe('budget: a long budget', () => {
   it('shows every category at once and draws its rows in page order as the reader scrolls, or all to print', () => {
-    const reports: ((entries: { isIntersecting: boolean }[]) => void)[] = [];
-    vi.stubGlobal(
-      'IntersectionObserver',
-      class {
-        constructor(report: (entries: { isIntersecting: boolean }[]) => void) {
-          reports.push(report);
-        }
-        observe() {}
-        disconnect() {}
-      },
-    );
+    const view = stubViewWatch();
     const sizes = { Bar: 25, Cake: 10, Doors: 30 };
     const budget = Object.entries(sizes).flatMap(([category, n]) =>
       Array.from({ length: n }, (_, i) => ({ id: `${category}${i}`, category, label: `${category} ${i}`, planned: 1 })),
@@ -104,7 +95,7 @@ describe('budget: a long budget', () => {
     expect(screen.getByText('$0 of $30')).toBeTruthy();
     expect(drawn()).toEqual([25, 5, 0]);
     expect(document.querySelector('[data-category="Cake"] .more-below')).toBeTruthy();
-    act(() => reports.at(-1)!([{ isIntersecting: true }]));
+    view.nearEnd();
     expect(drawn()).toEqual([25, 10, 25]);
     act(() => void fireEvent(window, new Event('beforeprint')));
     expect(drawn()).toEqual([25, 10, 30]);

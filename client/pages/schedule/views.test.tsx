@@ -9,6 +9,7 @@ import { SchedulePage } from './SchedulePage';
 import { makeState } from '../../testing/state';
 import { routeProps } from '../../testing/routeProps';
 import { acknowledge, openTestEvent, sentChanges } from '../../testing/store';
+import { stubViewWatch } from '../../testing/scrolling';
 import { RunRow } from '../../frame';
 // The frame's page table loads every page area; these views need none of them.
 vi.mock('../../frame/pages', () => ({ pageFor: () => undefined, allRootRoutes: () => ({}) }));
@@ -74,28 +75,18 @@ describe('who starts and finishes an item, on the run sheet and in the command c
 
 describe('a long run sheet', () => {
   test('draws its first rows at once, more as the reader scrolls, and every row to print', () => {
-    const reports: ((entries: { isIntersecting: boolean }[]) => void)[] = [];
-    vi.stubGlobal(
-      'IntersectionObserver',
-      class {
-        constructor(report: (entries: { isIntersecting: boolean }[]) => void) {
-          reports.push(report);
-        }
-        observe() {}
-        disconnect() {}
-      },
-    );
-    const schedule = Array.from({ length: 500 }, (_, i) => ({ ...item, id: `sc${i}`, start: NOW + i * 60_000 }));
+    const view = stubViewWatch();
+    const schedule = Array.from({ length: 80 }, (_, i) => ({ ...item, id: `sc${i}`, start: NOW + i * 60_000 }));
     const { st } = openTestEvent(makeState({ member: people, schedule }), 'lead');
     render(<RunSheet list={Object.values(st.s!.schedule)} onEdit={() => {}} onDelay={() => {}} />);
     const drawn = () => document.querySelectorAll('.run').length;
     const first = drawn();
     expect(first).toBeGreaterThan(0);
-    expect(first).toBeLessThan(100);
-    act(() => reports.at(-1)!([{ isIntersecting: true }]));
+    expect(first).toBeLessThan(40);
+    view.nearEnd();
     expect(drawn()).toBeGreaterThan(first);
     act(() => void fireEvent(window, new Event('beforeprint')));
-    expect(drawn()).toBe(500);
+    expect(drawn()).toBe(80);
     expect(document.querySelector('.now-line')).toBeTruthy();
   });
 });
