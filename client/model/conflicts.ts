@@ -1,7 +1,7 @@
 // What in the plan does not fit together. Texts use the device's zone and
 // local days: no event zone is given to these checks.
 import { dateTimeFormatter, formatDuration, timeFormatter } from './format';
-import { isNumber, isOpenTask, itemEnd, liveItems, localDayKey } from './records';
+import { isNumber, isOpenTask, itemEnd, liveItems, liveTasks, localDayKey } from './records';
 import { memberName } from './summaries';
 import { DAY_MS, MINUTE_MS } from './tables';
 import type { EventState, PlanConflict, TaskRecord } from './types';
@@ -42,7 +42,7 @@ function makeTexts(): Texts {
 }
 
 export function findConflicts(state: EventState, t: number = Date.now()): PlanConflict[] {
-  const live = liveItems(state.task);
+  const live = liveTasks(state);
   const open = live.filter(isOpenTask);
   const texts = makeTexts();
   return [
@@ -234,7 +234,7 @@ function scheduleClashes(state: EventState, texts: Texts): PlanConflict[] {
   return found;
 }
 
-function seatingHint(all: TaskRecord[], anyOpen: boolean): PlanConflict[] {
+function seatingHint(all: readonly TaskRecord[], anyOpen: boolean): PlanConflict[] {
   const lower = (task: TaskRecord) => (task.title ?? '').toLowerCase();
   const seating = all.find((task) => lower(task).includes('seating'));
   const guests = all.find((task) => lower(task).includes('guest count') || lower(task).includes('guest list'));

@@ -54,7 +54,7 @@ export function criticalPath(state: EventState, t: number = Date.now()): Critica
 }
 
 /** `criticalPath` over the state's live tasks, already listed. */
-export function criticalPathOver(state: EventState, live: TaskRecord[], t: number): CriticalPathReport {
+export function criticalPathOver(state: EventState, live: readonly TaskRecord[], t: number): CriticalPathReport {
   // The work set in map order; per-task state lives in arrays by position, so
   // one id index is the only hash table built.
   const work = live.filter((task) => task.status !== 'cancelled');

@@ -182,7 +182,7 @@ export function activityStats(
   t: number = Date.now(),
 ): Map<string, ActivityStats> {
   const counted = new Map<string, TaskRecord[]>();
-  for (const task of liveItems(state.task)) {
+  for (const task of liveTasks(state)) {
     if (!task.activityId || task.parentId || task.status === 'cancelled') continue;
     const list = counted.get(task.activityId);
     if (list) list.push(task);

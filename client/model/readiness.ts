@@ -2,8 +2,8 @@
 // of trouble, with the factors that explain it.
 import { criticalPathOver } from './criticalPath';
 import { formatDuration } from './format';
-import { expectedOf, isOverdue, progressOver, weightedProgress } from './progress';
-import { isCountedTask, isNumber, isOpenTask, liveItems } from './records';
+import { expectedOf, isOverdue, progressOf, weightedProgress } from './progress';
+import { isCountedTask, isNumber, isOpenTask, liveItems, liveTasks } from './records';
 import { roundHalfUp } from './round';
 import { DAY_MS, HOUR_MS } from './tables';
 import type { EventState, ReadinessFactor, ReadinessReport, ReadinessState, TaskRecord } from './types';
@@ -26,7 +26,7 @@ const idsOf = (tasks: TaskRecord[]) => tasks.map((task) => task.id);
 
 export function computeReadiness(state: EventState, t: number = Date.now()): ReadinessReport {
   // One pass over the collection, shared by the counted work, progress and the critical path.
-  const live = liveItems(state.task);
+  const live = liveTasks(state);
   const tasks = live.filter(isCountedTask);
   if (tasks.length === 0) {
     return {
@@ -45,7 +45,7 @@ export function computeReadiness(state: EventState, t: number = Date.now()): Rea
     };
   }
 
-  const progress = progressOver(live);
+  const progress = progressOf(state);
   const work = weightedProgress(tasks, progress);
   const expected = expectedOf(tasks, t);
   const gap = expected - work;
