@@ -2,18 +2,21 @@
 // that carry the download key, which opens files and nothing else.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { randomBytes } from 'node:crypto';
 import { api, openSocket } from '../lib/server.mjs';
 import { checkPage } from '../lib/browser.mjs';
 import { addMember, startResources, stored, until } from './helpers.mjs';
 
 const { server, leadEvent, openPage } = await startResources();
 
-test('a member uploads three files at once; links open them with the download key only', async () => {
+test('a member uploads four files at once, a 2 MB photo among them; links open them with the download key only', async () => {
   const { lead, eventId } = await leadEvent('ann.files@example.com');
   const mia = await addMember(server, lead.token, eventId, 'mia.files@example.com', 'Mia Member', 'member');
   const { page } = await openPage(mia.token, eventId, 'files', 'Files');
 
+  const photo = randomBytes(2 << 20);
   const files = [
+    { name: 'venue.jpg', mimeType: 'image/jpeg', buffer: photo },
     { name: 'menu.pdf', mimeType: 'application/pdf', buffer: Buffer.alloc(512, 1) },
     { name: 'seating.txt', mimeType: 'text/plain', buffer: Buffer.alloc(2048, 'a') },
     { name: 'map.txt', mimeType: 'text/plain', buffer: Buffer.from('Pier 4, gate B') },
@@ -22,11 +25,22 @@ test('a member uploads three files at once; links open them with the download ke
   for (const f of files) await page.getByText(`Uploaded ${f.name}`).waitFor();
 
   const rows = page.locator('tbody tr');
-  await until(() => rows.locator('td:first-child').allInnerTexts(), ['📄 map.txt', '📄 seating.txt', '📄 menu.pdf']);
-  assert.deepEqual(await rows.locator('td:nth-child(4)').allInnerTexts(), ['0 KB', '2 KB', '1 KB']);
-  assert.deepEqual(await rows.locator('td:nth-child(2)').allInnerTexts(), ['Event', 'Event', 'Event']);
-  assert.deepEqual(await rows.locator('td:nth-child(3)').allInnerTexts(), ['Mia Member', 'Mia Member', 'Mia Member']);
+  await until(
+    () => rows.locator('td:first-child').allInnerTexts(),
+    ['📄 map.txt', '📄 seating.txt', '📄 menu.pdf', '🖼 venue.jpg'],
+  );
+  assert.deepEqual(await rows.locator('td:nth-child(4)').allInnerTexts(), ['0 KB', '2 KB', '1 KB', '2048 KB']);
+  assert.deepEqual(await rows.locator('td:nth-child(2)').allInnerTexts(), ['Event', 'Event', 'Event', 'Event']);
+  assert.deepEqual(await rows.locator('td:nth-child(3)').allInnerTexts(), [
+    'Mia Member',
+    'Mia Member',
+    'Mia Member',
+    'Mia Member',
+  ]);
   await checkPage(page, 'resources-files');
+  const photoHref = await page.getByRole('link', { name: '🖼 venue.jpg' }).getAttribute('href');
+  const photoBack = await fetch(new URL(photoHref, server.url));
+  assert.ok(Buffer.from(await photoBack.arrayBuffer()).equals(photo), 'the photo comes back byte for byte');
 
   const href = await page.getByRole('link', { name: '📄 map.txt' }).getAttribute('href');
   const link = new URL(href, server.url);
@@ -43,7 +57,7 @@ test('a member uploads three files at once; links open them with the download ke
     assert.equal(refused.status, 401, wrong);
     await refused.arrayBuffer();
   }
-  assert.equal((await stored(server, eventId, lead.token, 'file')).length, 3);
+  assert.equal((await stored(server, eventId, lead.token, 'file')).length, 4);
 });
 
 test('the download key reads no event state and writes nothing, and ends with the session', async () => {

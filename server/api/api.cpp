@@ -116,9 +116,13 @@ std::vector<Api::Route> Api::routeTable() {
       {"POST", {"api", "events", "{id}", "template"}, Signed, Json, answer([this](const Call& c) {
          return templates_.save(c.seg[2], c.who->user, c.body);
        })},
-      {"POST", {"api", "events", "{id}", "upload"}, Signed, Raw, answer([this](const Call& c) {
-         return files_.upload(c.seg[2], c.who->user, c.req);
-       })},
+      {"POST",
+       {"api", "events", "{id}", "upload"},
+       Signed,
+       Raw,
+       answer([this](const Call& c) { return files_.upload(c.seg[2], c.who->user, c.req); }),
+       "Not found.",
+       [this](const Call& c, uint64_t size) { return files_.refusal(c.seg[2], c.who->user, c.req.query, size); }},
       {"GET",
        {"api", "events", "{id}", "files", "{id}"},
        Download,
@@ -156,6 +160,12 @@ std::vector<Api::Route> Api::routeTable() {
   };
 }
 
+const Api::Route* Api::routeOf(const std::string& method, const std::vector<std::string>& seg) const {
+  for (const Route* r : routesFor(seg))
+    if (method == r->method) return r;
+  return nullptr;
+}
+
 std::vector<const Api::Route*> Api::routesFor(const std::vector<std::string>& seg) const {
   std::vector<const Route*> found;
   for (const auto& r : routes_) {
@@ -173,8 +183,53 @@ bool Api::takesRawBody(const std::string& path) const {
   return std::any_of(routes.begin(), routes.end(), [](const Route* r) { return r->body == Body::Raw; });
 }
 
-size_t Api::bodyLimitFor(const std::string& target) const {
-  return takesRawBody(target.substr(0, target.find('?'))) ? files_.limit() : kMaxJsonBody;
+size_t Api::largestBody() const {
+  return std::max(files_.limit(), kMaxJsonBody);
+}
+
+Api::BodyCheck Api::beforeBody(const HttpRequest& head, std::optional<uint64_t> length) {
+  BodyCheck check{takesRawBody(head.path) ? files_.limit() : kMaxJsonBody, std::nullopt};
+  if (length && *length > check.limit) {
+    check.refusal = tooLarge(head);
+    return check;
+  }
+  if (head.path.rfind("/api/", 0) != 0) return check;
+  const auto seg = pathSegments(head.path);
+  const Route* route = routeOf(head.method, seg);
+  if (route && route->beforeBody) {
+    try {
+      if (auto refused = refuseBeforeBody(*route, head, seg, length.value_or(0)))
+        check.refusal = withCors(head, std::move(*refused));
+    } catch (const std::exception&) {
+      check.refusal = withCors(head, error(500, "Something went wrong on the server."));
+    }
+  }
+  return check;
+}
+
+std::optional<HttpResponse> Api::refuseBeforeBody(const Route& route, const HttpRequest& head,
+                                                  const std::vector<std::string>& seg, uint64_t size) {
+  const int64_t now = nowMs();
+  std::optional<SignedIn> who;
+  if (auto refused = admit(route, head, seg, now, who)) return refused;
+  if (auto refused = route.beforeBody({head, seg, json::object(), who ? &*who : nullptr, now}, size))
+    return answerOf(*refused);
+  return std::nullopt;
+}
+
+std::optional<HttpResponse> Api::admit(const Route& route, const HttpRequest& req, const std::vector<std::string>& seg,
+                                       int64_t now, std::optional<SignedIn>& who) {
+  if (route.access != Access::Public) {
+    who = signedIn(req, route.access, now);
+    if (!who) return error(401, "Please sign in again.");
+  }
+  for (size_t i = 0; i < seg.size(); ++i)
+    if (route.shape[i] == "{id}" && !isSafeId(seg[i])) return error(404, route.missing);
+  return std::nullopt;
+}
+
+HttpResponse Api::busy(const HttpRequest& req) const {
+  return withCors(req, error(429, "Too many requests. Try again in a minute."));
 }
 
 HttpResponse Api::tooLarge(const HttpRequest& req) const {
@@ -231,11 +286,10 @@ HttpResponse Api::apiRoute(const HttpRequest& req) {
   }
 
   const auto seg = pathSegments(req.path);
-  const auto routes = routesFor(seg);
-  if (routes.empty()) return error(404, "Not found.");
-  auto found = std::find_if(routes.begin(), routes.end(), [&](const Route* r) { return req.method == r->method; });
-  if (found == routes.end()) return error(405, "Method not allowed.");
-  const Route& route = **found;
+  if (routesFor(seg).empty()) return error(404, "Not found.");
+  const Route* found = routeOf(req.method, seg);
+  if (!found) return error(405, "Method not allowed.");
+  const Route& route = *found;
 
   json body = json::object();
   const bool sendsBody = req.method == "POST" || req.method == "PATCH" || !req.body.empty();
@@ -250,13 +304,9 @@ HttpResponse Api::apiRoute(const HttpRequest& req) {
 
   const int64_t now = nowMs();
   std::optional<SignedIn> who;
-  if (route.access != Access::Public) {
-    who = signedIn(req, route.access, now);
-    if (!who) return error(401, "Please sign in again.");
-    if (sessionRequests_.over(who->sessionHash, now)) return error(429, "Too many requests. Try again in a minute.");
-  }
-  for (size_t i = 0; i < seg.size(); ++i)
-    if (route.shape[i] == "{id}" && !isSafeId(seg[i])) return error(404, route.missing);
+  if (auto refused = admit(route, req, seg, now, who)) return *refused;
+  if (who && sessionRequests_.over(who->sessionHash, now))
+    return error(429, "Too many requests. Try again in a minute.");
   return route.handler({req, seg, body, who ? &*who : nullptr, now});
 }
 

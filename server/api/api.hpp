@@ -42,9 +42,20 @@ class Api {
   bool originAllowed(const std::string& origin, const std::string& localAddr) const;
   // The token of a request: bearer header, else the `token` query parameter.
   static std::string tokenOf(const HttpRequest& req);
-  // Uploads are the only bodies allowed past the JSON limit; `target` is the raw request target.
-  size_t bodyLimitFor(const std::string& target) const;
-  // The refusal of a request over that limit (`req` without its body), with
+  // What may be read of a request's body, known from its head (`head`
+  // without its body; `length` its Content-Length, none when chunked): the
+  // route's limit, or the answer that refuses the request before any of the
+  // body is read.
+  struct BodyCheck {
+    size_t limit = 0;
+    std::optional<HttpResponse> refusal;
+  };
+  BodyCheck beforeBody(const HttpRequest& head, std::optional<uint64_t> length);
+  // The most any route reads: the limit while the head is still being read.
+  size_t largestBody() const;
+  // The refusal of a body while its address holds its share of bodies being read.
+  HttpResponse busy(const HttpRequest& req) const;
+  // The refusal of a request over its limit (`req` without its body), with
   // the CORS headers of every answer so that a cross-origin page reads it.
   HttpResponse tooLarge(const HttpRequest& req) const;
 
@@ -69,13 +80,24 @@ class Api {
     Body body;
     std::function<HttpResponse(const Call&)> handler;
     const char* missing = "Not found.";
+    // The handler's checks that need no body, made before a large body is
+    // read (`size`: its declared length, 0 when chunked); none refuses.
+    std::function<std::optional<Answer>(const Call&, uint64_t size)> beforeBody = nullptr;
   };
 
   std::vector<Route> routeTable();
   // The routes whose shape the path has (any method).
   std::vector<const Route*> routesFor(const std::vector<std::string>& seg) const;
+  // The route of this method and path, or none.
+  const Route* routeOf(const std::string& method, const std::vector<std::string>& seg) const;
   // Uploads: their bodies are files, not JSON.
   bool takesRawBody(const std::string& path) const;
+  // Who calls the route (`who`), or the refusal: no valid session (401), a malformed id (404).
+  std::optional<HttpResponse> admit(const Route& route, const HttpRequest& req, const std::vector<std::string>& seg,
+                                    int64_t now, std::optional<SignedIn>& who);
+  // The route's checks before its body, after sign-in and ids as for its handler.
+  std::optional<HttpResponse> refuseBeforeBody(const Route& route, const HttpRequest& head,
+                                               const std::vector<std::string>& seg, uint64_t size);
   HttpResponse clientFile(const HttpRequest& req);
   HttpResponse apiRoute(const HttpRequest& req);
   HttpResponse withCors(const HttpRequest& req, HttpResponse res) const;

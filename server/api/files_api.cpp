@@ -87,6 +87,13 @@ Attach attachOf(const EventDoc& doc, const json* member, const std::string& raw,
   return {json{{"kind", kind}, {"id", kind == "message" ? "" : id}}, std::nullopt};
 }
 
+// The attachment of an upload by `user` with this query; a non-member's is refused as not found.
+Attach attachFor(const EventDoc& doc, const User& user, const std::string& query, size_t size) {
+  const json* m = doc.member(user.id);
+  if (!m) return {json(), Answer::error(404, "Not found.")};
+  return attachOf(doc, m, queryParam(query, "attach"), size);
+}
+
 }  // namespace
 
 std::string uploadName(const std::string& raw) {
@@ -129,20 +136,20 @@ Answer EventFiles::tooLarge() const {
   return Answer::error(413, "The file is too large (limit " + std::to_string(limit_ >> 20) + " MB).");
 }
 
+std::optional<Answer> EventFiles::refusal(const std::string& eventId, const User& user, const std::string& query,
+                                          size_t size) {
+  if (size > limit_) return tooLarge();
+  if (!validUtf8(queryParam(query, "name"))) return Answer::error(400, "The file name is not valid text (UTF-8).");
+  Attach attach;
+  if (!hub_.read(eventId, [&](const EventDoc& doc) { attach = attachFor(doc, user, query, size); }))
+    return Answer::error(404, "Not found.");
+  return attach.refused;
+}
+
 Answer EventFiles::upload(const std::string& eventId, const User& user, const HttpRequest& req) {
-  if (req.body.size() > limit_) return tooLarge();
+  if (auto early = refusal(eventId, user, req.query, req.body.size())) return *early;
   const std::string rawName = queryParam(req.query, "name");
-  if (!validUtf8(rawName)) return Answer::error(400, "The file name is not valid text (UTF-8).");
   std::optional<Answer> refused;
-  const std::string attach = queryParam(req.query, "attach");
-  auto check = [&](const EventDoc& doc) -> Attach {
-    const json* m = doc.member(user.id);
-    if (!m) return {json(), Answer::error(404, "Not found.")};
-    return attachOf(doc, m, attach, req.body.size());
-  };
-  Attach first;
-  if (!hub_.read(eventId, [&](const EventDoc& doc) { first = check(doc); })) return Answer::error(404, "Not found.");
-  if (first.refused) return *first.refused;
 
   const std::string fileId = newId("fi", 12);
   const auto folder = dir_ / eventId;
@@ -158,7 +165,7 @@ Answer EventFiles::upload(const std::string& eventId, const User& user, const Ht
                  {"ts", ts},
                  {"by", user.id}};
   const bool stored = hub_.change(eventId, [&](EventDoc& doc, OpsOutcome& out) {
-    Attach again = check(doc);  // the person may have left meanwhile
+    Attach again = attachFor(doc, user, req.query, req.body.size());  // the person may have left meanwhile
     if (again.refused) {
       refused = again.refused;
       return;

@@ -2,6 +2,7 @@
 // Uploaded files: the bytes live under a generated id in the data folder (the
 // uploaded name is display text only); the record lives in the event.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "api/http_types.hpp"
@@ -18,6 +19,9 @@ class EventFiles {
 
   size_t limit() const { return limit_; }
   Answer tooLarge() const;
+  // Why an upload of `size` bytes with this query would be refused (size,
+  // name, membership, attachment), or none: known before its bytes are read.
+  std::optional<Answer> refusal(const std::string& eventId, const User& user, const std::string& query, size_t size);
   Answer upload(const std::string& eventId, const User& user, const HttpRequest& req);
   HttpResponse download(const std::string& eventId, const std::string& fileId, const User& user);
   void removeEvent(const std::string& eventId);

@@ -6,8 +6,8 @@ std::unique_ptr<Connections::Slot> Connections::admit(const std::string& addr) {
   std::lock_guard lock(mu_);
   if (whenEmpty_ || live_.size() >= caps_.total) return nullptr;
   auto& mine = perAddress_[addr];
-  if (mine >= caps_.perAddress) return nullptr;
-  ++mine;
+  if (mine.connections >= caps_.perAddress) return nullptr;
+  ++mine.connections;
   auto slot = std::make_unique<Slot>(*this, addr);
   live_[slot.get()];
   return slot;
@@ -23,13 +23,24 @@ void Connections::attach(Slot* slot, const std::shared_ptr<Connection>& c) {
   live_[slot] = c;
 }
 
+bool Connections::holdBody(Slot* slot, uint64_t bytes) {
+  std::lock_guard lock(mu_);
+  auto& share = perAddress_[slot->addr_];
+  const uint64_t others = share.bodyBytes - slot->body_;
+  if (bytes > caps_.bodyBytesPerAddress - others) return false;
+  share.bodyBytes = others + bytes;
+  slot->body_ = bytes;
+  return true;
+}
+
 void Connections::release(Slot* slot) {
   std::function<void()> done;
   {
     std::lock_guard lock(mu_);
     if (!live_.erase(slot)) return;
     auto it = perAddress_.find(slot->addr_);
-    if (--it->second == 0) perAddress_.erase(it);
+    it->second.bodyBytes -= slot->body_;
+    if (--it->second.connections == 0) perAddress_.erase(it);
     if (live_.empty()) done = whenEmpty_;
   }
   if (done) done();

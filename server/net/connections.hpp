@@ -2,6 +2,7 @@
 // Every open connection of the service: counted against the caps (in total
 // and per client address), and reachable when the service stops.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,9 @@ namespace qv {
 inline constexpr size_t kMaxConnections = 16384;
 // Generous: every client behind one front or one NAT shares an address.
 inline constexpr size_t kMaxConnectionsPerAddress = 512;
+// Request bodies are held whole until handled; the connections of one address
+// may hold this many largest bodies (uploads at the limit) at once.
+inline constexpr size_t kLargestBodiesPerAddress = 4;
 
 // What the stop needs of an open connection.
 class Connection {
@@ -31,6 +35,7 @@ class Connection {
 struct ConnectionCaps {
   size_t total = kMaxConnections;
   size_t perAddress = kMaxConnectionsPerAddress;
+  uint64_t bodyBytesPerAddress = UINT64_MAX;
 };
 
 class Connections {
@@ -44,11 +49,16 @@ class Connections {
     Slot& operator=(const Slot&) = delete;
     // The connection that now holds this place (an upgraded socket takes over its HTTP connection's).
     void attach(const std::shared_ptr<Connection>& c) { all_.attach(this, c); }
+    // Room for the body about to be read (replacing this connection's last);
+    // false when its address already holds its share.
+    bool holdBody(uint64_t bytes) { return all_.holdBody(this, bytes); }
+    void releaseBody() { all_.holdBody(this, 0); }
 
    private:
     friend class Connections;
     Connections& all_;
     std::string addr_;
+    uint64_t body_ = 0;
   };
 
   explicit Connections(ConnectionCaps caps = {}) : caps_(caps) {}
@@ -63,11 +73,16 @@ class Connections {
 
  private:
   void attach(Slot* slot, const std::shared_ptr<Connection>& c);
+  bool holdBody(Slot* slot, uint64_t bytes);
   void release(Slot* slot);
 
+  struct AddressShare {
+    size_t connections = 0;
+    uint64_t bodyBytes = 0;
+  };
   ConnectionCaps caps_;
   std::mutex mu_;
-  std::unordered_map<std::string, size_t> perAddress_;
+  std::unordered_map<std::string, AddressShare> perAddress_;
   std::unordered_map<Slot*, std::weak_ptr<Connection>> live_;
   std::function<void()> whenEmpty_;
 };

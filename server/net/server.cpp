@@ -233,21 +233,37 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     if (stopping_) return closeNow();
     parser_.emplace();
     parser_->header_limit(kMaxHeader);
+    // The parser weighs a Content-Length against its limit while it reads the
+    // header: until the route is known, that is the largest any route takes.
+    parser_->body_limit(api_.largestBody());
     stream_.expires_after(kHeaderTimeout);
     http::async_read_header(stream_, buffer_, *parser_,
                             beast::bind_front_handler(&HttpSession::onHeader, shared_from_this()));
   }
 
-  // The body's limit depends on the path: uploads may be larger.
+  // The route decides from the header whether the body is read at all, and how
+  // much of it; the address's share of bodies being read bounds the rest.
   void onHeader(beast::error_code ec, std::size_t) {
     if (ec) return onRead(ec, 0);
-    parser_->body_limit(api_.bodyLimitFor(std::string(parser_->get().target())));
+    started_ = std::chrono::steady_clock::now();
+    const auto& head = parser_->get();
+    const HttpRequest in = requestOf(head);
+    const auto length = parser_->content_length();
+    Api::BodyCheck check = api_.beforeBody(in, length ? std::optional<uint64_t>(*length) : std::nullopt);
+    if (!check.refusal && !parser_->is_done() && !slot_->holdBody(length ? *length : check.limit))
+      check.refusal = api_.busy(in);
+    if (check.refusal) {
+      logRequest(in.method, in.path, check.refusal->status, started_);
+      return respond(std::move(*check.refusal), head.version(), false, false);
+    }
+    parser_->body_limit(check.limit);
     stream_.expires_after(kBodyTimeout);
     http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&HttpSession::onRead, shared_from_this()));
   }
 
   void onRead(beast::error_code ec, std::size_t) {
     if (stopping_) return closeNow();
+    if (ec) slot_->releaseBody();
     if (ec == http::error::end_of_stream || ec == beast::error::timeout) return shutdown();
     if (ec == http::error::body_limit) {
       // The header is complete: the refusal names the limit and carries CORS.
@@ -277,14 +293,10 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     }
 
     HttpRequest in = requestOf(req);
-    in.hasLength = req.has_content_length() || req.chunked();
     in.body = std::move(req.body());
-    beast::error_code addrEc;
-    auto remote = stream_.socket().remote_endpoint(addrEc);
-    in.clientAddr = addrEc ? "" : remote.address().to_string();
-    in.localAddr = localAddr();
 
     HttpResponse out = api_.handle(in);
+    slot_->releaseBody();
     logRequest(in.method, in.path, out.status, started_);
     respond(std::move(out), req.version(), req.keep_alive(), in.method == "HEAD");
   }
@@ -295,9 +307,14 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     return ec ? "" : hostPort(at);
   }
 
-  // Method, path, query and headers of a request; the body is the caller's.
-  static HttpRequest requestOf(const http::request<http::string_body>& req) {
+  // A request as the routes see it, from its header; the body is the caller's.
+  HttpRequest requestOf(const http::request<http::string_body>& req) {
     HttpRequest in;
+    in.hasLength = req.has_content_length() || req.chunked();
+    beast::error_code ec;
+    auto remote = stream_.socket().remote_endpoint(ec);
+    in.clientAddr = ec ? "" : remote.address().to_string();
+    in.localAddr = localAddr();
     const std::string target(req.target());
     const auto q = target.find('?');
     in.method = std::string(req.method_string());
@@ -469,7 +486,7 @@ size_t connectionCap() {
 int runServer(const ListenConfig& config, Api& api, Auth& auth, Hub& hub,
               const std::function<void(unsigned short)>& onListening) {
   // Declared before the io_context: sessions its destruction frees still give their places back.
-  Connections conns({connectionCap(), kMaxConnectionsPerAddress});
+  Connections conns({connectionCap(), kMaxConnectionsPerAddress, kLargestBodiesPerAddress * api.largestBody()});
   asio::io_context ioc(config.threads);
   hub.setElsewhere([&ioc](std::function<void()> task) { asio::post(ioc, std::move(task)); });
   tcp::resolver resolver(ioc);

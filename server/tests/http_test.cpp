@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "api/api.hpp"
 #include "api/static_files.hpp"
@@ -70,9 +71,10 @@ struct ApiFixture : ::testing::Test {
     HttpRequest r{method, path, "", std::move(headers), body, !body.empty(), "127.0.0.1", ""};
     return api->handle(r);
   }
-  std::string token() {
-    std::string code = json::parse(call("POST", "/api/auth/code", R"({"email":"a@b.c"})").body)["devCode"];
-    return json::parse(call("POST", "/api/auth/verify", R"({"email":"a@b.c","code":")" + code + R"("})").body)["token"];
+  std::string token(const std::string& email = "a@b.c") {
+    std::string code = json::parse(call("POST", "/api/auth/code", R"({"email":")" + email + R"("})").body)["devCode"];
+    return json::parse(
+        call("POST", "/api/auth/verify", R"({"email":")" + email + R"(","code":")" + code + R"("})").body)["token"];
   }
 };
 
@@ -195,6 +197,58 @@ TEST_F(ApiFixture, EachSessionGetsItsOwnRequestAllowancePerMinute) {
   // refused session is still told apart from a signed-out one.
   EXPECT_EQ(call("GET", "/api/me", "", {{"authorization", second}}).status, 200);
   EXPECT_EQ(call("GET", "/api/me", "", {{"authorization", "Bearer nope"}}).status, 401);
+}
+
+// A body is read only once its head may lead somewhere: an upload is refused
+// from its head, by the same checks its handler makes, before any byte of
+// it is held; every body is read up to its route's limit.
+TEST_F(ApiFixture, UploadsAreRefusedFromTheirHeadBeforeTheirBytesAreRead) {
+  const std::map<std::string, std::string> lead = {{"authorization", "Bearer " + token()}},
+                                           guest = {{"authorization", "Bearer " + token("g@b.c")}};
+  const std::string eventId =
+      json::parse(call("POST", "/api/events", R"({"title":"A","start":1,"end":2})", lead).body)["id"];
+  const std::string code = json::parse(
+      call("POST", "/api/events/" + eventId + "/invites", R"({"role":"guest","label":"G","days":7,"maxUses":1})", lead)
+          .body)["code"];
+  ASSERT_EQ(call("POST", "/api/join", R"({"code":")" + code + R"("})", guest).status, 200);
+  const std::string upload = "/api/events/" + eventId + "/upload";
+  const uint64_t limit = kDefaultUploadLimit;
+  struct Case {
+    std::string path, query;
+    std::map<std::string, std::string> headers;
+    std::optional<uint64_t> length;  // none: chunked
+    int refusal;                     // 0: read the body
+    size_t bodyLimit;
+  } cases[] = {
+      {upload, "name=a.jpg", lead, limit, 0, limit},
+      {upload, "name=a.jpg", lead, std::nullopt, 0, limit},
+      {upload, "name=a.jpg", lead, limit + 1, 413, 0},
+      {upload, "name=a.jpg", {}, 24u << 20, 401, 0},
+      {upload, "name=a.jpg", {}, std::nullopt, 401, 0},
+      {"/api/events/evNone/upload", "name=a.jpg", lead, 10, 404, 0},
+      {upload, "name=a.jpg", guest, std::nullopt, 403, 0},
+      {upload, "name=a.jpg&attach=message%3A", guest, std::nullopt, 0, limit},
+      {upload, "name=a.jpg&attach=vendor%3A1", lead, 10, 400, 0},
+      {"/api/events", "", lead, kMaxJsonBody, 0, kMaxJsonBody},
+      {"/api/events", "", {}, std::nullopt, 0, kMaxJsonBody},
+      {"/api/events", "", lead, kMaxJsonBody + 1, 413, 0},
+  };
+  for (const auto& c : cases) {
+    HttpRequest head{"POST", c.path, c.query, c.headers, "", true, "127.0.0.1", ""};
+    Api::BodyCheck check = api->beforeBody(head, c.length);
+    const std::string label = c.path + "?" + c.query + " " + (c.length ? std::to_string(*c.length) : "chunked");
+    if (c.refusal == 0) {
+      EXPECT_FALSE(check.refusal) << label << " " << check.refusal->body;
+      EXPECT_EQ(check.limit, c.bodyLimit) << label;
+    } else {
+      ASSERT_TRUE(check.refusal) << label;
+      EXPECT_EQ(check.refusal->status, c.refusal) << label;
+    }
+  }
+  HttpRequest big{"POST", upload, "", lead, "", true, "127.0.0.1", ""};
+  EXPECT_EQ(json::parse(api->beforeBody(big, limit + 1).refusal->body)["error"],
+            "The file is too large (limit 25 MB).");
+  EXPECT_GE(api->largestBody(), limit);
 }
 
 TEST(PerMinuteLimit, CountsPerKeyAndStartsOverEachMinute) {
