@@ -235,7 +235,7 @@ void Hub::sendSnap(Room& r, const PeerPtr& peer) {
                {"notifs", notifsFor(r.doc, peer->userId)},
                {"me", peer->userId},
                {"online", online(r)}};
-  peer->send(snap.dump());
+  peer->sendSnapshot(snap.dump());
 }
 
 json Hub::online(const Room& r) {
@@ -310,7 +310,7 @@ void Hub::handleFrame(const std::string& eventId, const PeerPtr& peer, std::stri
   {
     std::lock_guard lock(r->mu);
     if (!r->deleted && std::find(r->peers.begin(), r->peers.end(), peer) != r->peers.end()) {
-      if (t == "hello")
+      if (t == "hello" && peer->needsSnapshot())
         sendSnap(*r, peer);
       else if (t == "read")
         onRead(*r, peer, msg);

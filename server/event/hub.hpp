@@ -30,6 +30,12 @@ class Peer {
  public:
   virtual ~Peer() = default;
   virtual void send(std::string text) = 0;
+  // A whole snapshot of the event, made for this socket.
+  virtual void sendSnapshot(std::string text) { send(std::move(text)); }
+  // False while a snapshot for this socket still waits to be written (the
+  // frames queued after it bring it up to date) or the socket is closing:
+  // a "hello" then gets nothing new.
+  virtual bool needsSnapshot() const { return true; }
   virtual void close(int code, std::string reason) = 0;
   std::string userId;
   std::string sessionHash;

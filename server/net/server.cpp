@@ -9,7 +9,6 @@
 #include <boost/beast.hpp>
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "core/secrets.hpp"
 #include "event/hub.hpp"
 #include "net/connections.hpp"
+#include "net/send_queue.hpp"
 
 namespace qv {
 
@@ -45,6 +45,9 @@ constexpr auto kAcceptBackoff = std::chrono::milliseconds(100);
 // On SIGTERM or SIGINT, how long open connections get to finish and close.
 constexpr auto kStopGrace = std::chrono::seconds(3);
 constexpr int kCloseGoingAway = 1001;
+constexpr int kCloseTooFarBehind = 1008;
+// How long a closing socket's peer gets to read what is queued and the close.
+constexpr auto kCloseGrace = std::chrono::seconds(5);
 
 void logRequest(const std::string& method, const std::string& path, int status,
                 std::chrono::steady_clock::time_point started) {
@@ -81,33 +84,18 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
     ws_.async_accept(req, beast::bind_front_handler(&WsSession::onAccept, shared_from_this()));
   }
 
-  // What the hub sends while handling this socket's own frame (its ack, the
-  // delta) goes straight to the write queue: posted, it would wait for the
-  // rest of the handler and often wake another thread. Frames posted before
-  // and not yet queued go first, so everything keeps its order.
-  void send(std::string text) override {
-    if (handlingHere() && posted_ == 0) return queueWrite(std::move(text));
-    ++posted_;
-    asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
-      --self->posted_;
-      self->queueWrite(std::move(text));
-    });
-  }
+  void send(std::string text) override { queue(std::move(text), false); }
+  void sendSnapshot(std::string text) override { queue(std::move(text), true); }
+  bool needsSnapshot() const override { return !closing_ && !queue_.holdsSnapshot(); }
 
   void close(int code, std::string reason) override {
     ++posted_;
     asio::post(ws_.get_executor(), [self = shared_from_this(), code, reason = std::move(reason)] {
       --self->posted_;
-      if (self->closing_) return;
-      self->closing_ = true;
-      self->closeCode_ = code;
-      self->closeReason_ = reason;
-      // Before the handshake is done, onAccept sends the close.
-      if (self->opened_ && self->queue_.empty()) self->sendClose();
+      self->beginClose(code, reason);
     });
   }
 
-  // Frames already queued (acknowledgements of stored changes) go out before the close.
   void stop() override { close(kCloseGoingAway, "Server stopping"); }
   void forget() override { leave(); }
 
@@ -131,12 +119,45 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
     read();
   }
 
+  // What the hub sends while handling this socket's own frame (its ack, the
+  // delta) goes straight to the write queue: posted, it would wait for the
+  // rest of the handler and often wake another thread. Frames posted before
+  // and not yet queued go first, so everything keeps its order.
+  void queue(std::string text, bool snapshot) {
+    if (handlingHere() && posted_ == 0) return queueWrite(std::move(text), snapshot);
+    ++posted_;
+    asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text), snapshot]() mutable {
+      --self->posted_;
+      self->queueWrite(std::move(text), snapshot);
+    });
+  }
+
   bool handlingHere() const { return handling == this; }
 
-  void queueWrite(std::string text) {
+  void queueWrite(std::string text, bool snapshot) {
     if (closing_) return;
-    queue_.push_back(std::move(text));
+    if (!queue_.push(std::move(text), snapshot)) {
+      // The peer reads too little to keep up: what it was to get is
+      // dropped, and it reconnects for a fresh snapshot.
+      queue_.dropWaiting();
+      return beginClose(kCloseTooFarBehind, "Too far behind");
+    }
     if (queue_.size() == 1) writeNext();
+  }
+
+  // Frames already queued (acknowledgements of stored changes) go out before
+  // the close; a peer that reads nothing lets neither out, and is cut off.
+  void beginClose(int code, std::string reason) {
+    if (closing_) return;
+    closing_ = true;
+    closeCode_ = code;
+    closeReason_ = std::move(reason);
+    cutOff_.expires_after(kCloseGrace);
+    cutOff_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (!ec) beast::get_lowest_layer(self->ws_).close();
+    });
+    // Before the handshake is done, onAccept sends the close.
+    if (opened_ && queue_.empty()) sendClose();
   }
 
   void refuse(int code, const char* reason) {
@@ -173,7 +194,7 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
 
   void onWrite(beast::error_code ec, std::size_t) {
     if (ec) return leave();
-    queue_.pop_front();
+    queue_.pop();
     if (!queue_.empty()) return writeNext();
     if (closing_) sendClose();
   }
@@ -186,6 +207,7 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
   }
 
   void leave() {
+    cutOff_.cancel();
     if (!joined_) return;
     joined_ = false;
     hub_.disconnect(eventId_, shared_from_this());
@@ -199,10 +221,12 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
   Hub& hub_;
   Auth& auth_;
   beast::flat_buffer buffer_;
-  std::deque<std::string> queue_;
+  SendQueue queue_;
   std::atomic<int> posted_{0};  // sends and closes posted to the strand and not yet run
+  asio::steady_timer cutOff_{ws_.get_executor()};
   std::string eventId_, token_;
-  bool opened_ = false, joined_ = false, closing_ = false, closeSent_ = false;
+  bool opened_ = false, joined_ = false, closeSent_ = false;
+  std::atomic<bool> closing_ = false;  // read by needsSnapshot() from any thread
   int closeCode_ = 1000;
   std::string closeReason_;
 };

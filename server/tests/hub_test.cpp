@@ -23,8 +23,10 @@ class FakePeer : public Peer {
     if (onSend) std::exchange(onSend, nullptr)();
   }
   void close(int code, std::string) override { closedWith = code; }
+  bool needsSnapshot() const override { return !snapshotWaiting; }
   std::vector<json> sent;
   int closedWith = 0;
+  bool snapshotWaiting = false;
   std::function<void()> onSend;  // runs once, at the next send
   std::vector<std::string> types() const {
     std::vector<std::string> t;
@@ -87,6 +89,28 @@ TEST_F(HubFixture, AFailedWriteKeepsNothingAcknowledgesNothingAndClosesWith1011)
   hub->handleFrame(eventId, again, R"({"t":"hello","since":0})");
   json snap = again->sent.back();
   EXPECT_FALSE(snap["state"]["risk"].contains("riA"));
+}
+
+// A socket that sends "hello" after "hello" without reading gets one
+// snapshot, not one per hello; a role change still sends its own.
+TEST_F(HubFixture, AHelloWhileTheSocketsSnapshotStillWaitsSendsNothingNew) {
+  auto a = connect(ann);
+  auto b = connect(bob);
+  b->sent.clear();
+  b->snapshotWaiting = true;
+  hub->handleFrame(eventId, b, R"({"t":"hello","since":0})");
+  EXPECT_TRUE(b->sent.empty());
+  hub->handleFrame(eventId, a,
+                   opsFrame(json::array({{{"cid", "c1"},
+                                          {"op", "patch"},
+                                          {"kind", "member"},
+                                          {"id", bob.id},
+                                          {"data", {{"role", "coordinator"}}}}})));
+  EXPECT_EQ(b->types(), (std::vector<std::string>{"delta", "snap"}));
+  b->snapshotWaiting = false;
+  hub->handleFrame(eventId, b, R"({"t":"hello","since":0})");
+  EXPECT_EQ(b->types().back(), "snap");
+  EXPECT_EQ(b->sent.size(), 3u);
 }
 
 // Text that cannot be written is one change's problem, not a storage

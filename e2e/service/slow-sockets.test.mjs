@@ -1,0 +1,107 @@
+// Sockets whose reader falls behind, on an event with a 2.7 MB snapshot: one
+// that asks for snapshots and reads none costs bounded memory, one that stops
+// reading is closed once what waits for it passes its bound, and one that only
+// pauses (a slow link) gets everything and stays open.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { startServer, openSocket, sendOps } from '../lib/server.mjs';
+import { connect, joinAs, leadWithEvent, snapshot } from './helpers.mjs';
+
+let server;
+let lead;
+let leadSocket;
+let viewer;
+before(async () => {
+  server = await startServer();
+  lead = await leadWithEvent(server, 'slow.lead@example.com');
+  leadSocket = (await connect(server, lead.eventId, lead.token)).socket;
+  // Contacts reach viewers too: 300 of 9 KB make every snapshot 2.7 MB.
+  for (let from = 0; from < 300; from += 50)
+    await sendOps(
+      leadSocket,
+      Array.from({ length: 50 }, (_, i) => contactPut(`coBig${from + i}`, 9000)),
+    );
+  viewer = await joinAs(server, lead, 'slow.viewer@example.com', 'viewer');
+});
+after(async () => {
+  leadSocket?.close();
+  await server?.stop();
+});
+
+function contactPut(id, noteChars, fields = 1) {
+  const data = { name: `Contact ${id}` };
+  for (let f = 0; f < fields; f++) data[`notes${f || ''}`] = 'n'.repeat(noteChars);
+  return { op: 'put', kind: 'contact', id, data };
+}
+
+function rssMb(pid) {
+  return Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024;
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+test('a viewer sending 100 hellos a second and reading nothing gets one snapshot at a time, then all it missed', async (t) => {
+  const socket = await openSocket(server, lead.eventId, viewer.token);
+  await socket.next((m) => m.t === 'presence');
+  socket.ws.pause();
+  const rss0 = rssMb(server.pid);
+  const ackMs = [];
+  for (let i = 0; i < 30; i++) {
+    for (let h = 0; h < 10; h++) socket.send({ t: 'hello', since: 0 });
+    const started = performance.now();
+    await sendOps(leadSocket, [contactPut(`coNew${i}`, 10)]);
+    ackMs.push(performance.now() - started);
+    await sleep(100);
+  }
+  const grown = rssMb(server.pid) - rss0;
+  t.diagnostic(`RSS +${grown.toFixed(0)} MB; the lead's acks took ${median(ackMs).toFixed(1)} ms (median)`);
+  // One queued 2.7 MB snapshot per hello would be hundreds of megabytes.
+  assert.ok(grown < 100, `RSS grew ${grown.toFixed(0)} MB`);
+
+  socket.ws.resume();
+  await socket.next((m) => m.t === 'delta' && m.changes.some((c) => c.id === 'coNew29'), 60_000);
+  const snaps = socket.messages.filter((m) => m.t === 'snap');
+  assert.ok(snaps.length >= 1 && snaps.length < 10, `${snaps.length} snapshots for 300 hellos`);
+  assert.equal(socket.ws.readyState, socket.ws.OPEN, 'a reader that catches up stays connected');
+  assert.equal(Object.keys(snaps[0].state.contact).length >= 300, true);
+  socket.close();
+});
+
+test('a socket that stops reading is closed once the frames waiting for it pass the bound; it then starts afresh', async (t) => {
+  const socket = await openSocket(server, lead.eventId, viewer.token);
+  await socket.next((m) => m.t === 'presence');
+  socket.ws.pause();
+  socket.send({ t: 'hello', since: 0 });
+  // 18 schedule items of 54 KB shown to guests and viewers, then 23 changes to each: 24 deltas of
+  // about 1 MB that the viewer sees, several times what may wait for one socket.
+  const changes = 24;
+  const start = Date.now() + 86_400_000;
+  const items = Array.from({ length: 18 }, (_, j) => {
+    const { data } = contactPut('', 9000, 6);
+    return { op: 'put', kind: 'schedule', id: `scBig${j}`, data: { ...data, start, guestVisible: true } };
+  });
+  await sendOps(leadSocket, items);
+  for (let i = 1; i < changes; i++) {
+    const ops = items.map(({ id }) => ({ op: 'patch', kind: 'schedule', id, data: { title: `Version ${i}` } }));
+    const results = await sendOps(leadSocket, ops);
+    assert.ok(
+      results.every((r) => r.ok),
+      JSON.stringify(results[0]),
+    );
+  }
+  socket.ws.resume();
+  const closed = await Promise.race([socket.closed, sleep(30_000).then(() => ({ code: 'still open' }))]);
+  // Reading again in time, the peer hears why; later, it finds the connection cut.
+  assert.ok(
+    (closed.code === 1008 && closed.reason === 'Too far behind') || closed.code === 1006,
+    JSON.stringify(closed),
+  );
+  const got = socket.messages.filter((m) => m.t === 'delta').length;
+  t.diagnostic(`closed ${JSON.stringify(closed)} after ${got} of ${changes} changes`);
+  assert.ok(got < changes, `${got} of ${changes} changes kept for a socket that read none`);
+
+  const fresh = await snapshot(server, lead.eventId, viewer.token);
+  assert.equal(fresh.state.schedule.scBig17.title, `Version ${changes - 1}`, 'a new snapshot holds every change');
+});
