@@ -3,17 +3,12 @@
 // growth), and one viewer opening many sockets at once (frames sent, memory,
 // and how long another person's GET /api/me takes meanwhile).
 // Usage: node bench/server/floods.mjs [sockets]   (QV_SERVER_BIN picks the binary)
-import { readFileSync, readdirSync, statSync } from 'node:fs';
+import { readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { addMember, api, openSocket, signInUser, startServer } from '../../e2e/lib/server.mjs';
 
 const SOCKETS = Number(process.argv[2] ?? 1000);
-
-function rssMb(pid) {
-  const line = readFileSync(`/proc/${pid}/status`, 'utf8').match(/VmRSS:\s+(\d+)/);
-  return Number(line[1]) / 1024;
-}
 
 function diskMb(dir) {
   let bytes = 0;
@@ -42,7 +37,7 @@ async function opsFlood() {
     const socket = await openSocket(server, eventId, viewer.token);
     await socket.next((m) => m.t === 'presence');
     await sleep(300);
-    const rss0 = rssMb(server.pid);
+    const rss0 = server.rssMb();
     const disk0 = diskMb(server.dataDir);
     const ops = Array.from({ length: 100_000 }, (_, i) => ({
       cid: `c${i}`,
@@ -59,7 +54,7 @@ async function opsFlood() {
     await sleep(300);
     console.log(
       `ops flood: frame ${(frame.length / 1048576).toFixed(1)} MB, ${ack.results.length} results in ${ms.toFixed(0)} ms; ` +
-        `RSS +${(rssMb(server.pid) - rss0).toFixed(1)} MB, disk +${(diskMb(server.dataDir) - disk0).toFixed(2)} MB`,
+        `RSS +${(server.rssMb() - rss0).toFixed(1)} MB, disk +${(diskMb(server.dataDir) - disk0).toFixed(2)} MB`,
     );
     socket.close();
   } finally {
@@ -71,7 +66,7 @@ async function socketFlood() {
   const server = await startServer({ fileLimit: SOCKETS + 200 });
   try {
     const { lead, viewer, eventId } = await eventWithViewer(server);
-    const rss0 = rssMb(server.pid);
+    const rss0 = server.rssMb();
     const sockets = [];
     let meWorst = 0;
     const probe = (async () => {
@@ -97,7 +92,7 @@ async function socketFlood() {
     const meAfter = performance.now() - t0;
     console.log(
       `socket flood: ${SOCKETS} sockets of one viewer, ${open} stay open; ${frames} frames sent; ` +
-        `RSS +${(rssMb(server.pid) - rss0).toFixed(1)} MB; /api/me worst ${meWorst.toFixed(1)} ms while connecting, ` +
+        `RSS +${(server.rssMb() - rss0).toFixed(1)} MB; /api/me worst ${meWorst.toFixed(1)} ms while connecting, ` +
         `${meAfter.toFixed(1)} ms after`,
     );
     for (const s of sockets) s.close();

@@ -56,7 +56,7 @@ function exited(child) {
 }
 
 /**
- * Starts quorvel-server. Returns { url, port, pid, dataDir, stop(), kill9(), restart(), log() }.
+ * Starts quorvel-server. Returns { url, port, pid, dataDir, stop(), kill9(), restart(), log(), rssMb() }.
  * stop() resolves the exit status { code, signal }. restart() starts it again on the same data
  * folder (a new port, so read `url` again); `lastExit` is then the status the stop before it ended with.
  * `fileLimit` starts it with that many file descriptors at most.
@@ -73,6 +73,8 @@ export async function startServer({ devCodes = true, dataDir, args = [], fileLim
       return run.child.pid;
     },
     log: () => run.log.join(''),
+    /** The process's resident memory now (VmRSS), in MB. */
+    rssMb: () => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${run.child.pid}/status`, 'utf8'))[1]) / 1024,
     async stop() {
       run.child.kill('SIGTERM');
       const status = await exited(run.child);

@@ -4,7 +4,6 @@
 // pauses (a slow link) gets everything and stays open.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startServer, openSocket, sendOps } from '../lib/server.mjs';
 import { connect, joinAs, leadWithEvent, snapshot } from './helpers.mjs';
@@ -36,17 +35,13 @@ function contactPut(id, noteChars, fields = 1) {
   return { op: 'put', kind: 'contact', id, data };
 }
 
-function rssMb(pid) {
-  return Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024;
-}
-
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 test('a viewer sending 100 hellos a second and reading nothing gets one snapshot at a time, then all it missed', async (t) => {
   const socket = await openSocket(server, lead.eventId, viewer.token);
   await socket.next((m) => m.t === 'presence');
   socket.ws.pause();
-  const rss0 = rssMb(server.pid);
+  const rss0 = server.rssMb();
   const ackMs = [];
   for (let i = 0; i < 30; i++) {
     for (let h = 0; h < 10; h++) socket.send({ t: 'hello', since: 0 });
@@ -55,7 +50,7 @@ test('a viewer sending 100 hellos a second and reading nothing gets one snapshot
     ackMs.push(performance.now() - started);
     await sleep(100);
   }
-  const grown = rssMb(server.pid) - rss0;
+  const grown = server.rssMb() - rss0;
   t.diagnostic(`RSS +${grown.toFixed(0)} MB; the lead's acks took ${median(ackMs).toFixed(1)} ms (median)`);
   // One queued 2.7 MB snapshot per hello would be hundreds of megabytes.
   assert.ok(grown < 100, `RSS grew ${grown.toFixed(0)} MB`);

@@ -4,7 +4,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { connect as tcpConnect } from 'node:net';
-import { readFileSync } from 'node:fs';
 import { startServer, signInUser } from '../lib/server.mjs';
 import { leadWithEvent, joinAs } from './helpers.mjs';
 
@@ -19,10 +18,6 @@ before(async () => {
 after(async () => {
   await server?.stop();
 });
-
-function rssMb(pid) {
-  return Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024;
-}
 
 const uploadPath = (eventId, query = 'name=photo.jpg') => `/api/events/${eventId}/upload?${query}`;
 
@@ -136,12 +131,12 @@ test('an upload that may not go anywhere is answered from its header, before its
 
 test('unfinished uploads, signed in or not, hold bounded memory', async (t) => {
   const flood = async (token) => {
-    const before = rssMb(server.pid);
+    const before = server.rssMb();
     const uploads = await Promise.all(
       Array.from({ length: 40 }, () => unfinishedUpload(uploadPath(lead.eventId), token, 24)),
     );
     await Promise.all(uploads.map((u) => u.written));
-    const grown = rssMb(server.pid) - before;
+    const grown = server.rssMb() - before;
     const statuses = await Promise.all(uploads.map((u) => Promise.race([u.answered, Promise.resolve('reading')])));
     for (const u of uploads) u.socket.destroy();
     return { grown, statuses };
