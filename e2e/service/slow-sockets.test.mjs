@@ -69,6 +69,8 @@ test('a socket that stops reading is closed once the frames waiting for it pass 
   await socket.next((m) => m.t === 'presence');
   socket.ws.pause();
   socket.send({ t: 'hello', since: 0 });
+  // Frames the service ignores keep the socket from looking idle: it is not closed for silence.
+  const alive = setInterval(() => socket.send({ t: 'still-here' }), 500);
   // 18 schedule items of 54 KB shown to guests and viewers, then 23 changes to each: 24 deltas of
   // about 1 MB that the viewer sees, several times what may wait for one socket.
   const changes = 24;
@@ -77,17 +79,18 @@ test('a socket that stops reading is closed once the frames waiting for it pass 
     const { data } = contactPut('', 9000, 6);
     return { op: 'put', kind: 'schedule', id: `scBig${j}`, data: { ...data, start, guestVisible: true } };
   });
-  await sendOps(leadSocket, items);
-  for (let i = 1; i < changes; i++) {
-    const ops = items.map(({ id }) => ({ op: 'patch', kind: 'schedule', id, data: { title: `Version ${i}` } }));
-    const results = await sendOps(leadSocket, ops);
-    assert.ok(
-      results.every((r) => r.ok),
-      JSON.stringify(results[0]),
-    );
+  let closed;
+  try {
+    await sendOps(leadSocket, items);
+    for (let i = 1; i < changes; i++) {
+      const ops = items.map(({ id }) => ({ op: 'patch', kind: 'schedule', id, data: { title: `Version ${i}` } }));
+      assert.ok((await sendOps(leadSocket, ops)).every((r) => r.ok));
+    }
+    socket.ws.resume();
+    closed = await Promise.race([socket.closed, sleep(30_000).then(() => ({ code: 'still open' }))]);
+  } finally {
+    clearInterval(alive);
   }
-  socket.ws.resume();
-  const closed = await Promise.race([socket.closed, sleep(30_000).then(() => ({ code: 'still open' }))]);
   // Reading again in time, the peer hears why; later, it finds the connection cut.
   assert.ok(
     (closed.code === 1008 && closed.reason === 'Too far behind') || closed.code === 1006,
