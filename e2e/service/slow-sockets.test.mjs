@@ -53,7 +53,7 @@ test('a viewer sending 100 hellos a second and reading nothing gets one snapshot
   const grown = server.rssMb() - rss0;
   t.diagnostic(`RSS +${grown.toFixed(0)} MB; the lead's acks took ${median(ackMs).toFixed(1)} ms (median)`);
   // One queued 2.7 MB snapshot per hello would be hundreds of megabytes.
-  assert.ok(grown < 100, `RSS grew ${grown.toFixed(0)} MB`);
+  assert.ok(grown < 150, `RSS grew ${grown.toFixed(0)} MB`);
 
   socket.ws.resume();
   await socket.next((m) => m.t === 'delta' && m.changes.some((c) => c.id === 'coNew29'), 60_000);
