@@ -96,6 +96,37 @@ describe('times and dates', () => {
   });
 });
 
+describe('times and dates in the device zone', () => {
+  const zone = process.env.TZ;
+  afterEach(() => {
+    process.env.TZ = zone;
+  });
+  const fresh = (options: Intl.DateTimeFormatOptions, at: number) =>
+    new Intl.DateTimeFormat(undefined, options).format(at);
+
+  // Kept device-zone formatters must follow the zone the device is in at each call, across
+  // daylight-saving changes and the hour that repeats.
+  it.each([
+    ['America/New_York', Date.UTC(2026, 2, 8, 6, 59)],
+    ['America/New_York', Date.UTC(2026, 2, 8, 7, 0)],
+    ['America/New_York', Date.UTC(2026, 10, 1, 5, 30)],
+    ['America/New_York', Date.UTC(2026, 10, 1, 6, 30)],
+    ['Asia/Kolkata', Date.UTC(2026, 11, 31, 18, 29)],
+    ['Asia/Kolkata', Date.UTC(2026, 11, 31, 18, 30)],
+    ['Australia/Lord_Howe', Date.UTC(2026, 3, 4, 14, 45)],
+    ['Pacific/Kiritimati', Date.UTC(2026, 0, 1, 9, 59)],
+    ['UTC', Date.UTC(1969, 11, 31, 23, 59)],
+  ])('in %s at %s', (device, at) => {
+    formatDateTime(at); // kept in the zone before
+    process.env.TZ = device;
+    const time = fresh({ hour: 'numeric', minute: '2-digit' }, at);
+    const otherYear = new Date(at).getFullYear() !== new Date().getFullYear();
+    const date = fresh({ month: 'short', day: 'numeric', ...(otherYear && { year: 'numeric' }) }, at);
+    expect(formatTime(at)).toBe(time);
+    expect(formatDateTime(at)).toBe(`${date}, ${time}`);
+  });
+});
+
 describe('formatMoney', () => {
   it.each([
     [1234.5, undefined, '$1,235'],

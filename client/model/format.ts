@@ -14,55 +14,56 @@ export function formatDuration(ms: number): string {
 }
 
 /**
- * A formatter in the given zone. An empty or unknown zone falls back to the
+ * Formats in the given zone. An empty or unknown zone falls back to the
  * device's zone: one bad `meta.tz` must not make every page with a date throw.
  */
-function zonedFormat(options: Intl.DateTimeFormatOptions, zone: string | null | undefined): Intl.DateTimeFormat {
-  // Making a formatter costs far more than using one, and lists of thousands of
-  // rows format at every render. Only named zones are kept: the device's zone may change.
-  if (!zone) return makeFormat(options, zone);
+function zonedFormat(options: Intl.DateTimeFormatOptions, zone: string | null | undefined): (at: number) => string {
+  const named = zone ? keptFormat(options, zone) : null;
+  if (named) return (at) => named.format(at);
+  // The device's zone may change while the app runs, and finding which zone it is in makes a
+  // formatter too. Its wall clock is at hand, though: these texts show only the wall clock, so the
+  // local time is formatted as if it were UTC.
+  const utc = keptFormat(options, 'UTC')!;
+  return (at) => utc.format(at - new Date(at).getTimezoneOffset() * MINUTE_MS);
+}
+
+// Making a formatter costs far more than using one, and lists of thousands of rows format at every render.
+const FORMATS = new Map<string, Intl.DateTimeFormat | null>();
+
+/** The formatter kept for the options in a named zone; null for a zone not known. */
+function keptFormat(options: Intl.DateTimeFormatOptions, zone: string): Intl.DateTimeFormat | null {
   const key = `${zone}|${JSON.stringify(options)}`;
   let format = FORMATS.get(key);
-  if (!format) {
-    format = makeFormat(options, zone);
+  if (format === undefined) {
+    try {
+      format = new Intl.DateTimeFormat(undefined, { ...options, timeZone: zone });
+    } catch {
+      format = null;
+    }
     FORMATS.set(key, format);
   }
   return format;
 }
 
-const FORMATS = new Map<string, Intl.DateTimeFormat>();
-
-function makeFormat(options: Intl.DateTimeFormatOptions, zone: string | null | undefined): Intl.DateTimeFormat {
-  if (zone) {
-    try {
-      return new Intl.DateTimeFormat(undefined, { ...options, timeZone: zone });
-    } catch {
-      // fall through to the device zone
-    }
-  }
-  return new Intl.DateTimeFormat(undefined, options);
-}
-
 /** Shows times of day; make one and reuse it to format many instants. */
 export function timeFormatter(zone?: string | null): (at: number) => string {
   const format = zonedFormat({ hour: 'numeric', minute: '2-digit' }, zone);
-  const text = (at: number) => format.format(at);
-  return zone ? text : rememberedBy(localMinute, text);
+  return zone ? format : rememberedBy(localMinute, format);
 }
 
 /** Shows dates: short month and day, and the year only outside the current year. */
 export function dateFormatter(zone?: string | null): (at: number) => string {
   // Whether to show the year is decided in device-local time, whatever the zone shown.
   const thisYear = new Date().getFullYear();
-  let withYear: Intl.DateTimeFormat | undefined;
-  let withoutYear: Intl.DateTimeFormat | undefined;
+  let withYear: ((at: number) => string) | undefined;
+  let withoutYear: ((at: number) => string) | undefined;
   const text = (at: number) => {
     if (new Date(at).getFullYear() !== thisYear) {
       withYear ??= zonedFormat({ month: 'short', day: 'numeric', year: 'numeric' }, zone);
-      return withYear.format(at);
+      return withYear(at);
     }
     withoutYear ??= zonedFormat({ month: 'short', day: 'numeric' }, zone);
-    return withoutYear.format(at);
+    return withoutYear(at);
   };
   return zone ? text : rememberedBy(localDay, text);
 }
