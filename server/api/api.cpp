@@ -201,7 +201,7 @@ Api::BodyCheck Api::beforeBody(const HttpRequest& head, std::optional<uint64_t> 
       if (auto refused = refuseBeforeBody(*route, head, seg, length.value_or(0)))
         check.refusal = withCors(head, std::move(*refused));
     } catch (const std::exception&) {
-      check.refusal = withCors(head, error(500, "Something went wrong on the server."));
+      check.refusal = withCors(head, answerOf(Answer::serverFault()));
     }
   }
   return check;
@@ -258,7 +258,7 @@ HttpResponse Api::handle(const HttpRequest& req) {
   try {
     return api ? withCors(req, apiRoute(req)) : clientFile(req);
   } catch (const std::exception&) {
-    return withCors(req, error(500, "Something went wrong on the server."));
+    return withCors(req, answerOf(Answer::serverFault()));
   }
 }
 

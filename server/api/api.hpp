@@ -32,6 +32,8 @@ struct ApiConfig {
 
 inline constexpr size_t kMaxJsonBody = 1 << 20;
 inline constexpr int kRequestsPerSessionMinute = 600;
+// Sessions the request limit remembers at most (those busy in the last minute).
+inline constexpr size_t kLimitedSessions = 10'000;
 
 class Api {
  public:
@@ -114,7 +116,7 @@ class Api {
   PushApi push_;
   MeApi me_;
   EventsApi events_;
-  PerMinuteLimit sessionRequests_{kRequestsPerSessionMinute};  // by session hash
+  RateLimit sessionRequests_{kRequestsPerSessionMinute, 60'000, kLimitedSessions};  // by session hash
   std::vector<Route> routes_;
 };
 

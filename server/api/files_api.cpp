@@ -155,7 +155,7 @@ Answer EventFiles::upload(const std::string& eventId, const User& user, const Ht
   const auto folder = dir_ / eventId;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec || !writeDurably(folder / fileId, req.body)) return Answer::error(500, "Something went wrong on the server.");
+  if (ec || !writeDurably(folder / fileId, req.body)) return Answer::serverFault();
 
   const int64_t ts = nowMs();
   json record = {{"id", fileId},
@@ -177,7 +177,7 @@ Answer EventFiles::upload(const std::string& eventId, const User& user, const Ht
   if (!stored || refused) {
     std::filesystem::remove(folder / fileId, ec);
     if (refused) return *refused;
-    return stored ? Answer::error(404, "Not found.") : Answer::error(500, "Something went wrong on the server.");
+    return stored ? Answer::error(404, "Not found.") : Answer::serverFault();
   }
   return Answer::ok(record);
 }

@@ -108,7 +108,7 @@ Answer GuestReplies::page(const std::string& eventId, const std::string& token, 
 Answer GuestReplies::reply(const std::string& eventId, const std::string& token, const json& body, int64_t now) {
   if (posts_.over(sha256Hex(token), now)) return Answer::error(429, "Too many requests. Try again in a minute.");
   std::optional<Answer> answer;
-  hub_.change(eventId, [&](EventDoc& doc, OpsOutcome& out) {
+  const bool stored = hub_.change(eventId, [&](EventDoc& doc, OpsOutcome& out) {
     const json* guest = guestByToken(doc, token);
     if (!guest) return;
     auto patch = replyPatch(*guest, body);
@@ -130,7 +130,8 @@ Answer GuestReplies::reply(const std::string& eventId, const std::string& token,
     writeRecord(doc, out, "guest", std::move(next), fields, json{{"op", "rsvp"}, {"kind", "guest"}, {"id", id}}, id,
                 now);
   });
-  return answer ? *answer : Answer::error(404, kNoInvite);
+  if (!answer) return Answer::error(404, kNoInvite);
+  return stored ? *answer : Answer::serverFault();
 }
 
 }  // namespace qv

@@ -11,15 +11,17 @@ namespace qv {
 
 class GuestReplies {
  public:
-  explicit GuestReplies(Hub& hub) : hub_(hub), posts_(kPostsPerMinute) {}
+  explicit GuestReplies(Hub& hub) : hub_(hub), posts_(kPostsPerMinute, 60'000, kLimitedTokens) {}
   Answer page(const std::string& eventId, const std::string& token, int64_t now);
   Answer reply(const std::string& eventId, const std::string& token, const json& body, int64_t now);
 
  private:
   static constexpr int kPostsPerMinute = 30;
+  // Tokens are counted before they are looked up, so any text may be one.
+  static constexpr size_t kLimitedTokens = 10'000;
 
   Hub& hub_;
-  PerMinuteLimit posts_;  // by token hash
+  RateLimit posts_;  // by token hash
 };
 
 // The guest with this token among the live guests of one event, or nullptr.

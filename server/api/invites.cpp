@@ -4,6 +4,8 @@
 #include "core/secrets.hpp"
 #include "core/text.hpp"
 #include "doc/event_doc.hpp"
+#include "event/membership.hpp"
+#include "event/rights.hpp"
 #include "rules.hpp"
 
 namespace qv {
@@ -28,7 +30,7 @@ Answer Invitations::create(const std::string& eventId, const User& user, const j
   if (rules::roleLevel(mine) < 40) return Answer::error(403, "Only coordinators can invite people.");
   const json role = body.value("role", json());
   if (!role.is_string() || !isRoleId(role)) return Answer::error(400, "Choose a role.");
-  if (role == "admin" && mine != "admin") return Answer::error(403, "Only administrators can invite administrators.");
+  if (!mayInvite(mine, role)) return Answer::error(403, "Only administrators can invite administrators.");
   auto days = wholeIn(body.value("days", json()), 1, 365);
   if (!days) return Answer::error(400, "Days must be a whole number from 1 to 365.");
   auto maxUses = wholeIn(body.value("maxUses", json()), 1, 1000);
@@ -39,7 +41,7 @@ Answer Invitations::create(const std::string& eventId, const User& user, const j
   size_t open = 0;
   for (const auto& i : repo_.invitesOf(eventId)) open += !i.revoked && i.exp > now;
   if (open >= kMaxOpen) return Answer::error(400, "Too many open invitations.");
-  InviteRow invite{newSecret(), eventId, role, label, 0, *maxUses, now + *days * kDayMs, false};
+  InviteRow invite{newSecret(), eventId, role, label, 0, *maxUses, now + *days * kDayMs, false, user.id};
   repo_.createInvite(invite);
   return Answer::ok(invite.view());
 }
@@ -78,10 +80,20 @@ Answer Invitations::join(const User& user, const json& body, int64_t now) {
   std::lock_guard lock(joinMu_);
   auto invite = usable(code, now);
   if (!invite) return Answer::error(404, kGone);
-  if (!hub_.roleOf(invite->eventId, user.id).empty()) return Answer::ok({{"id", invite->eventId}});
-  if (!hub_.join(invite->eventId, user, invite->role)) return Answer::error(404, kGone);
-  repo_.setInviteUses(invite->code, invite->uses + 1);
-  return Answer::ok({{"id", invite->eventId}});
+  std::optional<Answer> answer;
+  const bool stored = hub_.change(invite->eventId, [&](EventDoc& doc, OpsOutcome& out) {
+    answer = Answer::ok({{"id", invite->eventId}});
+    if (doc.member(user.id)) return;  // already in: the invitation is not used
+    const json* maker = doc.member(invite->by);
+    if (!mayInvite(maker ? textField(*maker, "role") : "", invite->role)) {
+      answer = Answer::error(404, kGone);
+      return;
+    }
+    joinEvent(doc, out, user, invite->role, now);
+    out.commit.invitesUsed.push_back(invite->code);
+  });
+  if (!answer) return Answer::error(404, kGone);
+  return stored ? *answer : Answer::serverFault();
 }
 
 }  // namespace qv

@@ -28,8 +28,10 @@ Answer MeApi::update(const SignedIn& who, const json& body) {
     user.prefs = body["prefs"];
   }
   repo_.saveUser(user);
-  if (user.name != who.user.name || user.phone != who.user.phone) hub_.copyAccountToMembers(user);
-  return Answer::ok(user.account());
+  // Copied whenever given, not only when changed: sending a name again
+  // mends events a failed write left behind.
+  const bool copied = !(body.contains("name") || body.contains("phone")) || hub_.copyAccountToMembers(user);
+  return copied ? Answer::ok(user.account()) : Answer::serverFault();
 }
 
 Answer MeApi::remove(const SignedIn& who) {
@@ -38,7 +40,7 @@ Answer MeApi::remove(const SignedIn& who) {
     accounts_.forgetUser(id);
     repo_.deleteUser(id);
   });
-  if (!removed) return Answer::error(500, "Something went wrong on the server.");
+  if (!removed) return Answer::serverFault();
   hub_.closeSessions(id);
   return Answer::ok({{"ok", true}});
 }

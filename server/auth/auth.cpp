@@ -16,10 +16,20 @@ constexpr int kMaxTries = 5;
 constexpr int64_t kSessionIdle = 30 * kDay;
 constexpr int64_t kSessionMax = 180 * kDay;
 constexpr int64_t kTouchEvery = kHour;
+constexpr size_t kCodesPerEmail = 5;
+constexpr size_t kCodesPerClient = 30;
+// Addresses each limit remembers at most: beyond that, forgetting the
+// longest quiet one lets it ask early, which costs less than unbounded memory.
+constexpr size_t kLimitedAddresses = 20'000;
 }  // namespace
 
 Auth::Auth(Repo& repo, MailDrop& mail, bool devCodes)
-    : repo_(repo), mail_(mail), devCodes_(devCodes), secret_(repo.serverSecret()) {}
+    : repo_(repo),
+      mail_(mail),
+      devCodes_(devCodes),
+      secret_(repo.serverSecret()),
+      byEmail_(kCodesPerEmail, kHour, kLimitedAddresses),
+      byClient_(kCodesPerClient, kHour, kLimitedAddresses) {}
 
 std::optional<std::string> Auth::normaliseEmail(const json& value) {
   if (!value.is_string()) return std::nullopt;
@@ -34,11 +44,6 @@ std::optional<std::string> Auth::normaliseEmail(const json& value) {
   return e;
 }
 
-bool Auth::overLimit(std::vector<int64_t>& hits, size_t limit, int64_t now) {
-  std::erase_if(hits, [&](int64_t t) { return t <= now - kHour; });
-  return hits.size() >= limit;
-}
-
 std::string Auth::codeHash(const std::string& email, const std::string& code) const {
   return hmacSha256Hex(secret_, email + "\n" + code);
 }
@@ -48,15 +53,13 @@ Answer Auth::requestCode(const json& body, const std::string& clientAddr, int64_
   if (!email) return Answer::error(400, "Enter a valid e-mail address.");
   {
     std::lock_guard lock(limitsMu_);
-    auto& mine = byEmail_[*email];
-    auto& theirs = byClient_[clientAddr];
-    if (overLimit(mine, 5, now) || overLimit(theirs, 30, now))
+    if (byEmail_.full(*email, now) || byClient_.full(clientAddr, now))
       return Answer::error(429, "Too many codes requested. Try again later.");
-    mine.push_back(now);
-    theirs.push_back(now);
+    byEmail_.count(*email, now);
+    byClient_.count(clientAddr, now);
   }
   const std::string code = newDigitCode(6);
-  repo_.putCode(*email, CodeRow{codeHash(*email, code), now + kCodeLife, 0});
+  repo_.putCode(*email, CodeRow{codeHash(*email, code), now + kCodeLife, 0}, now);
   mail_.send(*email, "Your Quorvel sign-in code",
              "Your Quorvel sign-in code is " + code +
                  "\r\n\r\nIt is valid for 10 minutes. "

@@ -1,13 +1,12 @@
 #pragma once
 // Sign-in by e-mailed code and session tokens. Codes and tokens are stored
 // only as hashes; codes expire after 10 minutes and die after 5 wrong tries.
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/json.hpp"
+#include "core/rate_limit.hpp"
 #include "mail/mail_drop.hpp"
 #include "store/repo.hpp"
 
@@ -18,6 +17,8 @@ struct Answer {
   json body;
   static Answer ok(json body) { return {200, std::move(body)}; }
   static Answer error(int status, std::string text) { return {status, json{{"error", std::move(text)}}}; }
+  // An unexpected failure, such as a write that did not reach the disk.
+  static Answer serverFault() { return error(500, "Something went wrong on the server."); }
 };
 
 struct SignedIn {
@@ -42,9 +43,10 @@ class Auth {
 
   // Trimmed, lower-cased address, or nullopt when it is not one.
   static std::optional<std::string> normaliseEmail(const json& value);
+  // How many e-mail and client addresses the code request limits hold.
+  size_t limitedKeys() { return byEmail_.keys() + byClient_.keys(); }
 
  private:
-  bool overLimit(std::vector<int64_t>& hits, size_t limit, int64_t now);
   std::string codeHash(const std::string& email, const std::string& code) const;
   std::optional<SignedIn> liveSession(const std::string& hash, int64_t now, bool touch);
 
@@ -52,8 +54,8 @@ class Auth {
   MailDrop& mail_;
   bool devCodes_;
   std::string secret_;
-  std::mutex limitsMu_;
-  std::map<std::string, std::vector<int64_t>> byEmail_, byClient_;
+  std::mutex limitsMu_;  // a request counts against both limits or neither
+  RateLimit byEmail_, byClient_;
 };
 
 }  // namespace qv

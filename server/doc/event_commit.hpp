@@ -23,6 +23,9 @@ struct EventCommit {
   int64_t resultsExpireBefore = 0;                   // remembered results older than this are forgotten
   std::vector<std::pair<std::string, json>> notifs;  // owner → notification
   int64_t feedDropBelow = 0;                         // feed entries with a smaller seq fall out
+  std::vector<std::string> invitesUsed;              // codes of invitations a join used once more
+  // Makers who may no longer invite some roles, and those roles: their open invitations for them close.
+  std::vector<std::pair<std::string, std::vector<std::string>>> invitesClosed;
 };
 
 }  // namespace qv

@@ -62,6 +62,7 @@ struct EventDoc {
 
 // The level of a member record's role (0 for none or an unknown role).
 int memberLevel(const json* member);
+inline const std::vector<const char*> kRoleIds = {"admin", "coordinator", "member", "vendor", "guest", "viewer"};
 bool isRoleId(const std::string& role);
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 
 #include "core/numbers.hpp"
 #include "core/text.hpp"
+#include "doc/event_doc.hpp"
 #include "rules.hpp"
 
 namespace qv {
@@ -83,10 +84,7 @@ const std::map<std::string, std::vector<FieldRule>>& rulesByKind() {
         {"memberIds", Type::List},
         {"order", Type::Number, {}, kPosition}}},
       {"member",
-       {{"role", Type::Text, {"admin", "coordinator", "member", "vendor", "guest", "viewer"}},
-        {"title", Type::Text},
-        {"away", Type::Record},
-        {"prefs", Type::Record}}},
+       {{"role", Type::Text, kRoleIds}, {"title", Type::Text}, {"away", Type::Record}, {"prefs", Type::Record}}},
       {"schedule",
        {{"title", Type::Text},
         {"start", Type::Number, {}, kInstant},
@@ -163,6 +161,12 @@ void dropServiceFields(const std::string& kind, json& data) {
   if (auto it = owned.find(kind); it != owned.end())
     for (const char* f : it->second) data.erase(f);
   if (kind == "schedule" && data.contains("status") && data["status"] == "late") data.erase("status");
+}
+
+void dropFieldsSetAtCreation(const std::string& kind, json& data) {
+  // A task's parent decides who may manage it, and is checked when the task
+  // is put there: moving it later would pass that check by.
+  if (kind == "task") data.erase("parentId");
 }
 
 std::optional<std::string> validateFields(const std::string& kind, const json& data) {

@@ -10,6 +10,8 @@ namespace qv {
 
 // Removes the fields only the service sets from a put or patch body.
 void dropServiceFields(const std::string& kind, json& data);
+// Removes the fields set only when a record is made from a change of a live one.
+void dropFieldsSetAtCreation(const std::string& kind, json& data);
 // "Invalid value for {field}." (or another refusal text) for the first bad field.
 std::optional<std::string> validateFields(const std::string& kind, const json& data);
 

@@ -148,18 +148,6 @@ json Hub::metaOf(const std::string& eventId) {
   return r->deleted ? json() : r->doc.meta();
 }
 
-bool Hub::join(const std::string& eventId, const User& user, const std::string& role) {
-  RoomPtr r = room(eventId);
-  if (!r) return false;
-  std::lock_guard lock(r->mu);
-  if (r->deleted || r->doc.member(user.id)) return false;
-  OpsOutcome out;
-  joinEvent(r->doc, out, user, role, nowMs());
-  if (!store(*r, out.commit)) return false;
-  publish(*r, out);
-  return true;
-}
-
 namespace {
 
 bool nothingToWrite(const EventCommit& commit) {
@@ -457,10 +445,7 @@ void Hub::onTyping(Room& r, const PeerPtr& peer, const json& msg) {
   if (!msg.contains("room") || !msg["room"].is_string()) return;
   const std::string room = msg["room"];
   if (!rules::canAccessRoom(r.doc.state, r.doc.member(peer->userId), room)) return;
-  const int64_t now = nowMs();
-  int64_t& last = r.typingAt[peer->userId + " " + room];
-  if (now - last < 1000) return;
-  last = now;
+  if (r.typing.over(peer->userId + " " + room, nowMs())) return;
   const std::string text = json{{"t", "typing"}, {"room", room}, {"uid", peer->userId}}.dump();
   for (auto& p : r.peers)
     if (p->userId != peer->userId && rules::canAccessRoom(r.doc.state, r.doc.member(p->userId), room)) p->send(text);
@@ -507,12 +492,18 @@ void Hub::sendToUser(const std::string& userId, const std::function<json(const E
   }
 }
 
-void Hub::copyAccountToMembers(const User& user) {
+bool Hub::copyAccountToMembers(const User& user) {
+  bool allStored = true;
   for (auto& r : allRooms()) {
     std::lock_guard lock(r->mu);
     OpsOutcome out;
-    if (!r->deleted && copyAccount(r->doc, out, user, nowMs()) && store(*r, out.commit)) publish(*r, out);
+    if (r->deleted || !copyAccount(r->doc, out, user, nowMs())) continue;
+    if (store(*r, out.commit))
+      publish(*r, out);
+    else
+      allStored = false;
   }
+  return allStored;
 }
 
 bool Hub::removeAccount(const std::string& userId, const std::function<void()>& forgetUser) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/rate_limit.hpp"
 #include "doc/event_doc.hpp"
 #include "event/ops.hpp"
 #include "mail/mail_drop.hpp"
@@ -48,6 +49,9 @@ inline constexpr int kCloseStoreFailed = 1011;
 inline constexpr int kCloseBadData = 1007;
 inline constexpr int kCloseTooMany = 1008;
 
+// Typists an event remembers at most: a room is any text a lead names, and
+// only the last second counts.
+inline constexpr size_t kTypingKeys = 1000;
 // One person's open sockets on one event (devices and tabs).
 inline constexpr size_t kMaxSocketsPerUser = 10;
 // Presence goes out in rounds, at most this often, and only when the online
@@ -77,11 +81,9 @@ class Hub {
   // The live member's role in the event ("" when none or no such event).
   std::string roleOf(const std::string& eventId, const std::string& userId);
   json metaOf(const std::string& eventId);
-  // Adds the user as a member with this role (a former member returns to the
-  // old place); false when already a member or the event is gone.
-  bool join(const std::string& eventId, const User& user, const std::string& role);
-  // A new name or phone reaches every member record of the user.
-  void copyAccountToMembers(const User& user);
+  // A new name or phone reaches every member record of the user; false when
+  // storing it failed in some event (which then keeps the old one).
+  bool copyAccountToMembers(const User& user);
   // Account deletion: leaves every event (promoting a successor admin; an
   // event left empty goes) and runs `forgetUser` in the same transaction.
   // False when storing failed: then nothing changed, in memory or on disk.
@@ -116,9 +118,9 @@ class Hub {
     std::mutex mu;
     EventDoc doc;
     std::vector<PeerPtr> peers;
-    std::unordered_map<std::string, int64_t> typingAt;  // "user room" → last relay
-    bool presenceDue = false;                           // sockets came or went since the last round
-    json onlineSent = json::array();                    // the online list last sent to everyone
+    RateLimit typing{1, 1000, kTypingKeys};  // "user room": one relay a second
+    bool presenceDue = false;                // sockets came or went since the last round
+    json onlineSent = json::array();         // the online list last sent to everyone
     bool deleted = false;
   };
   using RoomPtr = std::shared_ptr<Room>;

@@ -196,6 +196,7 @@ class OpRunner {
                                std::optional<int64_t> since, json& result) {
     const RecordKey key{kind, id};
     const json& stored = doc_.record(key);
+    dropFieldsSetAtCreation(kind, data);
     if (auto r = mayPatch(kind, stored, data)) return r;
     if (since) {
       json conflicts = conflictsWith(key, stored, data, *since);
@@ -464,6 +465,17 @@ void noteChange(EventDoc& doc, OpsOutcome& out, const json& op, const RecordKey&
   appendFeed(doc, out, rules::feedEntryFor(op, before, after, doc.state, actor, now), now);
 }
 
+// A member who may invite fewer roles than before (demoted, removed or gone)
+// loses the open invitations they made for the roles now beyond them.
+void closeInvitationsBeyondRights(OpsOutcome& out, const std::string& userId, const json& before, const json& after) {
+  const std::string was = textField(before, "role");
+  const std::string is = after.value("del", false) ? "" : textField(after, "role");
+  std::vector<std::string> lost;
+  for (const char* role : kRoleIds)
+    if (mayInvite(was, role) && !mayInvite(is, role)) lost.push_back(role);
+  if (!lost.empty()) out.commit.invitesClosed.emplace_back(userId, std::move(lost));
+}
+
 }  // namespace
 
 json writeRecord(EventDoc& doc, OpsOutcome& out, const std::string& kind, json next,
@@ -483,6 +495,7 @@ json writeRecord(EventDoc& doc, OpsOutcome& out, const std::string& kind, json n
     doc.meta() = std::move(next);
   else
     doc.state[kind][key.id] = std::move(next);
+  if (kind == "member") closeInvitationsBeyondRights(out, key.id, before, doc.record(key));
   noteChange(doc, out, logOp, key, before, marked, actor, now, !logOp.is_null());
   return before;
 }

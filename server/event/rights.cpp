@@ -7,6 +7,11 @@ std::string textField(const json& rec, const char* key) {
   return it != rec.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+bool mayInvite(const std::string& makerRole, const std::string& role) {
+  const bool lead = rules::roleLevel(makerRole) >= 40;
+  return lead && (role != "admin" || makerRole == "admin");
+}
+
 static bool ownsActivity(const EventDoc& doc, const std::string& userId, const json& task) {
   const json* act = doc.live("activity", textField(task, "activityId"));
   return act && act->is_object() && !userId.empty() && textField(*act, "ownerId") == userId;

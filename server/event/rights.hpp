@@ -19,6 +19,10 @@ inline bool canManageTask(const EventDoc& doc, const json* member, const json* t
 inline bool canUpdateTask(const EventDoc& doc, const json* member, const json& task) {
   return rules::canUpdateTask(doc.state, member, task);
 }
+// Whether a member with `makerRole` ("" for none) may invite people with
+// `role`: leads may, and only administrators may invite administrators.
+bool mayInvite(const std::string& makerRole, const std::string& role);
+
 // Who may decide a task awaiting approval.
 bool canApprove(const EventDoc& doc, const json* member, const json& task);
 

@@ -93,11 +93,15 @@ void Repo::deleteUser(const std::string& id) {
   tx.commit();
 }
 
-void Repo::putCode(const std::string& email, const CodeRow& c) {
-  std::lock_guard lock(db_.mutex());
+// Dead codes go with the next one stored: the table holds only the codes of
+// the last ten minutes, which the request limits bound.
+void Repo::putCode(const std::string& email, const CodeRow& c, int64_t now) {
+  Transaction tx(db_);
+  db_.prepare("DELETE FROM codes WHERE expires<=?").bindAll(now).run();
   db_.prepare("INSERT OR REPLACE INTO codes(email, hash, expires, tries) VALUES(?,?,?,?)")
       .bindAll(email, c.hash, c.expires, int64_t(c.tries))
       .run();
+  tx.commit();
 }
 
 std::optional<CodeRow> Repo::code(const std::string& email) {
@@ -168,20 +172,21 @@ static FieldMarks marksFromJson(const std::string& text) {
 void Repo::createInvite(const InviteRow& i) {
   std::lock_guard lock(db_.mutex());
   db_.prepare(
-         "INSERT INTO invites(hash, code, event_id, role, label, uses, max_uses, exp, revoked) "
-         "VALUES(?,?,?,?,?,?,?,?,0)")
-      .bindAll(sha256Hex(i.code), i.code, i.eventId, i.role, i.label, i.uses, i.maxUses, i.exp)
+         "INSERT INTO invites(hash, code, event_id, role, label, uses, max_uses, exp, revoked, made_by) "
+         "VALUES(?,?,?,?,?,?,?,?,0,?)")
+      .bindAll(sha256Hex(i.code), i.code, i.eventId, i.role, i.label, i.uses, i.maxUses, i.exp, i.by)
       .run();
 }
 
 static InviteRow readInvite(Stmt& q) {
-  return InviteRow{q.text(0),    q.text(1),    q.text(2),    q.text(3),
-                   q.integer(4), q.integer(5), q.integer(6), q.integer(7) != 0};
+  return InviteRow{q.text(0),    q.text(1),    q.text(2),         q.text(3), q.integer(4),
+                   q.integer(5), q.integer(6), q.integer(7) != 0, q.text(8)};
 }
 
 std::optional<InviteRow> Repo::invite(const std::string& code) {
   std::lock_guard lock(db_.mutex());
-  auto q = db_.prepare("SELECT code, event_id, role, label, uses, max_uses, exp, revoked FROM invites WHERE hash=?");
+  auto q = db_.prepare(
+      "SELECT code, event_id, role, label, uses, max_uses, exp, revoked, made_by FROM invites WHERE hash=?");
   q.bindAll(sha256Hex(code));
   if (!q.step()) return std::nullopt;
   return readInvite(q);
@@ -190,17 +195,12 @@ std::optional<InviteRow> Repo::invite(const std::string& code) {
 std::vector<InviteRow> Repo::invitesOf(const std::string& eventId) {
   std::lock_guard lock(db_.mutex());
   auto q = db_.prepare(
-      "SELECT code, event_id, role, label, uses, max_uses, exp, revoked FROM invites WHERE event_id=? "
+      "SELECT code, event_id, role, label, uses, max_uses, exp, revoked, made_by FROM invites WHERE event_id=? "
       "ORDER BY rowid");
   q.bindAll(eventId);
   std::vector<InviteRow> out;
   while (q.step()) out.push_back(readInvite(q));
   return out;
-}
-
-void Repo::setInviteUses(const std::string& code, int64_t uses) {
-  std::lock_guard lock(db_.mutex());
-  db_.prepare("UPDATE invites SET uses=? WHERE hash=?").bindAll(uses, sha256Hex(code)).run();
 }
 
 void Repo::revokeInvite(const std::string& code) {
@@ -298,6 +298,13 @@ void Repo::commit(const EventDoc& doc, const EventCommit& change) {
     db_.prepare("INSERT OR REPLACE INTO notifs(event_id, user_id, id, ts, data) VALUES(?,?,?,?,?)")
         .bindAll(doc.id, owner, n.value("id", std::string()), n.value("ts", int64_t(0)), n.dump())
         .run();
+  for (const auto& code : change.invitesUsed)
+    db_.prepare("UPDATE invites SET uses=uses+1 WHERE hash=?").bindAll(sha256Hex(code)).run();
+  for (const auto& [maker, roles] : change.invitesClosed)
+    for (const auto& role : roles)
+      db_.prepare("UPDATE invites SET revoked=1 WHERE event_id=? AND made_by=? AND role=? AND revoked=0")
+          .bindAll(doc.id, maker, role)
+          .run();
   tx.commit();
 }
 

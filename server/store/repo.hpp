@@ -23,6 +23,7 @@ struct InviteRow {
   std::string code, eventId, role, label;
   int64_t uses = 0, maxUses = 0, exp = 0;
   bool revoked = false;
+  std::string by;  // the member who made it
   json view() const {
     return {{"code", code}, {"label", label}, {"role", role}, {"uses", uses}, {"maxUses", maxUses}, {"exp", exp}};
   }
@@ -52,7 +53,8 @@ class Repo {
   void saveUser(const User& user);
   void deleteUser(const std::string& id);
 
-  void putCode(const std::string& email, const CodeRow& code);
+  // Stores the address's new code in place of any older one; codes dead at `now` go.
+  void putCode(const std::string& email, const CodeRow& code, int64_t now);
   std::optional<CodeRow> code(const std::string& email);
   void setCodeTries(const std::string& email, int tries);
   void deleteCode(const std::string& email);
@@ -66,7 +68,6 @@ class Repo {
   void createInvite(const InviteRow& invite);
   std::optional<InviteRow> invite(const std::string& code);
   std::vector<InviteRow> invitesOf(const std::string& eventId);
-  void setInviteUses(const std::string& code, int64_t uses);
   void revokeInvite(const std::string& code);
 
   std::vector<std::string> liveEventIds();

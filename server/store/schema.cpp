@@ -49,6 +49,17 @@ INSERT OR IGNORE INTO op_results(event_id, user_id, cid, at, result)
   tx.commit();
 }
 
+// Invitations once did not record who made them. An invitation is good only
+// while its maker may still invite its role, which cannot be told for these:
+// they are closed, and leads make new ones.
+void closeInvitationsOfUnknownMakers(Db& db) {
+  if (db.prepare("SELECT 1 FROM pragma_table_info('invites') WHERE name='made_by'").step()) return;
+  Transaction tx(db);
+  db.exec("ALTER TABLE invites ADD COLUMN made_by TEXT NOT NULL DEFAULT ''");
+  db.exec("UPDATE invites SET revoked=1");
+  tx.commit();
+}
+
 }  // namespace
 
 void createSchema(Db& db) {
@@ -71,7 +82,7 @@ CREATE TABLE IF NOT EXISTS op_results(event_id TEXT NOT NULL, user_id TEXT NOT N
 CREATE INDEX IF NOT EXISTS op_results_age ON op_results(event_id, at);
 CREATE TABLE IF NOT EXISTS invites(hash TEXT PRIMARY KEY, code TEXT NOT NULL, event_id TEXT NOT NULL,
   role TEXT NOT NULL, label TEXT NOT NULL, uses INTEGER NOT NULL, max_uses INTEGER NOT NULL, exp INTEGER NOT NULL,
-  revoked INTEGER NOT NULL);
+  revoked INTEGER NOT NULL, made_by TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS invites_event ON invites(event_id);
 CREATE TABLE IF NOT EXISTS notifs(event_id TEXT NOT NULL, user_id TEXT NOT NULL, id TEXT NOT NULL,
   ts INTEGER NOT NULL, data TEXT NOT NULL, PRIMARY KEY(event_id, user_id, id));
@@ -82,6 +93,7 @@ CREATE TABLE IF NOT EXISTS push_subs(user_id TEXT NOT NULL, endpoint TEXT NOT NU
   PRIMARY KEY(user_id, endpoint));
 )SQL");
   carryOverCidResults(db);
+  closeInvitationsOfUnknownMakers(db);
 }
 
 }  // namespace qv

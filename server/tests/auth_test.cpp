@@ -100,6 +100,30 @@ TEST_F(AuthFixture, AddressesAreCheckedAndRequestsLimited) {
   EXPECT_EQ(auth.requestCode({{"email", "x@y.z"}}, "h", 3'700'000).status, 200) << "an hour later";
 }
 
+// A flood of code requests costs memory only for the requests let through,
+// and only for the hour they count in.
+TEST_F(AuthFixture, TheRequestLimitsRememberAcceptedRequestsOnlyAndOnlyForTheirHour) {
+  Auth auth(*repo, *mail, false);
+  int accepted = 0;
+  for (int i = 0; i < 400; ++i)
+    accepted += auth.requestCode({{"email", "u" + std::to_string(i) + "@flood.example"}}, "h", i).status == 200;
+  EXPECT_EQ(accepted, 30);
+  EXPECT_EQ(auth.limitedKeys(), 31u) << "30 e-mail addresses and one client";
+  EXPECT_EQ(auth.requestCode({{"email", "late@flood.example"}}, "h2", 3'600'400).status, 200);
+  EXPECT_EQ(auth.limitedKeys(), 2u) << "the hour of the others is over";
+}
+
+// Codes nobody used are not kept once dead, whether or not their address asks again.
+TEST_F(AuthFixture, ExpiredCodesGoWhenTheNextIsStored) {
+  Auth auth(*repo, *mail, false);
+  auth.requestCode({{"email", "a@x.org"}}, "h", 0);
+  auth.requestCode({{"email", "b@x.org"}}, "h", 300'000);
+  auth.requestCode({{"email", "c@x.org"}}, "h", 600'000);
+  EXPECT_FALSE(repo->code("a@x.org")) << "expired at 600,000";
+  EXPECT_TRUE(repo->code("b@x.org"));
+  EXPECT_TRUE(repo->code("c@x.org"));
+}
+
 TEST_F(AuthFixture, SignOutEndsSessions) {
   Auth auth(*repo, *mail, true);
   auto token = [&] {

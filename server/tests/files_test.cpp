@@ -4,6 +4,7 @@
 
 #include "api/files_api.hpp"
 #include "core/secrets.hpp"
+#include "fixture.hpp"
 
 namespace qv {
 namespace {
@@ -55,7 +56,7 @@ TEST(Files, ChatFilesStopAtEachPersonsQuota) {
     EventFiles files(dir / "files", 1 << 20, hub);
     User lead = repo.createUser("lead@x.org", "Lead"), guest = repo.createUser("gus@x.org", "Gus");
     const std::string eventId = hub.createEvent(lead, {{"title", "Gala"}, {"start", 1}, {"end", 2}});
-    hub.join(eventId, guest, "guest");
+    test::join(hub, eventId, guest, "guest");
     auto upload = [&](const User& u) {
       HttpRequest req;
       req.query = "name=a.txt&attach=message%3A";

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "doc/event_doc.hpp"
+#include "event/hub.hpp"
+#include "event/membership.hpp"
 #include "event/ops.hpp"
 
 namespace qv::test {
@@ -39,6 +41,11 @@ inline json op(const std::string& name, const std::string& kind, const std::stri
 inline json apply(EventDoc& doc, const std::string& actor, json o, int64_t now = 1000) {
   OpsOutcome out = applyOps(doc, json::array({std::move(o)}), actor, now);
   return out.results.at(0);
+}
+
+// The person joins the event with this role, as an invitation lets them.
+inline void join(Hub& hub, const std::string& eventId, const User& user, const std::string& role) {
+  hub.change(eventId, [&](EventDoc& doc, OpsOutcome& out) { joinEvent(doc, out, user, role, 1); });
 }
 
 }  // namespace qv::test

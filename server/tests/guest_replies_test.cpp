@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "api/guest_replies.hpp"
+#include "core/secrets.hpp"
 #include "fixture.hpp"
 
 namespace qv {
@@ -43,6 +46,48 @@ TEST(GuestPage, CarriesNoSecretsAndOnlyWhatGuestsSee) {
   ASSERT_EQ(page["announcements"].size(), 2u);
   EXPECT_EQ(page["announcements"][0], json({{"title", "Second"}}));
   EXPECT_EQ(page.dump().find(token), std::string::npos);
+}
+
+// The guest is told a reply is saved only once it is: a write that fails
+// answers 500 and leaves the guest as stored, so the guest can send again.
+TEST(GuestReply, AReplyThatCannotBeStoredIsRefusedAndLeavesTheGuestAsStored) {
+  const auto dir = std::filesystem::temp_directory_path() / ("qv-rsvp-" + newId("", 8));
+  std::filesystem::create_directories(dir);
+  {
+    Repo repo((dir / "quorvel.db").string());
+    Hub hub(repo);
+    GuestReplies replies(hub);
+    const User lead = repo.createUser("lead@x.org", "Lead");
+    const std::string eventId = hub.createEvent(lead, {{"title", "Gala"}, {"start", 1}, {"end", 2}});
+    std::string token;
+    hub.change(eventId, [&](EventDoc& doc, OpsOutcome& out) {
+      applyOps(doc, json::array({op("put", "guest", "g1", {{"name", "Ann"}, {"rsvp", "invited"}})}), lead.id, 1, out);
+      token = doc.state["guest"]["g1"]["token"];
+    });
+    auto storedReply = [&](Hub& h) {
+      json rsvp;
+      h.read(eventId, [&](const EventDoc& doc) { rsvp = doc.state["guest"]["g1"]["rsvp"]; });
+      return rsvp;
+    };
+
+    repo.db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON records BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    const Answer failed = replies.reply(eventId, token, {{"rsvp", "accepted"}, {"adults", 2}}, 2);
+    EXPECT_EQ(failed.status, 500);
+    EXPECT_EQ(failed.body, json({{"error", "Something went wrong on the server."}}));
+    repo.db().exec("DROP TRIGGER refuse");
+    {
+      Hub restarted(repo);
+      restarted.loadAll();
+      EXPECT_EQ(storedReply(hub), "invited");
+      EXPECT_EQ(storedReply(restarted), "invited");
+    }
+
+    EXPECT_EQ(replies.reply(eventId, token, {{"rsvp", "accepted"}, {"adults", 2}}, 3).status, 200);
+    Hub restarted(repo);
+    restarted.loadAll();
+    EXPECT_EQ(storedReply(restarted), "accepted");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

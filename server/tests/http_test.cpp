@@ -8,6 +8,7 @@
 #include "api/static_files.hpp"
 #include "core/rate_limit.hpp"
 #include "core/secrets.hpp"
+#include "fixture.hpp"
 
 namespace qv {
 namespace {
@@ -251,14 +252,55 @@ TEST_F(ApiFixture, UploadsAreRefusedFromTheirHeadBeforeTheirBytesAreRead) {
   EXPECT_GE(api->largestBody(), limit);
 }
 
-TEST(PerMinuteLimit, CountsPerKeyAndStartsOverEachMinute) {
-  PerMinuteLimit limit(2);
+TEST(RateLimit, CountsPerKeyAndEachHitCountsForOneWindow) {
+  RateLimit limit(2, 60'000, 100);
   const int64_t t = 10 * 60'000;
   EXPECT_FALSE(limit.over("a", t));
   EXPECT_FALSE(limit.over("a", t + 59'999));
   EXPECT_TRUE(limit.over("a", t + 59'999));
   EXPECT_FALSE(limit.over("b", t + 1));
   EXPECT_FALSE(limit.over("a", t + 60'000));
+}
+
+// The table holds only keys with a hit in their window: a refused hit or a
+// mere question adds nothing, and at its cap the key hit least recently goes.
+TEST(RateLimit, KeepsOnlyLiveKeysAndAtItsCapDropsTheLeastRecentFirst) {
+  RateLimit limit(1, 1000, 2);
+  EXPECT_FALSE(limit.over("a", 0));
+  EXPECT_FALSE(limit.over("b", 1));
+  EXPECT_TRUE(limit.over("a", 2));
+  EXPECT_FALSE(limit.full("c", 3));
+  EXPECT_EQ(limit.keys(), 2u) << "neither a refusal nor a question adds a key";
+  EXPECT_FALSE(limit.over("c", 4)) << "the cap drops a, hit longest ago";
+  EXPECT_EQ(limit.keys(), 2u);
+  EXPECT_FALSE(limit.over("a", 5)) << "a starts afresh; b goes";
+  EXPECT_TRUE(limit.over("c", 6));
+  EXPECT_FALSE(limit.over("b", 7));
+  EXPECT_FALSE(limit.over("d", 2000)) << "the others' window is over";
+  EXPECT_EQ(limit.keys(), 1u);
+}
+
+// A new name reaches the person's member records before the answer: when
+// storing them fails the answer says so, and sending the name again mends it.
+TEST_F(ApiFixture, ANameChangeIsAnsweredOnlyOnceTheEventsHoldIt) {
+  const std::map<std::string, std::string> bearer = {{"authorization", "Bearer " + token()}};
+  const std::string eventId =
+      json::parse(call("POST", "/api/events", R"({"title":"A","start":1,"end":2})", bearer).body)["id"];
+  const std::string me = json::parse(call("GET", "/api/me", "", bearer).body)["id"];
+  auto memberName = [&](Hub& h) {
+    json name;
+    h.read(eventId, [&](const EventDoc& doc) { name = doc.member(me)->at("name"); });
+    return name;
+  };
+  repo->db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON records BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  EXPECT_EQ(call("PATCH", "/api/me", R"({"name":"Ann"})", bearer).status, 500);
+  EXPECT_EQ(memberName(*hub), "a");
+  repo->db().exec("DROP TRIGGER refuse");
+  EXPECT_EQ(call("PATCH", "/api/me", R"({"name":"Ann"})", bearer).status, 200);
+  Hub restarted(*repo);
+  restarted.loadAll();
+  EXPECT_EQ(memberName(*hub), "Ann");
+  EXPECT_EQ(memberName(restarted), "Ann");
 }
 
 // Ann leads one event with Bob and one alone, and keeps a saved template.
@@ -271,7 +313,7 @@ struct AccountDeletion : ApiFixture {
     shared = create("Gala");
     alone = create("Retreat");
     bob = repo->createUser("bob@x.org", "Bob");
-    hub->join(shared, bob, "member");
+    test::join(*hub, shared, bob, "member");
     EXPECT_EQ(call("POST", "/api/events/" + shared + "/template", R"({"name":"Mine"})", signedIn()).status, 200);
   }
   std::map<std::string, std::string> signedIn() const { return {{"authorization", bearer}}; }

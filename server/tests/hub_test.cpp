@@ -11,6 +11,7 @@
 
 #include "core/secrets.hpp"
 #include "event/hub.hpp"
+#include "fixture.hpp"
 
 namespace qv {
 namespace {
@@ -48,7 +49,7 @@ struct HubFixture : ::testing::Test {
     ann = repo->createUser("ann@x.org", "Ann");
     bob = repo->createUser("bob@x.org", "Bob");
     eventId = hub->createEvent(ann, {{"title", "Gala"}, {"start", 1}, {"end", 2}});
-    hub->join(eventId, bob, "member");
+    test::join(*hub, eventId, bob, "member");
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
   std::shared_ptr<FakePeer> connect(const User& u) {
@@ -134,7 +135,7 @@ struct GroupCommit : HubFixture {
   void SetUp() override {
     HubFixture::SetUp();
     User cat = repo->createUser("cat@x.org", "Cat");
-    hub->join(eventId, cat, "coordinator");
+    test::join(*hub, eventId, cat, "coordinator");
     repo->db().exec(
         "CREATE TABLE commits(seq INTEGER);"
         "CREATE TRIGGER counted AFTER UPDATE OF seq ON events BEGIN INSERT INTO commits VALUES(new.seq); END");

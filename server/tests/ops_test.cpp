@@ -361,6 +361,34 @@ TEST(Ops, AMessageCannotMoveToAnotherRoom) {
   }
 }
 
+// Where a task hangs decides who may manage it, so its parent is set when the
+// task is made: moving a task of one's own under a task one may not manage
+// would pass the right check that creating it there is refused by.
+TEST(Ops, ATasksParentIsFixedWhenItIsMade) {
+  EventDoc doc = test::sampleEvent();
+  ASSERT_TRUE(apply(doc, "usCoord", op("put", "task", "taLead", {{"title", "Lead's"}}))["ok"]);
+  ASSERT_TRUE(apply(doc, "usMem", op("put", "task", "taMine", {{"title", "Mine"}, {"ownerId", "usMem"}}))["ok"]);
+  ASSERT_TRUE(apply(doc, "usCoord", op("put", "task", "taSub", {{"title", "Sub"}, {"parentId", "taLead"}}))["ok"]);
+  EXPECT_EQ(apply(doc, "usMem", op("put", "task", "taNew", {{"title", "x"}, {"parentId", "taLead"}}))["error"],
+            "You cannot change this task.");
+  struct Case {
+    const char *actor, *name, *id;
+    json parentId, stays;
+  } cases[] = {
+      {"usMem", "patch", "taMine", "taLead", nullptr},
+      {"usMem", "put", "taMine", "taLead", nullptr},
+      {"usCoord", "patch", "taSub", nullptr, "taLead"},
+      {"usCoord", "put", "taSub", "taMine", "taLead"},
+  };
+  for (const auto& c : cases) {
+    const std::string title = std::string(c.name) + " by " + c.actor;
+    json r = apply(doc, c.actor, op(c.name, "task", c.id, {{"parentId", c.parentId}, {"title", title}}));
+    EXPECT_TRUE(r["ok"]) << r.dump();
+    EXPECT_EQ(doc.state["task"][c.id].value("parentId", json()), c.stays) << title;
+    EXPECT_EQ(doc.state["task"][c.id]["title"], title) << "the rest of the change is kept";
+  }
+}
+
 TEST(Ops, RightsFollowTheRoleTable) {
   struct Case {
     const char* actor;

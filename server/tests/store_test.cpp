@@ -117,6 +117,33 @@ TEST(Store, ResultsRememberedByCidAloneMoveToTheirOwnerAndSurviveRestarts) {
   }
 }
 
+// Invitations once did not record who made them, so whether their maker may
+// still invite their role cannot be told: an upgrade closes them, and leads
+// make new ones.
+TEST(Store, InvitationsOfUnknownMakersAreClosedByTheUpgrade) {
+  TempDb tmp;
+  {
+    Repo repo(tmp.path());
+    repo.db().exec(
+        "DROP TABLE invites; CREATE TABLE invites(hash TEXT PRIMARY KEY, code TEXT NOT NULL, event_id TEXT NOT NULL, "
+        "role TEXT NOT NULL, label TEXT NOT NULL, uses INTEGER NOT NULL, max_uses INTEGER NOT NULL, "
+        "exp INTEGER NOT NULL, revoked INTEGER NOT NULL)");
+    repo.db()
+        .prepare("INSERT INTO invites VALUES(?, 'oldCode', 'evTest', 'coordinator', '', 0, 5, 9999999999999, 0)")
+        .bindAll(sha256Hex("oldCode"))
+        .run();
+  }
+  for (int start = 0; start < 2; ++start) {
+    Repo repo(tmp.path());
+    ASSERT_TRUE(repo.invite("oldCode")) << "start " << start;
+    EXPECT_TRUE(repo.invite("oldCode")->revoked);
+    repo.createInvite(InviteRow{"new" + std::to_string(start), "evTest", "member", "", 0, 5, 1, false, "usAdmin"});
+    EXPECT_FALSE(repo.invite("new" + std::to_string(start))->revoked);
+    EXPECT_EQ(repo.invite("new" + std::to_string(start))->by, "usAdmin");
+    if (start == 1) EXPECT_FALSE(repo.invite("new0")->revoked) << "the upgrade runs once";
+  }
+}
+
 // Chat files uploaded before attachments recorded their message had no
 // message id, so only their uploader saw them. At the first start each gets
 // the first message of its uploader that names it, and with it that room.
