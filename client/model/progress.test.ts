@@ -12,7 +12,7 @@ import { noteRecordChange, startChangeLog } from './changeLog';
 import { liveItems } from './records';
 import { loadFixture } from '../../fixtures/events/index.mjs';
 import { makeState, T0, task } from '../testing/state';
-import type { TaskRecord } from './types';
+import type { EventState, TaskRecord } from './types';
 
 const ticked = (done: boolean[]) => done.map((d, i) => ({ id: `c${i}`, text: `item ${i}`, done: d }));
 
@@ -119,6 +119,34 @@ describe('progress of a collection whose changes are logged', () => {
       return [name, now('taP'), now('taQ')];
     });
     expect(seen).toEqual(steps.map(([name, , p, q]) => [name, p, q]));
+  });
+
+  it("answers after each change of a task's own record as a fresh computation does", () => {
+    let state = makeState({
+      task: [task('taL', { checklist: ticked([false, false]) }), task('taP'), task('taS', { parentId: 'taP' })],
+    });
+    startChangeLog(state.task);
+    const change = (id: string, fields: Partial<TaskRecord>) => {
+      state.task[id] = { ...state.task[id]!, ...fields };
+      noteRecordChange(state.task, id);
+      state = { ...state };
+    };
+    const steps: Array<[string, Partial<TaskRecord>]> = [
+      ['taL', { checklist: ticked([true, false]) }],
+      ['taL', { assignments: [{ id: 'as1', userId: 'u1', status: 'in_progress' }] }],
+      ['taL', { status: 'awaiting_approval' }],
+      ['taL', { progress: 30 }],
+      ['taL', { progress: undefined, checklist: [], assignments: [], status: 'in_progress' }],
+      ['taS', { checklist: ticked([true]) }],
+      ['taS', { status: 'pending', checklist: [] }],
+      ['taP', { checklist: ticked([true, true]) }],
+    ];
+    const figures = (s: EventState) => Object.values(s.task).map((t) => [t.id, progressOf(s)(t)]);
+    for (const [id, fields] of steps) {
+      figures(state);
+      change(id, fields);
+      expect(figures(state)).toEqual(figures(structuredClone(state)));
+    }
   });
 
   it('looks only at the changed task when no task comes, goes or changes its parent', () => {

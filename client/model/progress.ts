@@ -94,8 +94,8 @@ function progressWith(children: ReadonlyMap<string, readonly TaskRecord[]>): (ta
     if (task.status === 'cancelled') return 0;
     if (typeof task.progress === 'number') return task.progress;
     const subtasks = children.get(task.id);
-    // Most tasks have no subtasks: nothing to remember and no chain to guard.
-    if (!subtasks) return fromValues(task, ownValues(task));
+    // Most tasks have no subtasks: no chain to guard.
+    if (!subtasks) return leafProgress(task);
     const cached = known.get(task);
     if (cached !== undefined) return cached;
 
@@ -117,6 +117,15 @@ function progressWith(children: ReadonlyMap<string, readonly TaskRecord[]>): (ta
     return value;
   }
   return compute;
+}
+
+/** The progress of each task without subtasks, which its record alone decides: records are replaced, never changed. */
+const leafProgresses = new WeakMap<TaskRecord, number>();
+
+function leafProgress(task: TaskRecord): number {
+  let value = leafProgresses.get(task);
+  if (value === undefined) leafProgresses.set(task, (value = fromValues(task, ownValues(task))));
+  return value;
 }
 
 /** Checklist items, then individual responsibilities. */
