@@ -2,6 +2,7 @@
 // meal. It is filled once from the first load; later reloads leave unsent
 // choices alone. A reply that fails keeps the form as the guest filled it.
 import { useState } from 'preact/hooks';
+import { TextField } from '../../../frame';
 import { RSVP_CHOICES, sendRsvpReply, type RsvpPageData, type RsvpReply } from './rsvpApi';
 
 function replyOf(guest: RsvpPageData['guest']): RsvpReply {
@@ -67,8 +68,8 @@ export function ReplyCard(props: {
         <div class="grid" style={{ gridTemplateColumns: 'repeat(2, minmax(0, 1fr))' }}>
           <CountField label="Adults" value={form.adults} onInput={(adults) => set({ adults })} />
           <CountField label="Children" value={form.children} onInput={(children) => set({ children })} />
-          <TextInput label="Meal preference" value={form.meal} onInput={(meal) => set({ meal })} />
-          <TextInput label="Allergies / dietary needs" value={form.dietary} onInput={(dietary) => set({ dietary })} />
+          <TextField label="Meal preference" value={form.meal} onInput={(meal) => set({ meal })} />
+          <TextField label="Allergies / dietary needs" value={form.dietary} onInput={(dietary) => set({ dietary })} />
         </div>
       )}
       <button type="button" class="btn pri" disabled={sending} onClick={() => void send()}>
@@ -102,19 +103,6 @@ function CountField(props: { label: string; value: number | null | undefined; on
           const n = Number((e.currentTarget as HTMLInputElement).value);
           props.onInput(Number.isFinite(n) ? n : 0);
         }}
-      />
-    </label>
-  );
-}
-
-function TextInput(props: { label: string; value: string | undefined; onInput: (text: string) => void }) {
-  return (
-    <label class="f">
-      {props.label}
-      <input
-        class="in"
-        value={props.value ?? ''}
-        onInput={(e) => props.onInput((e.currentTarget as HTMLInputElement).value)}
       />
     </label>
   );
