@@ -126,7 +126,9 @@ test('offline at the door the check-in is queued, not called done, and once the 
   await server.restart();
   serviceUp = true;
   await b.page.evaluate(() => window.dispatchEvent(new Event('focus')));
-  await card(dialog).filter({ hasText: '✓ Ada Park checked in · party of 3' }).waitFor({ timeout: 40_000 });
+  // A focus that comes while a refused attempt is still under way is passed over: the store then
+  // reconnects at its next try, at most 30.4 s later, so a slow machine needs more than that.
+  await card(dialog).filter({ hasText: '✓ Ada Park checked in · party of 3' }).waitFor({ timeout: 60_000 });
   // Still in view: the next scans find her in already, and the service logged one check-in.
   await card(dialog).filter({ hasText: 'Ada Park was already checked in.' }).waitFor({ timeout: 10_000 });
   const { state, feed } = await snapshot(server, door.eventId, door.lead.token);
