@@ -338,7 +338,7 @@ void Hub::queueOps(QueuedOps item) {
 }
 
 void Hub::dropQueued() {
-  std::vector<QueuedOps> dropped;
+  std::vector<QueuedOps> dropped;  // its sockets go after the lock is let go
   {
     std::lock_guard lock(queueMu_);
     dropped.swap(queued_);
