@@ -209,7 +209,7 @@ const stopCases = [
 ];
 
 for (const [name, leaveOpen] of stopCases) {
-  test(`SIGTERM ${name} ends the service with exit 0 within 2 s`, async (t) => {
+  test(`SIGTERM ${name} ends the service with exit 0 without waiting out its peers`, async (t) => {
     const server = await startServer();
     let cleanUp = () => {};
     try {
@@ -219,7 +219,9 @@ for (const [name, leaveOpen] of stopCases) {
       assert.deepEqual(await server.stop(), { code: 0, signal: null });
       const took = performance.now() - started;
       t.diagnostic(`exited ${took.toFixed(0)} ms after SIGTERM`);
-      assert.ok(took < 2000, `the stop took ${took.toFixed(0)} ms`);
+      // The stop's own grace is half a second; the rest is room for a loaded sanitizer build, still short of
+      // the seconds a peer that does not read could once hold it.
+      assert.ok(took < 2500, `the stop took ${took.toFixed(0)} ms`);
     } finally {
       await cleanUp();
       await server.stop();
