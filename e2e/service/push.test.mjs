@@ -270,6 +270,16 @@ async function stallingPushService({ silent = false } = {}) {
   };
 }
 
+/** SIGTERM while pushes hang: the service exits 0 within 10 s (else it is killed). */
+async function assertStopsWithin10s(own) {
+  const status = await Promise.race([
+    own.stop(),
+    new Promise((done) => setTimeout(done, 10_000, 'still running 10 s after SIGTERM')),
+  ]);
+  if (typeof status !== 'object') await own.kill9().then(() => own.stop());
+  assert.deepEqual(status, { code: 0, signal: null });
+}
+
 /** Signs `email` in and subscribes it at each endpoint; answers a function that asks for its test push. */
 async function subscribedTester(own, email, endpoints) {
   const { token } = await signInUser(own, email);
@@ -284,7 +294,7 @@ test("a push service that answers a byte at a time holds up neither another pers
   const own = await startServer();
   const slow = await stallingPushService();
   const fine = await pushService();
-  let exited = false;
+  let stopping = false;
   try {
     const subscribeTo = (base, email) => subscribedTester(own, email, [`${base}/sub`]);
     const dripped = [];
@@ -299,14 +309,10 @@ test("a push service that answers a byte at a time holds up neither another pers
     // Senders held by dripping answers, more pushes queued behind them: the stop still ends the service.
     for (const send of dripped.slice(1)) await send();
     await slow.holding(2);
-    const status = await Promise.race([
-      own.stop(),
-      new Promise((done) => setTimeout(done, 10_000, 'still running 10 s after SIGTERM')),
-    ]);
-    exited = typeof status === 'object';
-    assert.deepEqual(status, { code: 0, signal: null });
+    stopping = true;
+    await assertStopsWithin10s(own);
   } finally {
-    if (!exited) await own.kill9().then(() => own.stop());
+    if (!stopping) await own.kill9().then(() => own.stop());
     await Promise.all([slow.close(), fine.close()]);
   }
 });
@@ -315,7 +321,7 @@ test("four people with ten subscriptions each at a push service that never answe
   const own = await startServer();
   const silent = await stallingPushService({ silent: true });
   const fine = await pushService();
-  let exited = false;
+  let stopping = false;
   try {
     const stalled = [];
     for (let i = 0; i < 4; i++) {
@@ -329,14 +335,10 @@ test("four people with ten subscriptions each at a push service that never answe
     await other();
     await fine.until(1);
 
-    const status = await Promise.race([
-      own.stop(),
-      new Promise((done) => setTimeout(done, 10_000, 'still running 10 s after SIGTERM')),
-    ]);
-    exited = typeof status === 'object';
-    assert.deepEqual(status, { code: 0, signal: null });
+    stopping = true;
+    await assertStopsWithin10s(own);
   } finally {
-    if (!exited) await own.kill9().then(() => own.stop());
+    if (!stopping) await own.kill9().then(() => own.stop());
     await Promise.all([silent.close(), fine.close()]);
   }
 });

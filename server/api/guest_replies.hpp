@@ -11,7 +11,8 @@ namespace qv {
 
 class GuestReplies {
  public:
-  explicit GuestReplies(Hub& hub) : hub_(hub), posts_("guest replies by token", kPostsPerMinute, 60'000, kLimitedTokens) {}
+  explicit GuestReplies(Hub& hub)
+      : hub_(hub), posts_("guest replies by token", kPostsPerMinute, 60'000, kLimitedTokens) {}
   Answer page(const std::string& eventId, const std::string& token, int64_t now);
   Answer reply(const std::string& eventId, const std::string& token, const json& body, int64_t now);
 

@@ -30,7 +30,8 @@ bool RateLimit::roomForNewKey() {
     return true;
   }
   if (!refusingLogged_)
-    logLine("rate limit " + name_ + ": all " + std::to_string(maxKeys_) + " keys are within their window, new keys are refused");
+    logLine("rate limit " + name_ + ": all " + std::to_string(maxKeys_) +
+            " keys are within their window, new keys are refused");
   refusingLogged_ = true;
   return false;
 }

@@ -146,8 +146,7 @@ void PushSender::deliver(const PushNotice& notice) {
   // All at once: a subscription whose service stalls costs the notice one
   // request's time, not one per subscription. Leaving joins them.
   std::vector<std::jthread> others;
-  for (size_t i = 1; i < subs.size(); ++i)
-    others.emplace_back([&, i] { sendTo(notice.userId, subs[i], plaintext); });
+  for (size_t i = 1; i < subs.size(); ++i) others.emplace_back([&, i] { sendTo(notice.userId, subs[i], plaintext); });
   sendTo(notice.userId, subs.front(), plaintext);
 }
 

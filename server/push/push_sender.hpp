@@ -78,8 +78,8 @@ class PushSender {
   std::mutex mu_;
   std::condition_variable wake_, idle_;
   std::unordered_map<std::string, std::deque<PushNotice>> queuedOf_;  // person → notices, oldest first
-  size_t queued_ = 0;                                                  // notices in queuedOf_
-  std::deque<std::string> turns_;  // people with a notice queued and none in flight, in turn
+  size_t queued_ = 0;                                                 // notices in queuedOf_
+  std::deque<std::string> turns_;            // people with a notice queued and none in flight, in turn
   std::unordered_set<std::string> sending_;  // people a sender holds a notice of
   bool stopping_ = false;
   std::vector<std::thread> workers_;
