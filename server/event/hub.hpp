@@ -125,9 +125,9 @@ class Hub {
     std::mutex mu;
     EventDoc doc;
     std::vector<PeerPtr> peers;
-    RateLimit typing{1, 1000, kTypingKeys};  // "user room": one relay a second
-    bool presenceDue = false;                // sockets came or went since the last round
-    json onlineSent = json::array();         // the online list last sent to everyone
+    RateLimit typing{"typing relays", 1, 1000, kTypingKeys};  // "user room": one relay a second
+    bool presenceDue = false;                                 // sockets came or went since the last round
+    json onlineSent = json::array();                          // the online list last sent to everyone
     bool deleted = false;
   };
   using RoomPtr = std::shared_ptr<Room>;
