@@ -20,11 +20,14 @@ before(async () => {
   server = await startServer();
   lead = await leadWithEvent(server, 'downloads@example.com');
   bytes = randomBytes(FILE_BYTES);
-  const res = await fetch(`${server.url}/api/events/${lead.eventId}/upload?name=${encodeURIComponent('big film.mp4')}`, {
-    method: 'POST',
-    headers: { authorization: `Bearer ${lead.token}`, 'content-type': 'video/mp4' },
-    body: bytes,
-  });
+  const res = await fetch(
+    `${server.url}/api/events/${lead.eventId}/upload?name=${encodeURIComponent('big film.mp4')}`,
+    {
+      method: 'POST',
+      headers: { authorization: `Bearer ${lead.token}`, 'content-type': 'video/mp4' },
+      body: bytes,
+    },
+  );
   assert.equal(res.status, 200);
   file = await res.json();
 });
@@ -32,8 +35,7 @@ after(async () => {
   await server?.stop();
 });
 
-const filePath = () =>
-  `/api/events/${lead.eventId}/files/${file.id}?token=${encodeURIComponent(lead.downloadKey)}`;
+const filePath = () => `/api/events/${lead.eventId}/files/${file.id}?token=${encodeURIComponent(lead.downloadKey)}`;
 
 test('a large file comes back byte for byte, with the headers of a download', async () => {
   const res = await fetch(server.url + filePath());
@@ -78,7 +80,9 @@ test('downloads that read only their first bytes hold a small piece of the file 
     await sleep(500);
     const grown = server.rssMb() - before;
     const sum = (count * FILE_BYTES) / MiB;
-    t.diagnostic(`${count} stalled downloads of ${FILE_BYTES / MiB} MB: RSS +${grown.toFixed(0)} MB (files: ${sum} MB)`);
+    t.diagnostic(
+      `${count} stalled downloads of ${FILE_BYTES / MiB} MB: RSS +${grown.toFixed(0)} MB (files: ${sum} MB)`,
+    );
     // Each held whole would be the sum of the files; the sanitizer build needs some room.
     assert.ok(grown < sum / 5, `RSS grew ${grown.toFixed(0)} MB`);
   } finally {

@@ -145,7 +145,7 @@ test('a reader at 90 KB/s stays connected while it takes snapshot after snapshot
   slow.closed.then(() => (stillOpen = false));
   const snaps = () => slow.messages.filter((m) => m.t === 'snap');
   const waitFor = async (test, ms) => {
-    for (const end = Date.now() + ms; stillOpen && !test() && Date.now() < end; ) await sleep(250);
+    for (const end = Date.now() + ms; stillOpen && !test() && Date.now() < end;) await sleep(250);
   };
   const editor = (await connect(server, lead.eventId, lead.token)).socket;
   let edits = 0;
@@ -168,7 +168,10 @@ test('a reader at 90 KB/s stays connected while it takes snapshot after snapshot
   if (!stillOpen) assert.fail(`closed after ${seconds.toFixed(0)} s: ${JSON.stringify(await slow.closed)}`);
   assert.equal(snaps().length, 2);
   assert.ok(seconds >= 40, `the reader took ${seconds.toFixed(0)} s, too little to outlast the idle time-out`);
-  await waitFor(() => slow.messages.some((m) => m.t === 'delta' && m.changes.some((c) => c.id === `coEdit${edits}`)), 30_000);
+  await waitFor(
+    () => slow.messages.some((m) => m.t === 'delta' && m.changes.some((c) => c.id === `coEdit${edits}`)),
+    30_000,
+  );
   assert.ok(stillOpen, 'open until the last edit arrived');
   slow.ws.close();
   editor.close();

@@ -378,7 +378,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   }
 
   void respond(HttpResponse out, unsigned version, bool keepAlive, bool head) {
-    if (out.bodyFile && !head) return respondFromFile(out, version, keepAlive);
+    if (out.bodyFile) return respondFromFile(out, version, keepAlive);
     auto res = answerOf<http::string_body>(out, version, keepAlive);
     if (!head) res->body() = std::move(out.body);
     res->prepare_payload();

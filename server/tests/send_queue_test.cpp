@@ -22,7 +22,8 @@ TEST(SendQueue, AReaderOfALargeSnapshotKeepsUpToTheBoundOfOtherFrames) {
   ASSERT_TRUE(q.push(bytes(64), other));  // being written: never counted
   EXPECT_TRUE(q.push(bytes(3'000'000), snapshot));
   EXPECT_TRUE(q.holdsSnapshot());
-  for (size_t sent = 0; sent < kMaxWaitingBytes; sent += 64 * 1024) EXPECT_TRUE(q.push(bytes(64 * 1024), other)) << sent;
+  for (size_t sent = 0; sent < kMaxWaitingBytes; sent += 64 * 1024)
+    EXPECT_TRUE(q.push(bytes(64 * 1024), other)) << sent;
   const size_t before = q.size();
   EXPECT_FALSE(q.push(bytes(64 * 1024), other)) << "past the bound";
   EXPECT_EQ(q.size(), before) << "a refused frame is not kept";
@@ -63,8 +64,12 @@ TEST(SendQueue, TheDeltaOfAnyMessageReachesAPeerThatKeepsUp) {
        {{other, 10, true}, {other, kMaxWaitingBytes, true}, {other, 10, false}, {ack, 10, false}, {other, 10, false}},
        3},
       {"snapshots are counted apart",
-       {{snapshot, 3 * kMiB, true}, {other, kMaxWaitingBytes - 1, true}, {snapshot, 3 * kMiB, true},
-        {snapshot, 10, false}, {other, 10, true}, {other, 10, false}},
+       {{snapshot, 3 * kMiB, true},
+        {other, kMaxWaitingBytes - 1, true},
+        {snapshot, 3 * kMiB, true},
+        {snapshot, 10, false},
+        {other, 10, true},
+        {other, 10, false}},
        4},
   };
   for (const auto& c : cases) {
