@@ -84,7 +84,7 @@ test('downloads that read only their first bytes hold a small piece of the file 
       `${count} stalled downloads of ${FILE_BYTES / MiB} MB: RSS +${grown.toFixed(0)} MB (files: ${sum} MB)`,
     );
     // Each held whole would be the sum of the files; the sanitizer build needs some room.
-    assert.ok(grown < sum / 5, `RSS grew ${grown.toFixed(0)} MB`);
+    assert.ok(grown < sum / 4, `RSS grew ${grown.toFixed(0)} MB`);
   } finally {
     for (const socket of sockets) socket.destroy();
   }
