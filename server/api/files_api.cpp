@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <fstream>
 #include <sstream>
 
 #include "core/secrets.hpp"
@@ -189,16 +188,14 @@ HttpResponse EventFiles::download(const std::string& eventId, const std::string&
     const json* file = doc.live("file", fileId);
     if (file && viewOf(doc, "file", *file, doc.member(user.id))) record = *file;
   });
-  std::ifstream in(dir_ / eventId / fileId, std::ios::binary);
-  if (record.is_null() || !in) {
+  auto file = BodyFile::open(dir_ / eventId / fileId);
+  if (record.is_null() || !file) {
     res.status = 404;
     res.body = json{{"error", "Not found."}}.dump();
     res.headers.emplace_back("X-Content-Type-Options", "nosniff");
     return res;
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  res.body = bytes.str();
+  res.bodyFile = std::move(file);
   res.contentType = uploadType(textField(record, "type"));
   res.headers = {{"X-Content-Type-Options", "nosniff"},
                  {"Content-Security-Policy", "sandbox"},

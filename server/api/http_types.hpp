@@ -1,6 +1,8 @@
 #pragma once
 // Plain request and answer records, so the routes stay free of the network library.
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,11 +25,29 @@ struct HttpRequest {
   }
 };
 
+// A file whose bytes are an answer's body, written from disk a piece at a
+// time as the peer reads them: a download left unread holds one piece, not the file.
+class BodyFile {
+ public:
+  // Null when the file cannot be opened for reading.
+  static std::shared_ptr<BodyFile> open(const std::filesystem::path& path);
+  explicit BodyFile(int fd) : fd_(fd) {}
+  ~BodyFile();
+  BodyFile(const BodyFile&) = delete;
+  BodyFile& operator=(const BodyFile&) = delete;
+  // The open descriptor, from now on the caller's to close.
+  int release();
+
+ private:
+  int fd_;
+};
+
 struct HttpResponse {
   int status = 200;
   std::string contentType = "application/json; charset=utf-8";
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  std::shared_ptr<BodyFile> bodyFile;  // when set, the body instead of `body`
 };
 
 // One query parameter, percent-decoded ("" when absent).

@@ -18,6 +18,7 @@
 #include "core/secrets.hpp"
 #include "event/hub.hpp"
 #include "net/connections.hpp"
+#include "net/liveness.hpp"
 #include "net/send_queue.hpp"
 
 namespace qv {
@@ -32,14 +33,14 @@ namespace {
 
 constexpr size_t kMaxHeader = 16 * 1024;
 constexpr size_t kMaxFrame = 8 * 1024 * 1024;
+// The delta of a message reaches a peer that keeps up.
+static_assert(kMaxWaitingBytes >= kMaxFrame);
 // A request's header must be complete this long after the connection became
 // idle: a keep-alive connection left idle, or one sending its header byte by
 // byte, is closed then.
 constexpr auto kHeaderTimeout = std::chrono::seconds(10);
 constexpr auto kBodyTimeout = std::chrono::seconds(60);
 constexpr auto kSocketHandshakeTimeout = std::chrono::seconds(10);
-// A socket silent this long is closed; a ping goes out at half of it.
-constexpr auto kSocketIdleTimeout = std::chrono::seconds(30);
 // Out of file descriptors, accept() fails at once until one is freed.
 constexpr auto kAcceptBackoff = std::chrono::milliseconds(100);
 // On SIGTERM or SIGINT, how long open connections get to finish and close:
@@ -82,12 +83,13 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
     eventId_ = std::move(eventId);
     token_ = std::move(token);
     ws_.read_message_max(kMaxFrame);
-    ws_.set_option(websocket::stream_base::timeout{kSocketHandshakeTimeout, kSocketIdleTimeout, true});
+    ws_.set_option(websocket::stream_base::timeout{kSocketHandshakeTimeout, websocket::stream_base::none(), false});
     ws_.async_accept(req, beast::bind_front_handler(&WsSession::onAccept, shared_from_this()));
   }
 
-  void send(std::string text) override { queue(std::move(text), false); }
-  void sendSnapshot(std::string text) override { queue(std::move(text), true); }
+  void send(std::string text) override { queue(std::move(text), FrameKind::other); }
+  void sendSnapshot(std::string text) override { queue(std::move(text), FrameKind::snapshot); }
+  void sendAck(std::string text) override { queue(std::move(text), FrameKind::ack); }
   bool needsSnapshot() const override { return !closing_ && !queue_.holdsSnapshot(); }
 
   void close(int code, std::string reason) override {
@@ -119,28 +121,47 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
       return refuse(code, code == kCloseNoEvent ? "Not found" : "No access");
     }
     read();
+    watchIdle();
+  }
+
+  Liveness& liveness() { return beast::get_lowest_layer(ws_).rate_policy(); }
+
+  // Our own time-out, not the stream's: that one counts only bytes received.
+  void watchIdle() {
+    if (!joined_) return;
+    auto& socket = beast::get_lowest_layer(ws_).socket();
+    const auto action = liveness().check(Liveness::Clock::now(), unsentBytes(socket.native_handle()));
+    if (action == Liveness::close) return beast::get_lowest_layer(ws_).close();
+    if (action == Liveness::ping && !pinging_) {
+      pinging_ = true;
+      ws_.async_ping({}, [self = shared_from_this()](beast::error_code) { self->pinging_ = false; });
+    }
+    idle_.expires_after(kLivenessCheckEvery);
+    idle_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (!ec) self->watchIdle();
+    });
   }
 
   // What the hub sends while handling this socket's own frame (its ack, the
   // delta) goes straight to the write queue: posted, it would wait for the
   // rest of the handler and often wake another thread. Frames posted before
   // and not yet queued go first, so everything keeps its order.
-  void queue(std::string text, bool snapshot) {
-    if (handlingHere() && posted_ == 0) return queueWrite(std::move(text), snapshot);
+  void queue(std::string text, FrameKind kind) {
+    if (handlingHere() && posted_ == 0) return queueWrite(std::move(text), kind);
     ++posted_;
-    asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text), snapshot]() mutable {
+    asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text), kind]() mutable {
       --self->posted_;
-      self->queueWrite(std::move(text), snapshot);
+      self->queueWrite(std::move(text), kind);
     });
   }
 
   bool handlingHere() const { return handling == this; }
 
-  void queueWrite(std::string text, bool snapshot) {
+  void queueWrite(std::string text, FrameKind kind) {
     if (closing_) return;
-    if (!queue_.push(std::move(text), snapshot)) {
+    if (!queue_.push(std::move(text), kind)) {
       // The peer reads too little to keep up: what it was to get is
-      // dropped, and it reconnects for a fresh snapshot.
+      // dropped but its acks, and it reconnects for a fresh snapshot.
       queue_.dropWaiting();
       return beginClose(kCloseTooFarBehind, "Too far behind");
     }
@@ -190,11 +211,13 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
   }
 
   void writeNext() {
+    liveness().writingFrame(true);
     ws_.text(true);
     ws_.async_write(asio::buffer(queue_.front()), beast::bind_front_handler(&WsSession::onWrite, shared_from_this()));
   }
 
   void onWrite(beast::error_code ec, std::size_t) {
+    liveness().writingFrame(false);
     if (ec) return leave();
     queue_.pop();
     if (!queue_.empty()) return writeNext();
@@ -210,6 +233,7 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
 
   void leave() {
     cutOff_.cancel();
+    idle_.cancel();
     if (!joined_) return;
     joined_ = false;
     hub_.disconnect(eventId_, shared_from_this());
@@ -218,7 +242,7 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
   // The socket whose frame this thread is handling, on its strand.
   static thread_local const WsSession* handling;
 
-  websocket::stream<beast::tcp_stream> ws_;
+  websocket::stream<beast::basic_stream<tcp, asio::any_io_executor, Liveness>> ws_;
   std::unique_ptr<Connections::Slot> slot_;
   Hub& hub_;
   Auth& auth_;
@@ -226,8 +250,9 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
   SendQueue queue_;
   std::atomic<int> posted_{0};  // sends and closes posted to the strand and not yet run
   asio::steady_timer cutOff_{ws_.get_executor()};
+  asio::steady_timer idle_{ws_.get_executor()};
   std::string eventId_, token_;
-  bool opened_ = false, joined_ = false, closeSent_ = false;
+  bool opened_ = false, joined_ = false, closeSent_ = false, pinging_ = false;
   std::atomic<bool> closing_ = false;  // read by needsSnapshot() from any thread
   int closeCode_ = 1000;
   std::string closeReason_;
@@ -355,15 +380,34 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   }
 
   void respond(HttpResponse out, unsigned version, bool keepAlive, bool head) {
-    auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(out.status), version);
-    res->set(http::field::server, "quorvel-server");
-    if (!out.contentType.empty()) res->set(http::field::content_type, out.contentType);
-    for (const auto& [k, v] : out.headers) res->set(k, v);
+    if (out.bodyFile) return respondFromFile(out, version, keepAlive);
+    auto res = answerOf<http::string_body>(out, version, keepAlive);
     if (!head) res->body() = std::move(out.body);
-    res->keep_alive(keepAlive);
     res->prepare_payload();
     if (head) res->content_length(out.body.size());
     write(res);
+  }
+
+  // The file is read as the peer takes the answer, a small piece at a time.
+  void respondFromFile(const HttpResponse& out, unsigned version, bool keepAlive) {
+    auto res = answerOf<http::file_body>(out, version, keepAlive);
+    beast::file file;
+    file.native_handle(out.bodyFile->release());
+    beast::error_code ec;
+    res->body().reset(std::move(file), ec);
+    if (ec) return replyPlain(500, R"({"error":"Something went wrong on the server."})", true);
+    res->prepare_payload();
+    write(res);
+  }
+
+  template <class Body>
+  std::shared_ptr<http::response<Body>> answerOf(const HttpResponse& out, unsigned version, bool keepAlive) {
+    auto res = std::make_shared<http::response<Body>>(static_cast<http::status>(out.status), version);
+    res->set(http::field::server, "quorvel-server");
+    if (!out.contentType.empty()) res->set(http::field::content_type, out.contentType);
+    for (const auto& [k, v] : out.headers) res->set(k, v);
+    res->keep_alive(keepAlive);
+    return res;
   }
 
   void replyPlain(int status, const char* body, bool close = false) {
@@ -375,7 +419,8 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     write(res);
   }
 
-  void write(const std::shared_ptr<http::response<http::string_body>>& res) {
+  template <class Body>
+  void write(const std::shared_ptr<http::response<Body>>& res) {
     writing_ = true;
     http::async_write(stream_, *res, [self = shared_from_this(), res](beast::error_code ec, std::size_t) {
       self->writing_ = false;
