@@ -1,11 +1,14 @@
 #pragma once
 // Plain request and answer records, so the routes stay free of the network library.
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace qv {
+
+class PartFile;
 
 struct HttpRequest {
   std::string method;                          // upper case
@@ -16,6 +19,7 @@ struct HttpRequest {
   bool hasLength = false;  // Content-Length (or chunked) was given
   std::string clientAddr;
   std::string localAddr;  // "address:port" the connection reached ("[v6]:port")
+  std::shared_ptr<PartFile> bodyFile = nullptr;  // an upload's body, written to disk as it arrived (`body` stays empty)
 
   std::string header(const std::string& name) const {
     auto it = headers.find(name);
