@@ -12,13 +12,16 @@ PartFile::PartFile(std::filesystem::path target) : target_(std::move(target)), t
   failed_ = fd_ < 0;
 }
 
-PartFile::~PartFile() { discard(); }
+PartFile::~PartFile() {
+  discard();
+}
 
 void PartFile::write(const char* data, size_t size) {
   size_ += size;
   while (!failed_ && size > 0) {
     const ssize_t n = ::write(fd_, data, size);
-    if (n <= 0) failed_ = true;
+    if (n <= 0)
+      failed_ = true;
     else {
       data += n;
       size -= static_cast<size_t>(n);

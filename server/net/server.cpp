@@ -373,8 +373,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
       const std::string token = queryParam(q == std::string::npos ? "" : target.substr(q + 1), "token");
       stream_.expires_never();
       body_.reset();  // a body sent with the upgrade is dropped, with its shares
-      std::make_shared<WsSession>(stream_.release_socket(), std::move(slot_), hub_, auth_)
-          ->start(req, eventId, token);
+      std::make_shared<WsSession>(stream_.release_socket(), std::move(slot_), hub_, auth_)->start(req, eventId, token);
       return;
     }
 

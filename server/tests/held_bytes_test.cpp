@@ -29,10 +29,9 @@ TEST(HeldBytes, SharesTakeFromOneBudget) {
     uint64_t held;
   };
   const Step steps[] = {
-      {0, Grow, 60, true, 60},     {1, Grow, 41, false, 60},    {1, Grow, 40, true, 100},
-      {2, Grow, 1, false, 100},    {0, Release, 0, true, 40},   {2, Grow, 30, true, 70},
-      {2, Grow, 30, true, 100},    {1, Destroy, 0, true, 60},   {0, Grow, 40, true, 100},
-      {0, Grow, UINT64_MAX, false, 100},
+      {0, Grow, 60, true, 60},   {1, Grow, 41, false, 60},          {1, Grow, 40, true, 100}, {2, Grow, 1, false, 100},
+      {0, Release, 0, true, 40}, {2, Grow, 30, true, 70},           {2, Grow, 30, true, 100}, {1, Destroy, 0, true, 60},
+      {0, Grow, 40, true, 100},  {0, Grow, UINT64_MAX, false, 100},
   };
   for (size_t i = 0; i < std::size(steps); ++i) {
     const Step& s = steps[i];
