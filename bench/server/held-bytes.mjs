@@ -23,7 +23,7 @@ async function run(addresses) {
     // Each person may have 10 sockets open.
     const members = [lead];
     for (let i = 1; i * 10 < addresses * PER_ADDRESS.frames; i++)
-      members.push(await addMember(server, lead.token, eventId, `m${i}@bench.example`, `M${i}`, 'lead', 'member'));
+      members.push(await addMember(server, lead.token, eventId, `m${i}@bench.example`, `M${i}`, 'member'));
     await sleep(500);
     const idle = server.rssMb();
     const peers = await holdFromAddresses(server, { eventId, members, addresses, ...PER_ADDRESS });

@@ -204,7 +204,7 @@ Api::BodyCheck Api::beforeBody(const HttpRequest& head, std::optional<uint64_t> 
       check.refusal = withCors(head, answerOf(Answer::serverFault()));
     }
   }
-  // Uploads (the raw-body routes) go to disk as they arrive.
+  // An upload (the one raw-body route, /api/events/{id}/upload) goes to its event's folder as it arrives.
   if (route && route->body == Body::Raw && !check.refusal) check.file = files_.newPart(seg[2]);
   return check;
 }

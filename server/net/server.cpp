@@ -459,11 +459,12 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   // A refused request may still be sending its body (an upload over the
   // limit). Closing with unread bytes resets the connection, and the peer
   // can lose the answer it has not read yet: read and drop the rest first,
-  // for a bounded time.
+  // for a bounded time. Every refused connection holds its drain buffer
+  // meanwhile: it stays small.
   void closeAfterAnswer() {
     shutdown();
     stream_.expires_after(std::chrono::seconds(10));
-    drain_.resize(64 * 1024);
+    drain_.resize(8 * 1024);
     discardRest();
   }
 
