@@ -464,7 +464,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   void closeAfterAnswer() {
     shutdown();
     stream_.expires_after(std::chrono::seconds(10));
-    drain_.resize(8 * 1024);
+    drain_.resize(16 * 1024);
     discardRest();
   }
 
