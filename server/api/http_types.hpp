@@ -9,6 +9,8 @@
 
 namespace qv {
 
+class PartFile;
+
 struct HttpRequest {
   std::string method;                          // upper case
   std::string path;                            // raw, still percent-encoded, without the query
@@ -17,7 +19,8 @@ struct HttpRequest {
   std::string body;
   bool hasLength = false;  // Content-Length (or chunked) was given
   std::string clientAddr;
-  std::string localAddr;  // "address:port" the connection reached ("[v6]:port")
+  std::string localAddr;                         // "address:port" the connection reached ("[v6]:port")
+  std::shared_ptr<PartFile> bodyFile = nullptr;  // an upload's body, written to disk as it arrived (`body` stays empty)
 
   std::string header(const std::string& name) const {
     auto it = headers.find(name);

@@ -18,6 +18,7 @@
 #include "core/secrets.hpp"
 #include "event/hub.hpp"
 #include "net/connections.hpp"
+#include "net/incoming_body.hpp"
 #include "net/liveness.hpp"
 #include "net/send_queue.hpp"
 
@@ -35,11 +36,16 @@ constexpr size_t kMaxHeader = 16 * 1024;
 constexpr size_t kMaxFrame = 8 * 1024 * 1024;
 // The delta of a message reaches a peer that keeps up.
 static_assert(kMaxWaitingBytes >= kMaxFrame);
+// A socket message is read in pieces of at most this, each taken from the
+// budget of bytes held for peers as it arrives.
+constexpr size_t kFramePiece = 64 * 1024;
 // A request's header must be complete this long after the connection became
 // idle: a keep-alive connection left idle, or one sending its header byte by
 // byte, is closed then.
 constexpr auto kHeaderTimeout = std::chrono::seconds(10);
 constexpr auto kBodyTimeout = std::chrono::seconds(60);
+// A body that sends nothing this long is dropped.
+constexpr auto kBodyIdleTimeout = std::chrono::seconds(10);
 constexpr auto kSocketHandshakeTimeout = std::chrono::seconds(10);
 // Out of file descriptors, accept() fails at once until one is freed.
 constexpr auto kAcceptBackoff = std::chrono::milliseconds(100);
@@ -49,6 +55,7 @@ constexpr auto kAcceptBackoff = std::chrono::milliseconds(100);
 constexpr auto kStopGrace = std::chrono::milliseconds(500);
 constexpr int kCloseGoingAway = 1001;
 constexpr int kCloseTooFarBehind = 1008;
+constexpr int kCloseTryLater = 1013;
 // How long a closing socket's peer gets to read what is queued and the close.
 constexpr auto kCloseGrace = std::chrono::seconds(5);
 
@@ -78,7 +85,7 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
   WsSession(tcp::socket&& socket, std::unique_ptr<Connections::Slot> slot, Hub& hub, Auth& auth)
       : ws_(std::move(socket)), slot_(std::move(slot)), hub_(hub), auth_(auth) {}
 
-  void start(http::request<http::string_body> req, std::string eventId, std::string token) {
+  void start(const http::request<http::buffer_body>& req, std::string eventId, std::string token) {
     slot_->attach(shared_from_this());
     eventId_ = std::move(eventId);
     token_ = std::move(token);
@@ -190,16 +197,37 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
     sendClose();
   }
 
-  void read() { ws_.async_read(buffer_, beast::bind_front_handler(&WsSession::onRead, shared_from_this())); }
+  void read() {
+    ws_.async_read_some(buffer_, kFramePiece, beast::bind_front_handler(&WsSession::onReadPiece, shared_from_this()));
+  }
+
+  // When the service holds all it may for its peers, the socket is closed
+  // with "try again later" and its client reconnects as after a drop.
+  void onReadPiece(beast::error_code ec, std::size_t bytes) {
+    if (ec) return leave();
+    if (!frameShare_.grow(bytes)) {
+      dropFrame();
+      return beginClose(kCloseTryLater, "The service is busy. Try again shortly.");
+    }
+    if (!ws_.is_message_done()) return read();
+    onRead(ec, bytes);
+  }
+
+  // The message read so far goes, with its share of the budget and its room.
+  void dropFrame() {
+    buffer_.consume(buffer_.size());
+    if (buffer_.capacity() > 2 * kFramePiece) buffer_.shrink_to_fit();
+    frameShare_.release();
+  }
 
   void onRead(beast::error_code ec, std::size_t) {
     if (ec) return leave();
     if (!ws_.got_text()) {
-      buffer_.consume(buffer_.size());
+      dropFrame();
       return read();
     }
     std::string text = beast::buffers_to_string(buffer_.data());
-    buffer_.consume(buffer_.size());
+    dropFrame();
     // The next frame is read once this one is handled: operations may wait
     // for a group commit on another thread, and a socket's frames keep their order.
     const WsSession* outer = std::exchange(handling, this);
@@ -247,6 +275,7 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
   Hub& hub_;
   Auth& auth_;
   beast::flat_buffer buffer_;
+  ByteBudget::Share frameShare_{slot_->heldBytes()};  // the message being received
   SendQueue queue_;
   std::atomic<int> posted_{0};  // sends and closes posted to the strand and not yet run
   asio::steady_timer cutOff_{ws_.get_executor()};
@@ -282,6 +311,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
  private:
   void read() {
     if (stopping_) return closeNow();
+    body_.reset();
     parser_.emplace();
     parser_->header_limit(kMaxHeader);
     // The parser weighs a Content-Length against its limit while it reads the
@@ -293,7 +323,8 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   }
 
   // The route decides from the header whether the body is read at all, and how
-  // much of it; the address's share of bodies being read bounds the rest.
+  // much of it; the address's share of bodies being read and the budget of
+  // bytes held for peers bound the rest, counted as the bytes arrive.
   void onHeader(beast::error_code ec, std::size_t) {
     if (ec) return onRead(ec, 0);
     started_ = std::chrono::steady_clock::now();
@@ -301,20 +332,50 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     const HttpRequest in = requestOf(head);
     const auto length = parser_->content_length();
     Api::BodyCheck check = api_.beforeBody(in, length ? std::optional<uint64_t>(*length) : std::nullopt);
-    if (!check.refusal && !parser_->is_done() && !slot_->holdBody(length ? *length : check.limit))
-      check.refusal = api_.busy(in);
     if (check.refusal) {
       logRequest(in.method, in.path, check.refusal->status, started_);
       return respond(std::move(*check.refusal), head.version(), false, false);
     }
     parser_->body_limit(check.limit);
-    stream_.expires_after(kBodyTimeout);
-    http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&HttpSession::onRead, shared_from_this()));
+    body_.emplace(*slot_, std::move(check.file));
+    if (!parser_->is_done() && body_->start() != IncomingBody::Room::Yes)
+      return refuseBody(IncomingBody::Room::ServiceFull);
+    bodyDeadline_ = started_ + kBodyTimeout;
+    readBody();
+  }
+
+  void readBody() {
+    if (parser_->is_done()) return onRead({}, 0);
+    auto& piece = parser_->get().body();
+    piece.data = body_->piece();
+    piece.size = body_->pieceSize();
+    const auto left = bodyDeadline_ - std::chrono::steady_clock::now();
+    stream_.expires_after(std::min<std::chrono::steady_clock::duration>(kBodyIdleTimeout, left));
+    http::async_read_some(stream_, buffer_, *parser_,
+                          beast::bind_front_handler(&HttpSession::onBodyPiece, shared_from_this()));
+  }
+
+  void onBodyPiece(beast::error_code ec, std::size_t) {
+    if (ec == http::error::need_buffer) ec = {};  // the piece is full
+    if (ec) return onRead(ec, 0);
+    const auto room = body_->take(body_->pieceSize() - parser_->get().body().size);
+    if (room != IncomingBody::Room::Yes) return refuseBody(room);
+    readBody();
+  }
+
+  // The answer goes out at once; the rest of the body is read and dropped.
+  void refuseBody(IncomingBody::Room room) {
+    body_.reset();
+    const auto& head = parser_->get();
+    const HttpRequest in = requestOf(head);
+    HttpResponse out = room == IncomingBody::Room::AddressFull ? api_.busy(in) : api_.unavailable(in);
+    logRequest(in.method, in.path, out.status, started_);
+    respond(std::move(out), head.version(), false, false);
   }
 
   void onRead(beast::error_code ec, std::size_t) {
     if (stopping_) return closeNow();
-    if (ec) slot_->releaseBody();
+    if (ec) body_.reset();
     if (ec == http::error::end_of_stream || ec == beast::error::timeout) return shutdown();
     if (ec == http::error::body_limit) {
       // The header is complete: the refusal names the limit and carries CORS.
@@ -324,7 +385,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     if (ec == http::error::header_limit) return replyPlain(431, R"({"error":"The request is too large."})");
     if (ec) return replyPlain(400, R"({"error":"Bad request."})", true);
     started_ = std::chrono::steady_clock::now();
-    auto req = parser_->release();
+    const auto& req = parser_->get();
     const std::string target(req.target());
     const auto q = target.find('?');
     const std::string path = target.substr(0, q);
@@ -338,16 +399,16 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
       logRequest("WS", "/api/events/…/ws", 101, started_);
       const std::string token = queryParam(q == std::string::npos ? "" : target.substr(q + 1), "token");
       stream_.expires_never();
-      std::make_shared<WsSession>(stream_.release_socket(), std::move(slot_), hub_, auth_)
-          ->start(std::move(req), eventId, token);
+      body_.reset();  // a body sent with the upgrade is dropped, with its shares
+      std::make_shared<WsSession>(stream_.release_socket(), std::move(slot_), hub_, auth_)->start(req, eventId, token);
       return;
     }
 
     HttpRequest in = requestOf(req);
-    in.body = std::move(req.body());
+    body_->into(in);
 
     HttpResponse out = api_.handle(in);
-    slot_->releaseBody();
+    body_.reset();
     logRequest(in.method, in.path, out.status, started_);
     respond(std::move(out), req.version(), req.keep_alive(), in.method == "HEAD");
   }
@@ -359,7 +420,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   }
 
   // A request as the routes see it, from its header; the body is the caller's.
-  HttpRequest requestOf(const http::request<http::string_body>& req) {
+  HttpRequest requestOf(const http::request<http::buffer_body>& req) {
     HttpRequest in;
     in.hasLength = req.has_content_length() || req.chunked();
     beast::error_code ec;
@@ -445,11 +506,12 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   // A refused request may still be sending its body (an upload over the
   // limit). Closing with unread bytes resets the connection, and the peer
   // can lose the answer it has not read yet: read and drop the rest first,
-  // for a bounded time.
+  // for a bounded time. Every refused connection holds its drain buffer
+  // meanwhile: it stays small.
   void closeAfterAnswer() {
     shutdown();
     stream_.expires_after(std::chrono::seconds(10));
-    drain_.resize(64 * 1024);
+    drain_.resize(16 * 1024);
     discardRest();
   }
 
@@ -461,13 +523,14 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
 
   beast::tcp_stream stream_;
   std::unique_ptr<Connections::Slot> slot_;  // handed to the socket session on upgrade
+  std::optional<IncomingBody> body_;         // the request's body as it arrives; holds on to slot_
   beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<http::request_parser<http::buffer_body>> parser_;
   std::vector<char> drain_;
   Api& api_;
   Hub& hub_;
   Auth& auth_;
-  std::chrono::steady_clock::time_point started_;
+  std::chrono::steady_clock::time_point started_, bodyDeadline_;
   bool writing_ = false, stopping_ = false;
 };
 
