@@ -51,7 +51,7 @@ test('the window has its title, size and minimum size and shows the client', asy
   }
 });
 
-test('the bridge answers keyed calls only, links open outside exactly once, and only a file the page made is saved', async () => {
+test('the bridge answers keyed calls only, a thousand channel calls in a row exactly, links open outside exactly once, and only a file the page made is saved', async () => {
   const home = makeHome();
   const downloads = join(home.dir, 'Downloads');
   mkdirSync(downloads);
@@ -69,7 +69,8 @@ test('the bridge answers keyed calls only, links open outside exactly once, and 
 
   const first = await startShell(fixtureBinary, home);
   try {
-    await waitFor(() => reports().done, { what: 'the test page to report' });
+    // A thousand keyless and a thousand keyed calls in a row over the message channel take a while under load.
+    await first.whileRunning(waitFor(() => reports().done, { timeout: 120_000, what: 'the test page to report' }));
     const seen = reports();
     assert.equal(seen.platform, 'linux');
     assert.match(seen.nokey, /^error:refused: missing or wrong bridge key/);
@@ -81,6 +82,8 @@ test('the bridge answers keyed calls only, links open outside exactly once, and 
     assert.equal(seen.channelnokey, 'refused');
     assert.equal(seen.channelmalformed, Array(6).fill('refused').join(','));
     assert.equal(seen.channel, `ok:${VERSION}`);
+    assert.equal(seen.floodkeyless, '1000/1000');
+    assert.equal(seen.floodkeyed, '1000/1000');
     assert.equal(seen.stored, 'none');
     assert.equal(seen.popup, 'refused');
     assert.equal(seen.stayed, 'quorvel://localhost');
