@@ -17,6 +17,18 @@ import {
 } from './shell.mjs';
 import { VERSION } from '../lib/server.mjs';
 
+/** What the test page reported so far, by name: it opens https://report.test/<name>?<value> for each. */
+const pageReports = (home) =>
+  Object.fromEntries(
+    home
+      .opened()
+      .filter((url) => url.startsWith('https://report.test/'))
+      .map((url) => {
+        const u = new URL(url);
+        return [u.pathname.slice(1), decodeURIComponent(u.search.slice(1))];
+      }),
+  );
+
 test('the window has its title, size and minimum size and shows the client', async () => {
   const home = makeHome();
   const shell = await startShell(shellBinary, home);
@@ -56,16 +68,7 @@ test('the bridge answers keyed calls only, a thousand channel calls in a row exa
   const downloads = join(home.dir, 'Downloads');
   mkdirSync(downloads);
   home.env.XDG_DOWNLOAD_DIR = downloads;
-  const reports = () =>
-    Object.fromEntries(
-      home
-        .opened()
-        .filter((url) => url.startsWith('https://report.test/'))
-        .map((url) => {
-          const u = new URL(url);
-          return [u.pathname.slice(1), decodeURIComponent(u.search.slice(1))];
-        }),
-    );
+  const reports = () => pageReports(home);
 
   const first = await startShell(fixtureBinary, home);
   try {
@@ -114,6 +117,23 @@ test('the bridge answers keyed calls only, a thousand channel calls in a row exa
     assert.equal(reports().stored, 'first-run');
   } finally {
     await second.stop();
+    home.remove();
+  }
+});
+
+test('on a machine whose locale is C, the page gets the language en-US and money reads $20,000', async () => {
+  const home = makeHome();
+  // A bare root shell's locale; the other variables empty, as if unset.
+  Object.assign(home.env, { LANG: 'C.UTF-8', LC_ALL: '', LC_CTYPE: '', LC_MESSAGES: '', LANGUAGE: '' });
+  home.env.XDG_DOWNLOAD_DIR = home.dir;
+  const reports = () => pageReports(home);
+  const shell = await startShell(fixtureBinary, home);
+  try {
+    await shell.whileRunning(waitFor(() => reports().money, { what: 'the test page to report' }));
+    const { language, intl, money } = reports();
+    assert.deepEqual({ language, intl, money }, { language: 'en-US', intl: 'en-US', money: '$20,000' });
+  } finally {
+    assert.deepEqual(await shell.stop(), { code: 0, signal: null });
     home.remove();
   }
 });
