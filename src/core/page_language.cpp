@@ -1,5 +1,6 @@
 #include "core/page_language.hpp"
 
+#include <initializer_list>
 #include <regex>
 #include <string_view>
 
