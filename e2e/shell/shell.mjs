@@ -207,6 +207,13 @@ export async function startShell(binary, home, { serviceSocket, servicePort = bu
     window,
     exited,
     stderr: () => stderr,
+    /** Waits for `promise`, failing at once if the window ends first (it crashed). */
+    whileRunning(promise) {
+      const ended = exited.then(({ code, signal }) => {
+        throw new Error(`the window ended early (${signal ?? `exit ${code}`}): ${stderr}`);
+      });
+      return Promise.race([promise, ended]);
+    },
     async stop() {
       if (child.exitCode === null) child.kill('SIGTERM');
       return exited;

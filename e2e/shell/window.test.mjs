@@ -17,6 +17,18 @@ import {
 } from './shell.mjs';
 import { VERSION } from '../lib/server.mjs';
 
+/** What the test page reported so far, by name: it opens https://report.test/<name>?<value> for each. */
+const pageReports = (home) =>
+  Object.fromEntries(
+    home
+      .opened()
+      .filter((url) => url.startsWith('https://report.test/'))
+      .map((url) => {
+        const u = new URL(url);
+        return [u.pathname.slice(1), decodeURIComponent(u.search.slice(1))];
+      }),
+  );
+
 test('the window has its title, size and minimum size and shows the client', async () => {
   const home = makeHome();
   const shell = await startShell(shellBinary, home);
@@ -51,25 +63,17 @@ test('the window has its title, size and minimum size and shows the client', asy
   }
 });
 
-test('the bridge answers keyed calls only, links open outside exactly once, and only a file the page made is saved', async () => {
+test('the bridge answers keyed calls only, a thousand channel calls in a row exactly, links open outside exactly once, and only a file the page made is saved', async () => {
   const home = makeHome();
   const downloads = join(home.dir, 'Downloads');
   mkdirSync(downloads);
   home.env.XDG_DOWNLOAD_DIR = downloads;
-  const reports = () =>
-    Object.fromEntries(
-      home
-        .opened()
-        .filter((url) => url.startsWith('https://report.test/'))
-        .map((url) => {
-          const u = new URL(url);
-          return [u.pathname.slice(1), decodeURIComponent(u.search.slice(1))];
-        }),
-    );
+  const reports = () => pageReports(home);
 
   const first = await startShell(fixtureBinary, home);
   try {
-    await waitFor(() => reports().done, { what: 'the test page to report' });
+    // A thousand keyless and a thousand keyed calls in a row over the message channel take a while under load.
+    await first.whileRunning(waitFor(() => reports().done, { timeout: 120_000, what: 'the test page to report' }));
     const seen = reports();
     assert.equal(seen.platform, 'linux');
     assert.match(seen.nokey, /^error:refused: missing or wrong bridge key/);
@@ -81,6 +85,8 @@ test('the bridge answers keyed calls only, links open outside exactly once, and 
     assert.equal(seen.channelnokey, 'refused');
     assert.equal(seen.channelmalformed, Array(6).fill('refused').join(','));
     assert.equal(seen.channel, `ok:${VERSION}`);
+    assert.equal(seen.floodkeyless, '1000/1000');
+    assert.equal(seen.floodkeyed, '1000/1000');
     assert.equal(seen.stored, 'none');
     assert.equal(seen.popup, 'refused');
     assert.equal(seen.stayed, 'quorvel://localhost');
@@ -111,6 +117,23 @@ test('the bridge answers keyed calls only, links open outside exactly once, and 
     assert.equal(reports().stored, 'first-run');
   } finally {
     await second.stop();
+    home.remove();
+  }
+});
+
+test('on a machine whose locale is C, the page gets the language en-US and money reads $20,000', async () => {
+  const home = makeHome();
+  // A bare root shell's locale; the other variables empty, as if unset.
+  Object.assign(home.env, { LANG: 'C.UTF-8', LC_ALL: '', LC_CTYPE: '', LC_MESSAGES: '', LANGUAGE: '' });
+  home.env.XDG_DOWNLOAD_DIR = home.dir;
+  const reports = () => pageReports(home);
+  const shell = await startShell(fixtureBinary, home);
+  try {
+    await shell.whileRunning(waitFor(() => reports().money, { what: 'the test page to report' }));
+    const { language, intl, money } = reports();
+    assert.deepEqual({ language, intl, money }, { language: 'en-US', intl: 'en-US', money: '$20,000' });
+  } finally {
+    assert.deepEqual(await shell.stop(), { code: 0, signal: null });
     home.remove();
   }
 });

@@ -149,6 +149,34 @@ struct ChannelState {
   std::string windowLabel;
 };
 
+// Where a channel call's answer goes. The answer is built in the received
+// message's own JS context, which WebKit keeps for the replies it makes
+// itself: with a context made for each answer and freed right after sending,
+// replies came back damaged and the window crashed.
+class ChannelAnswer {
+ public:
+  ChannelAnswer(WebKitScriptMessageReply* reply, JSCValue* message)
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))) {}
+  ChannelAnswer(const ChannelAnswer&) = delete;
+  ChannelAnswer& operator=(const ChannelAnswer&) = delete;
+  ~ChannelAnswer() {
+    g_object_unref(context_);
+    webkit_script_message_reply_unref(reply_);
+  }
+
+  void send(const BridgeReply& reply) const {
+    const nlohmann::json answer{{"ok", reply.ok}, {"value", reply.value}};
+    JSCValue* value = jsc_value_new_from_json(context_, dumpForPage(answer).c_str());
+    webkit_script_message_reply_return_value(reply_, value);
+    g_object_unref(value);
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+
 gboolean onChannelMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                           gpointer data) {
   const auto& state = *static_cast<ChannelState*>(data);
@@ -164,21 +192,13 @@ gboolean onChannelMessage(WebKitUserContentManager*, JSCValue* message, WebKitSc
     return TRUE;
   }
   pending->app = state.app;
-  webkit_script_message_reply_ref(reply);
   runCall(
       std::move(pending),
       [](GObject*, GAsyncResult* result, gpointer data) {
-        auto* reply = static_cast<WebKitScriptMessageReply*>(data);
-        const auto* pending = static_cast<PendingCall*>(g_task_get_task_data(G_TASK(result)));
-        const nlohmann::json answer{{"ok", pending->reply.ok}, {"value", pending->reply.value}};
-        JSCContext* context = jsc_context_new();
-        JSCValue* value = jsc_value_new_from_json(context, dumpForPage(answer).c_str());
-        webkit_script_message_reply_return_value(reply, value);
-        g_object_unref(value);
-        g_object_unref(context);
-        webkit_script_message_reply_unref(reply);
+        const std::unique_ptr<ChannelAnswer> answer(static_cast<ChannelAnswer*>(data));
+        answer->send(static_cast<PendingCall*>(g_task_get_task_data(G_TASK(result)))->reply);
       },
-      reply);
+      new ChannelAnswer(reply, message));
   return TRUE;
 }
 

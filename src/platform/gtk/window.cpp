@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/download_file.hpp"
+#include "core/page_language.hpp"
 #include "core/page_permissions.hpp"
 #include "platform/gtk/scheme.hpp"
 #include "platform/platform.hpp"
@@ -108,7 +109,8 @@ GdkPixbuf* pixbufOf(const RgbaImage& image) {
   return pixbuf;
 }
 
-// Web storage persists between runs under $XDG_DATA_HOME/quorvel.
+// Web storage persists between runs under $XDG_DATA_HOME/quorvel. Pages get
+// a real language even on a machine whose locale is C.
 WebKitWebContext* webContextWithStorage() {
   const std::string data = std::string(g_get_user_data_dir()) + "/quorvel";
   const std::string cache = std::string(g_get_user_cache_dir()) + "/quorvel";
@@ -116,6 +118,10 @@ WebKitWebContext* webContextWithStorage() {
                                                                       "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
+  if (const auto language = fallbackPageLanguage(g_getenv)) {
+    const char* languages[] = {language->c_str(), nullptr};
+    webkit_web_context_set_preferred_languages(context, languages);
+  }
   return context;
 }
 
