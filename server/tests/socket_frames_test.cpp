@@ -343,6 +343,7 @@ TEST_F(LiveService, AFaultWhileHandlingASocketClosesOnlyThatSocket) {
                              : "ALTER TABLE " + t + "_gone RENAME TO " + t);
   };
   Client bystander(port, elsewhere, admin.token);
+  ASSERT_TRUE(bystander.probe()) << "in its event before anything fails";
 
   // Opening: the session cannot be read.
   breakTables(true, {"sessions"});
