@@ -10,6 +10,7 @@
 #include "core/secrets.hpp"
 #include "fixture.hpp"
 #include "mistyped.hpp"
+#include "service_parts.hpp"
 
 namespace qv {
 namespace {
@@ -48,26 +49,15 @@ TEST(HttpTypes, QueryTokensAreReadButNeverLogged) {
   EXPECT_EQ(loggableRoute("/api/overview"), "/api/overview");
 }
 
-struct ApiFixture : ::testing::Test {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qv-api-" + newId("", 8));
-  std::unique_ptr<Repo> repo;
-  std::unique_ptr<MailDrop> mail;
-  std::unique_ptr<Auth> auth;
-  std::unique_ptr<Hub> hub;
-  std::unique_ptr<Api> api;
+struct ApiFixture : ::testing::Test, test::ServiceParts {
   void SetUp() override {
     std::filesystem::create_directories(dir / "client" / "assets");
     std::ofstream(dir / "client" / "index.html") << "<!doctype html>";
-    repo = std::make_unique<Repo>((dir / "quorvel.db").string());
-    mail = std::make_unique<MailDrop>(dir / "mail");
-    auth = std::make_unique<Auth>(*repo, *mail, true);
-    hub = std::make_unique<Hub>(*repo);
     ApiConfig config;
     config.extraOrigins = {"http://localhost:5173"};
     config.clientDir = dir / "client";
-    api = std::make_unique<Api>(config, *auth, *hub, *repo);
+    assemble(config);
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
   HttpResponse call(const std::string& method, const std::string& path, const std::string& body = "",
                     std::map<std::string, std::string> headers = {}) {
     HttpRequest r{method, path, "", std::move(headers), body, !body.empty(), "127.0.0.1", ""};

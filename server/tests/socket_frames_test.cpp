@@ -13,11 +13,10 @@
 #include <set>
 #include <thread>
 
-#include "api/api.hpp"
-#include "core/secrets.hpp"
 #include "fixture.hpp"
 #include "mistyped.hpp"
 #include "net/server.hpp"
+#include "service_parts.hpp"
 
 namespace qv {
 namespace {
@@ -89,25 +88,12 @@ struct SignedInUser {
 };
 
 // The whole service on a free loopback port, in this process.
-struct LiveService : ::testing::Test {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qv-live-" + newId("", 8));
-  std::unique_ptr<Repo> repo;
-  std::unique_ptr<MailDrop> mail;
-  std::unique_ptr<Auth> auth;
-  std::unique_ptr<Hub> hub;
-  std::unique_ptr<Api> api;
+struct LiveService : ::testing::Test, test::ServiceParts {
   std::thread serving;
   unsigned short port = 0;
 
   void SetUp() override {
-    std::filesystem::create_directories(dir / "files");
-    repo = std::make_unique<Repo>((dir / "quorvel.db").string());
-    mail = std::make_unique<MailDrop>(dir / "mail");
-    auth = std::make_unique<Auth>(*repo, *mail, true);
-    hub = std::make_unique<Hub>(*repo);
-    ApiConfig config;
-    config.filesDir = dir / "files";
-    api = std::make_unique<Api>(config, *auth, *hub, *repo);
+    assemble();
     std::promise<unsigned short> listening;
     serving = std::thread([&] {
       runServer({"127.0.0.1", 0, 2}, *api, *auth, *hub, [&](unsigned short p) { listening.set_value(p); });
@@ -120,7 +106,6 @@ struct LiveService : ::testing::Test {
   void TearDown() override {
     std::raise(SIGTERM);
     serving.join();
-    std::filesystem::remove_all(dir);
   }
 
   SignedInUser signIn(const std::string& email) {
