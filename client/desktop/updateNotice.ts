@@ -84,7 +84,7 @@ export function mountUpdateCard(
   injectUpdateNoticeCss(doc);
   const card = element(doc, 'div', 'hvu-card');
   const words = element(doc, 'div', 'hvu-text');
-  words.appendChild(element(doc, 'h3', '', title));
+  words.appendChild(element(doc, 'h2', '', title));
   const status = element(doc, 'p', '', checker.status());
   words.appendChild(status);
   const check = button(doc, 'Check for Updates', 'hvu-btn hvu-go', () => {

@@ -20,7 +20,7 @@ border:1px solid #E2C27C;cursor:pointer}
 .hvu-card{background:var(--deep,#012B4A);border:1px solid rgba(226,194,124,.22);border-radius:14px;padding:16px;
 color:var(--text,inherit);display:flex;flex-wrap:wrap;gap:10px 16px;align-items:center}
 .hvu-card .hvu-text{flex:1 1 220px;min-width:0}
-.hvu-card h3{margin:0 0 4px;font-size:1.05rem;color:var(--text,inherit)}
+.hvu-card h2{margin:0 0 4px;font-size:1.05rem;color:var(--text,inherit)}
 .hvu-card p{margin:0;font-size:.9rem;color:var(--muted,#B4C7DA)}
 @media (max-width:480px){.hvu-acts{flex:1 1 100%}.hvu-acts .hvu-btn{flex:1}}
 `;

@@ -17,6 +17,7 @@ interface FakeStore {
   s: EventState | null;
   conn: string;
   removed: boolean;
+  savedCopyChecked: boolean;
   outbox: unknown[];
   notifs: { read?: number }[];
 }
@@ -55,6 +56,7 @@ beforeEach(() => {
     s: state('admin'),
     conn: 'online',
     removed: false,
+    savedCopyChecked: true,
     outbox: [],
     notifs: [{}, { read: 1 }, {}],
   };
@@ -73,11 +75,13 @@ describe('the event frame', () => {
   });
 
   test.each([
-    ['offline', 'You are offline and this event is not saved on this device yet.'],
-    ['connecting', 'Opening event…'],
-  ])('without a state, a %s store shows "%s"', (conn, text) => {
+    ['offline', true, 'You are offline and this event is not saved on this device yet.'],
+    ['offline', false, 'Opening event…'],
+    ['connecting', true, 'Opening event…'],
+  ])('without a state, a %s store whose saved copy was looked for (%s) shows "%s"', (conn, checked, text) => {
     store.s = null;
     store.conn = conn;
+    store.savedCopyChecked = checked;
     expect(shell().container.textContent).toBe(text);
   });
 

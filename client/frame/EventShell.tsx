@@ -40,6 +40,7 @@ function unreadCount(store: EventStoreView): number {
  */
 function useFrameFacts(store: EventStoreView): void {
   useStoreValue(() => store.removed);
+  useStoreValue(() => store.savedCopyChecked);
   // Waiting changes show only offline, so my change and its acknowledgement online draw nothing.
   useStoreValue(() => connectionText(store.conn, store.outbox.length));
   useStoreValue(() => unreadCount(store));
@@ -94,7 +95,7 @@ export function EventShell(props: EventShellProps) {
   if (!state?.meta) {
     return (
       <div class="center muted">
-        {store.conn === 'offline'
+        {store.conn === 'offline' && store.savedCopyChecked
           ? 'You are offline and this event is not saved on this device yet.'
           : 'Opening event…'}
       </div>

@@ -23,7 +23,7 @@ export { memo } from './kit/memo';
 export { useTick } from './kit/useTick';
 export { useBeforePrint } from './kit/useBeforePrint';
 export { Icon, ICON_PATHS } from './kit/icons';
-export { relativeTime, downloadFile, toCsv } from './kit/text';
+export { relativeTime, downloadFile, toCsv, readTextFile } from './kit/text';
 export type { CsvCell } from './kit/text';
 export { useGrowingList } from './kit/growingList';
 export { TextField, NumberField, SelectField, FormButtons, NO_WRAP } from './kit/fields';

@@ -82,6 +82,8 @@ export interface EventStoreView {
   readonly typing: Readonly<Record<string, readonly TypingEntry[]>>;
   readonly outbox: readonly Op[];
   readonly removed: boolean;
+  /** The device's saved copy of the event has been looked for, found or not. */
+  readonly savedCopyChecked: boolean;
   put: EventStore['put'];
   patch: EventStore['patch'];
   del: EventStore['del'];
@@ -109,6 +111,7 @@ export class EventStore implements EventStoreView {
   typing: Record<string, TypingEntry[]> = {};
   outbox: Op[];
   removed = false;
+  savedCopyChecked = false;
   private ws: WebSocket | null = null;
   private retry = 0;
   private closed = false;
@@ -314,6 +317,8 @@ export class EventStore implements EventStoreView {
   // ---- the offline copy ----
 
   private takeOfflineCopy(copy: OfflineEventCopy | null | undefined): void {
+    this.savedCopyChecked = true;
+    notifyChange();
     if (this.s || !copy || typeof copy !== 'object' || copy.uid !== this.me) return;
     const state = normalizeState(copy.state);
     if (!state) return;

@@ -111,11 +111,11 @@ test('My Day: greeting, next task, the lists and ticking a checklist item', asyn
   await card('Waiting On Others').getByText('Collect quotes').waitFor();
   await card('Upcoming').getByText('Print menus').waitFor();
   const checks = card('My Checklist Items');
-  assert.equal(await checks.locator('h3 small').innerText(), '2');
+  assert.equal(await checks.locator('h2 small').innerText(), '2');
   await checkPage(page, 'myday');
 
   await checks.locator('label', { hasText: 'Buy ribbons' }).getByRole('checkbox').click();
   await checks.getByText('Buy ribbons').waitFor({ state: 'detached' });
   await checks.getByText('Fold the cards').waitFor();
-  assert.equal(await checks.locator('h3 small').innerText(), '1');
+  assert.equal(await checks.locator('h2 small').innerText(), '1');
 });

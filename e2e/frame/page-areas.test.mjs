@@ -1,6 +1,7 @@
 // Page areas load on first use: a deep link opens each one, the home fetches every area in the
 // background so that later pages draw without "Loading…", and the worker stores every area at
-// install, so a page never opened online still opens offline.
+// install, so a page never opened online still opens offline, without first calling the event
+// not saved while the device's copy is still being read.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
@@ -87,11 +88,20 @@ test('a deep link opens each area; after one visit every area opens offline, tho
   await offlineCopySaved(fresh, eventId);
   await fresh.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
 
+  // From the first drawing on, the saved event must never be called "not saved".
+  await fresh.addInitScript((notSaved) => {
+    window.sawNotSaved = false;
+    new MutationObserver(() => {
+      if (document.body?.textContent?.includes(notSaved)) window.sawNotSaved = true;
+    }).observe(document, { childList: true, subtree: true, characterData: true });
+  }, 'not saved on this device');
+
   await server.stop();
   for (const [key, , name] of AREA_PAGES) {
     await fresh.goto(`${server.url}/#/e/${eventId}/${key}`);
     await fresh.reload();
     await heading(fresh, name);
     await fresh.locator('.conn', { hasText: 'Offline' }).waitFor();
+    assert.equal(await fresh.evaluate(() => window.sawNotSaved), false, `${key} said the event is not saved`);
   }
 });

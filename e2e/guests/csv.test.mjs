@@ -1,5 +1,6 @@
 // Guests from a CSV file and back: quoted commas, quotes and line breaks come
-// through, and an exported list imported again gives the same guests.
+// through, an exported list imported again gives the same guests, and a file
+// in the windows-1252 code page keeps its accented letters.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, readFile, writeFile } from 'node:fs/promises';
@@ -34,9 +35,9 @@ const comparable = (guests) =>
     .sort((a, b) => a.name.localeCompare(b.name));
 
 // The file goes through the disk: the browser reads a path at once, a buffer of megabytes slowly.
-async function importFile(page, name, text) {
+async function importFile(page, name, content) {
   const path = join(await mkdtemp(join(tmpdir(), 'qv-csv-')), name);
-  await writeFile(path, text);
+  await writeFile(path, content);
   const chooser = page.waitForEvent('filechooser');
   await page.getByRole('button', { name: 'Import CSV' }).click();
   await (await chooser).setFiles(path);
@@ -84,6 +85,23 @@ test('a CSV with quoted commas, quotes and line breaks imports, exports and impo
   await importFile(again.page, 'guests.csv', exported);
   await again.page.getByText('Imported 4 guests.').waitFor();
   assert.deepEqual(comparable(await storedGuests(server, second.eventId, lead.token)), comparable(EXPECTED));
+});
+
+// A spreadsheet's plain CSV export writes the desktop's code page, not UTF-8.
+const WINDOWS_1252 = { '€': 0x80, '“': 0x93, '”': 0x94 };
+const inWindows1252 = (text) => Buffer.from([...text].map((c) => WINDOWS_1252[c] ?? c.charCodeAt(0)));
+
+test('a CSV saved in the windows-1252 code page imports with its accented names intact', async () => {
+  const { lead, eventId } = await leadEvent('ann.cp1252@example.com');
+  const { page } = await openGuests(lead.token, eventId);
+  const csv = ['Name,Family,Adults', 'Renée Müller,“Café €”,2', 'José Peña,,1'].join('\r\n');
+  await importFile(page, 'guests-1252.csv', inWindows1252(csv));
+  await page.getByText('Imported 2 guests.').waitFor();
+  await page.getByText('José Peña', { exact: true }).waitFor();
+  assert.deepEqual(comparable(await storedGuests(server, eventId, lead.token)), [
+    { name: 'José Peña', household: '', adults: 1, children: 0 },
+    { name: 'Renée Müller', household: '“Café €”', adults: 2, children: 0 },
+  ]);
 });
 
 test('a file without a name column imports nothing and says so', async () => {

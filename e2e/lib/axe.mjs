@@ -4,8 +4,10 @@ import { createRequire } from 'node:module';
 
 const axeSource = readFile(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const BLOCKING = new Set(['serious', 'critical']);
+// Rules of a lesser impact that fail the check all the same.
+const BLOCKING_RULES = new Set(['heading-order']);
 
-/** The serious and critical axe-core findings on the page as it stands, one line each. */
+/** The serious and critical axe-core findings, and skipped heading levels, on the page as it stands, one line each. */
 export async function seriousViolations(page) {
   if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(await axeSource);
   const violations = await page.evaluate(async () => {
@@ -18,6 +20,6 @@ export async function seriousViolations(page) {
     }));
   });
   return violations
-    .filter((v) => BLOCKING.has(v.impact))
+    .filter((v) => BLOCKING.has(v.impact) || BLOCKING_RULES.has(v.id))
     .map((v) => `${v.impact} ${v.id}: ${v.help} (${v.targets.slice(0, 5).join(', ')})`);
 }

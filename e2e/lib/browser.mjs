@@ -58,7 +58,7 @@ export async function screenshot(page, name, { fullPage = false } = {}) {
 /**
  * Looks at the open page at 390 and 1280 pixels wide (or the given viewports):
  * a full-page screenshot `{name}-{width}` of each, axe-core's serious and critical
- * findings, anything drawn outside its card, and words split across lines. Fails on any of them. The
+ * findings and skipped heading levels, anything drawn outside its card, and words split across lines. Fails on any of them. The
  * page is left at the size it had.
  */
 export async function checkPage(page, name, viewports = [NARROW, WIDE]) {

@@ -96,7 +96,7 @@ test('budget items add up by category, keep their receipt, and export to a CSV t
   const [file] = await stored(server, eventId, lead.token, 'file');
   assert.deepEqual([file.id, file.name, file.attach], [item.files[0], 'receipt.png', { kind: 'budget', id: item.id }]);
 
-  const headings = page.locator('.card[data-category] h3');
+  const headings = page.locator('.card[data-category] h2');
   await until(() => headings.allInnerTexts(), ['Bar', 'Venue']);
   assert.match(await page.locator('.card[data-category="Venue"]').innerText(), /\$4,500 of \$5,000/);
   assert.match(await page.locator('.card[data-category="Bar"]').innerText(), /\$800 of \$1,000/);

@@ -233,15 +233,19 @@ test('an assignment is pushed encrypted with a signed VAPID header; a gone subsc
   }
 });
 
-/** A push service that answers every request a byte a second and never finishes its status line. */
-async function drippingPushService() {
+/**
+ * A push service that never finishes an answer: by default it answers every
+ * request a byte a second and never ends its status line; `silent`, it takes
+ * the connection and says nothing.
+ */
+async function stallingPushService({ silent = false } = {}) {
   const open = new Set();
   let seen = 0;
   const server = net.createServer((socket) => {
     seen++;
     open.add(socket);
-    socket.once('data', () => socket.write('HTTP/1.1 2'));
-    const drip = setInterval(() => socket.write('0'), 1000);
+    if (!silent) socket.once('data', () => socket.write('HTTP/1.1 2'));
+    const drip = silent ? undefined : setInterval(() => socket.write('0'), 1000);
     socket.on('error', () => {});
     socket.on('close', () => {
       clearInterval(drip);
@@ -266,18 +270,33 @@ async function drippingPushService() {
   };
 }
 
+/** SIGTERM while pushes hang: the service exits 0 within 10 s (else it is killed). */
+async function assertStopsWithin10s(own) {
+  const status = await Promise.race([
+    own.stop(),
+    new Promise((done) => setTimeout(done, 10_000, 'still running 10 s after SIGTERM')),
+  ]);
+  if (typeof status !== 'object') await own.kill9().then(() => own.stop());
+  assert.deepEqual(status, { code: 0, signal: null });
+}
+
+/** Signs `email` in and subscribes it at each endpoint; answers a function that asks for its test push. */
+async function subscribedTester(own, email, endpoints) {
+  const { token } = await signInUser(own, email);
+  for (const endpoint of endpoints) {
+    const sub = { endpoint, expirationTime: null, keys: subscriber().keys };
+    assert.deepEqual((await api(own, 'POST', '/api/push', { token, body: { sub } })).body, { ok: true });
+  }
+  return () => api(own, 'POST', '/api/push/test', { token, body: {} });
+}
+
 test("a push service that answers a byte at a time holds up neither another person's push nor the stop", async () => {
   const own = await startServer();
-  const slow = await drippingPushService();
+  const slow = await stallingPushService();
   const fine = await pushService();
-  let exited = false;
+  let stopping = false;
   try {
-    const subscribeTo = async (base, email) => {
-      const { token } = await signInUser(own, email);
-      const sub = { endpoint: `${base}/sub`, expirationTime: null, keys: subscriber().keys };
-      assert.deepEqual((await api(own, 'POST', '/api/push', { token, body: { sub } })).body, { ok: true });
-      return () => api(own, 'POST', '/api/push/test', { token, body: {} });
-    };
+    const subscribeTo = (base, email) => subscribedTester(own, email, [`${base}/sub`]);
     const dripped = [];
     for (let i = 0; i < 6; i++) dripped.push(await subscribeTo(slow.base, `drip${i}@example.com`));
     const other = await subscribeTo(fine.base, 'other@example.com');
@@ -290,14 +309,36 @@ test("a push service that answers a byte at a time holds up neither another pers
     // Senders held by dripping answers, more pushes queued behind them: the stop still ends the service.
     for (const send of dripped.slice(1)) await send();
     await slow.holding(2);
-    const status = await Promise.race([
-      own.stop(),
-      new Promise((done) => setTimeout(done, 10_000, 'still running 10 s after SIGTERM')),
-    ]);
-    exited = typeof status === 'object';
-    assert.deepEqual(status, { code: 0, signal: null });
+    stopping = true;
+    await assertStopsWithin10s(own);
   } finally {
-    if (!exited) await own.kill9().then(() => own.stop());
+    if (!stopping) await own.kill9().then(() => own.stop());
     await Promise.all([slow.close(), fine.close()]);
+  }
+});
+
+test("four people with ten subscriptions each at a push service that never answers hold up neither another person's push nor the stop", async () => {
+  const own = await startServer();
+  const silent = await stallingPushService({ silent: true });
+  const fine = await pushService();
+  let stopping = false;
+  try {
+    const stalled = [];
+    for (let i = 0; i < 4; i++) {
+      const endpoints = Array.from({ length: 10 }, (_, j) => `${silent.base}/p${i}s${j}`);
+      stalled.push(await subscribedTester(own, `stall${i}@example.com`, endpoints));
+    }
+    const other = await subscribedTester(own, 'other@example.com', [`${fine.base}/sub`]);
+
+    for (let round = 0; round < 3; round++) for (const send of stalled) await send();
+    await silent.holding(40);
+    await other();
+    await fine.until(1);
+
+    stopping = true;
+    await assertStopsWithin10s(own);
+  } finally {
+    if (!stopping) await own.kill9().then(() => own.stop());
+    await Promise.all([silent.close(), fine.close()]);
   }
 });

@@ -116,7 +116,8 @@ class Api {
   PushApi push_;
   MeApi me_;
   EventsApi events_;
-  RateLimit sessionRequests_{kRequestsPerSessionMinute, 60'000, kLimitedSessions};  // by session hash
+  RateLimit sessionRequests_{"requests by session", kRequestsPerSessionMinute, 60'000,
+                             kLimitedSessions};  // by session hash
   std::vector<Route> routes_;
 };
 

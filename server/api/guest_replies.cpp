@@ -106,11 +106,14 @@ Answer GuestReplies::page(const std::string& eventId, const std::string& token, 
 }
 
 Answer GuestReplies::reply(const std::string& eventId, const std::string& token, const json& body, int64_t now) {
-  if (posts_.over(sha256Hex(token), now)) return Answer::error(429, "Too many requests. Try again in a minute.");
   std::optional<Answer> answer;
   const bool stored = hub_.change(eventId, [&](EventDoc& doc, OpsOutcome& out) {
     const json* guest = guestByToken(doc, token);
     if (!guest) return;
+    if (posts_.over(sha256Hex(token), now)) {
+      answer = Answer::error(429, "Too many requests. Try again in a minute.");
+      return;
+    }
     auto patch = replyPatch(*guest, body);
     if (auto* refused = std::get_if<std::string>(&patch)) {
       answer = Answer::error(400, *refused);

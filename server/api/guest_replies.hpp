@@ -11,13 +11,14 @@ namespace qv {
 
 class GuestReplies {
  public:
-  explicit GuestReplies(Hub& hub) : hub_(hub), posts_(kPostsPerMinute, 60'000, kLimitedTokens) {}
+  explicit GuestReplies(Hub& hub)
+      : hub_(hub), posts_("guest replies by token", kPostsPerMinute, 60'000, kLimitedTokens) {}
   Answer page(const std::string& eventId, const std::string& token, int64_t now);
   Answer reply(const std::string& eventId, const std::string& token, const json& body, int64_t now);
 
  private:
   static constexpr int kPostsPerMinute = 30;
-  // Tokens are counted before they are looked up, so any text may be one.
+  // Only tokens of live guests are counted, so made-up ones cannot fill the table.
   static constexpr size_t kLimitedTokens = 10'000;
 
   Hub& hub_;

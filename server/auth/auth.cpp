@@ -18,8 +18,8 @@ constexpr int64_t kSessionMax = 180 * kDay;
 constexpr int64_t kTouchEvery = kHour;
 constexpr size_t kCodesPerEmail = 5;
 constexpr size_t kCodesPerClient = 30;
-// Addresses each limit remembers at most: beyond that, forgetting the
-// longest quiet one lets it ask early, which costs less than unbounded memory.
+// Addresses each limit remembers at most: while all of them asked within the
+// hour, a new one is refused, so a flood of fresh addresses fails closed.
 constexpr size_t kLimitedAddresses = 20'000;
 }  // namespace
 
@@ -28,8 +28,8 @@ Auth::Auth(Repo& repo, MailDrop& mail, bool devCodes)
       mail_(mail),
       devCodes_(devCodes),
       secret_(repo.serverSecret()),
-      byEmail_(kCodesPerEmail, kHour, kLimitedAddresses),
-      byClient_(kCodesPerClient, kHour, kLimitedAddresses) {}
+      byEmail_("sign-in codes by e-mail", kCodesPerEmail, kHour, kLimitedAddresses),
+      byClient_("sign-in codes by client", kCodesPerClient, kHour, kLimitedAddresses) {}
 
 std::optional<std::string> Auth::normaliseEmail(const json& value) {
   if (!value.is_string()) return std::nullopt;
@@ -77,15 +77,14 @@ Answer Auth::verify(const json& body, int64_t now) {
   const std::string code = trimmed(codeValue.get<std::string>());
   auto stored = repo_.code(*email);
   if (!stored || stored->expires <= now) return Answer::error(400, wrong);
+  const char* tooMany = "Too many tries. Ask for a new code.";
+  if (stored->tries >= kMaxTries) return Answer::error(400, tooMany);
   if (!constantTimeEqual(stored->hash, codeHash(*email, code))) {
-    if (stored->tries + 1 >= kMaxTries) {
-      repo_.deleteCode(*email);
-      return Answer::error(400, "Too many tries. Ask for a new code.");
-    }
-    repo_.setCodeTries(*email, stored->tries + 1);
-    return Answer::error(400, wrong);
+    const auto tries = repo_.countCodeTry(*email, stored->hash, kMaxTries);
+    return Answer::error(400, tries && *tries >= kMaxTries ? tooMany : wrong);
   }
-  repo_.deleteCode(*email);
+  // Wrong guesses counted since the read above may have used the code up.
+  if (!repo_.takeCode(*email, stored->hash, kMaxTries, now)) return Answer::error(400, wrong);
   auto user = repo_.userByEmail(*email);
   if (!user) {
     std::string name = body.contains("name") && body["name"].is_string() ? trimmed(body["name"]) : "";

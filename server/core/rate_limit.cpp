@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "core/log_line.hpp"
+
 namespace qv {
 
-RateLimit::RateLimit(size_t perWindow, int64_t windowMs, size_t maxKeys)
-    : perWindow_(perWindow), windowMs_(windowMs), maxKeys_(maxKeys) {}
+RateLimit::RateLimit(std::string name, size_t perWindow, int64_t windowMs, size_t maxKeys)
+    : name_(std::move(name)), perWindow_(perWindow), windowMs_(windowMs), maxKeys_(maxKeys) {}
 
 void RateLimit::drop(Table::iterator it) {
   byAge_.erase(it->second.age);
@@ -22,10 +24,22 @@ void RateLimit::forgetExpired(int64_t now) {
   }
 }
 
+bool RateLimit::roomForNewKey() {
+  if (byKey_.size() < maxKeys_) {
+    refusingLogged_ = false;
+    return true;
+  }
+  if (!refusingLogged_)
+    logLine("rate limit " + name_ + ": all " + std::to_string(maxKeys_) +
+            " keys are within their window, new keys are refused");
+  refusingLogged_ = true;
+  return false;
+}
+
 bool RateLimit::fullLocked(const std::string& key, int64_t now) {
   forgetExpired(now);
   auto it = byKey_.find(key);
-  if (it == byKey_.end()) return false;
+  if (it == byKey_.end()) return !roomForNewKey();
   std::erase_if(it->second.at, [&](int64_t t) { return t <= now - windowMs_; });
   if (!it->second.at.empty()) return it->second.at.size() >= perWindow_;
   drop(it);
@@ -35,7 +49,7 @@ bool RateLimit::fullLocked(const std::string& key, int64_t now) {
 void RateLimit::countLocked(const std::string& key, int64_t now) {
   auto it = byKey_.find(key);
   if (it == byKey_.end()) {
-    if (byKey_.size() >= maxKeys_) drop(byKey_.find(*byAge_.front()));
+    if (!roomForNewKey()) return;
     it = byKey_.emplace(key, Hits{}).first;
     it->second.age = byAge_.insert(byAge_.end(), &it->first);
   } else {

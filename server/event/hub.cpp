@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/input_json.hpp"
+#include "core/log_line.hpp"
 #include "core/secrets.hpp"
 #include "event/membership.hpp"
 #include "event/notices.hpp"
@@ -31,7 +32,7 @@ void Hub::loadAll() {
   for (const auto& id : repo_.liveEventIds()) {
     auto doc = repo_.loadEvent(id);
     if (!doc) continue;
-    auto r = std::make_shared<Room>();
+    auto r = std::make_shared<Room>(id);
     r->doc = std::move(*doc);
     rooms_[id] = r;
   }
@@ -73,7 +74,7 @@ std::string Hub::createEvent(const User& creator, json meta, const json& records
   std::string id = newId("ev", 12);
   const int64_t now = nowMs();
   meta["color"] = colorFor(id);
-  auto r = std::make_shared<Room>();
+  auto r = std::make_shared<Room>(id);
   r->doc = EventDoc::fresh(id, json::object());
   seedRecord(r->doc, {"meta", "main"}, std::move(meta), now);
   for (auto& [kind, recs] : records.items()) {
@@ -174,7 +175,13 @@ bool Hub::store(Room& r, const EventCommit& commit, const std::vector<PeerPtr>& 
 }
 
 void Hub::forgetUnstored(Room& r, bool storageFailed, const std::vector<PeerPtr>& senders) {
-  if (auto doc = repo_.loadEvent(r.doc.id)) r.doc = std::move(*doc);
+  try {
+    if (auto doc = repo_.loadEvent(r.id)) r.doc = std::move(*doc);
+  } catch (const std::exception& e) {
+    // The store cannot be read either: everyone reconnects, to what it holds then.
+    logLine("event " + r.id + " could not be read back: " + e.what());
+    storageFailed = true;
+  }
   const std::vector<PeerPtr>& closing = storageFailed ? r.peers : senders;
   for (auto& p : closing) p->close(kCloseStoreFailed, "Could not store the change");
   std::erase_if(r.peers, [&](const PeerPtr& p) {
@@ -330,6 +337,15 @@ void Hub::queueOps(QueuedOps item) {
   elsewhere_([this] { drain(); });
 }
 
+void Hub::dropQueued() {
+  std::vector<QueuedOps> dropped;  // its sockets go after the lock is let go
+  {
+    std::lock_guard lock(queueMu_);
+    dropped.swap(queued_);
+    draining_ = false;  // a drain posted to the stopped network never runs
+  }
+}
+
 void Hub::drain() {
   for (std::vector<QueuedOps> group = nextGroup(); !group.empty(); group = nextGroup()) commitGroup(group);
 }
@@ -359,13 +375,27 @@ void Hub::commitGroup(const std::vector<QueuedOps>& group) {
   std::vector<Room*> rooms;
   for (const auto& item : group)
     if (std::find(rooms.begin(), rooms.end(), item.room.get()) == rooms.end()) rooms.push_back(item.room.get());
-  std::sort(rooms.begin(), rooms.end(), [](const Room* a, const Room* b) { return a->doc.id < b->doc.id; });
-  std::vector<std::unique_lock<std::mutex>> locks;
-  std::vector<EventPart> parts;
-  for (Room* r : rooms) {
-    locks.emplace_back(r->mu);
-    if (!r->deleted) parts.push_back({r, {}, {}, {}, true});
+  std::sort(rooms.begin(), rooms.end(), [](const Room* a, const Room* b) { return a->id < b->id; });
+  {
+    std::vector<std::unique_lock<std::mutex>> locks;
+    for (Room* r : rooms) locks.emplace_back(r->mu);
+    try {
+      commitLocked(group, rooms);
+    } catch (const std::exception& e) {
+      // Whatever part was stored, acknowledged or sent: every socket of these
+      // events closes and reconnects to what the store holds; a message
+      // without its ack is sent again.
+      logLine(std::string("a group of changes failed: ") + e.what());
+      for (Room* r : rooms) forgetUnstored(*r, true, {});
+    }
   }
+  for (const auto& item : group) item.done();
+}
+
+void Hub::commitLocked(const std::vector<QueuedOps>& group, const std::vector<Room*>& rooms) {
+  std::vector<EventPart> parts;
+  for (Room* r : rooms)
+    if (!r->deleted) parts.push_back({r, {}, {}, {}, true});
   for (const auto& item : group) {
     auto part = std::find_if(parts.begin(), parts.end(), [&](const EventPart& p) { return p.room == item.room.get(); });
     if (part == parts.end()) continue;
@@ -386,8 +416,6 @@ void Hub::commitGroup(const std::vector<QueuedOps>& group) {
     }
     publish(*part.room, part.out);
   }
-  locks.clear();
-  for (const auto& item : group) item.done();
 }
 
 void Hub::storeAll(std::vector<EventPart>& parts) {
@@ -509,7 +537,7 @@ bool Hub::copyAccountToMembers(const User& user) {
 bool Hub::removeAccount(const std::string& userId, const std::function<void()>& forgetUser) {
   // Every event is locked, in one order, until the account is gone or whole again.
   std::vector<RoomPtr> rooms = allRooms();
-  std::sort(rooms.begin(), rooms.end(), [](const RoomPtr& a, const RoomPtr& b) { return a->doc.id < b->doc.id; });
+  std::sort(rooms.begin(), rooms.end(), [](const RoomPtr& a, const RoomPtr& b) { return a->id < b->id; });
   std::vector<std::unique_lock<std::mutex>> locks;
   struct Leaving {
     RoomPtr room;

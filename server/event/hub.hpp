@@ -112,15 +112,22 @@ class Hub {
   // only then, so each socket's messages keep their order.
   void handleFrame(
       const std::string& eventId, const PeerPtr& peer, std::string_view text, std::function<void()> done = [] {});
+  // At the stop, once no thread runs the network: the "ops" messages still
+  // queued are dropped unanswered (their senders send them again after
+  // reconnecting), and the sockets they hold go with them.
+  void dropQueued();
 
  private:
   struct Room {
+    explicit Room(std::string eventId) : id(std::move(eventId)) {}
+    // Never changes, so the lock order can be read without the lock.
+    const std::string id;
     std::mutex mu;
     EventDoc doc;
     std::vector<PeerPtr> peers;
-    RateLimit typing{1, 1000, kTypingKeys};  // "user room": one relay a second
-    bool presenceDue = false;                // sockets came or went since the last round
-    json onlineSent = json::array();         // the online list last sent to everyone
+    RateLimit typing{"typing relays", 1, 1000, kTypingKeys};  // "user room": one relay a second
+    bool presenceDue = false;                                 // sockets came or went since the last round
+    json onlineSent = json::array();                          // the online list last sent to everyone
     bool deleted = false;
   };
   using RoomPtr = std::shared_ptr<Room>;
@@ -154,7 +161,9 @@ class Hub {
   void drain();
   // The next group to commit; empty when the queue is empty.
   std::vector<QueuedOps> nextGroup();
+  // Never throws: a fault that escaped would stop every later commit.
   void commitGroup(const std::vector<QueuedOps>& group);
+  void commitLocked(const std::vector<QueuedOps>& group, const std::vector<Room*>& rooms);
   void onRead(Room& r, const PeerPtr& peer, const json& msg);
   void onTyping(Room& r, const PeerPtr& peer, const json& msg);
   void dropRoom(const RoomPtr& r);

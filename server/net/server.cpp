@@ -42,8 +42,10 @@ constexpr auto kSocketHandshakeTimeout = std::chrono::seconds(10);
 constexpr auto kSocketIdleTimeout = std::chrono::seconds(30);
 // Out of file descriptors, accept() fails at once until one is freed.
 constexpr auto kAcceptBackoff = std::chrono::milliseconds(100);
-// On SIGTERM or SIGINT, how long open connections get to finish and close.
-constexpr auto kStopGrace = std::chrono::seconds(3);
+// On SIGTERM or SIGINT, how long open connections get to finish and close:
+// a peer that reads needs a round trip or two; one that stopped reading holds
+// the stop this long.
+constexpr auto kStopGrace = std::chrono::milliseconds(500);
 constexpr int kCloseGoingAway = 1001;
 constexpr int kCloseTooFarBehind = 1008;
 constexpr int kCloseServerFault = 1011;
@@ -557,8 +559,11 @@ int runServer(const ListenConfig& config, Api& api, Auth& auth, Hub& hub,
   ioc.run();
   for (auto& t : threads) t.join();
   // The hub holds its sockets beyond the io_context: sockets cut off at the
-  // end of the grace period leave it now, so that they die with the io_context.
+  // end of the grace period leave it now, and so do the messages still
+  // queued (a commit that outlasted the grace queued them for a drain that
+  // never runs), so that the sockets die while the io_context still exists.
   conns.forgetAll();
+  hub.dropQueued();
   hub.setElsewhere(nullptr);
   return 0;
 }

@@ -1,7 +1,5 @@
 #include "push/push_sender.hpp"
 
-#include <algorithm>
-
 #include "core/log_line.hpp"
 #include "core/secrets.hpp"
 #include "core/text.hpp"
@@ -20,7 +18,8 @@ constexpr int64_t kTokenLifetime = 12 * 3600;
 // memory, and one person's flood must not crowd out everyone else's.
 constexpr size_t kMaxQueued = 1000;
 constexpr size_t kMaxQueuedPerPerson = 50;
-constexpr int kSenders = 4;
+// People served at once; each of them may have every subscription's request in flight.
+constexpr int kSenders = 8;
 // One whole request, lookup to answer.
 constexpr auto kPostTimeout = std::chrono::seconds(10);
 constexpr const char* kVapidSubject = "mailto:push@localhost";
@@ -84,36 +83,42 @@ void PushSender::queueNotices(const EventDoc& doc, const std::vector<std::pair<s
 void PushSender::queue(PushNotice notice) {
   {
     std::lock_guard lock(mu_);
-    const auto queued = queuedOf_.find(notice.userId);
-    if (queue_.size() >= kMaxQueued || (queued != queuedOf_.end() && queued->second >= kMaxQueuedPerPerson)) {
+    auto& mine = queuedOf_[notice.userId];
+    if (queued_ >= kMaxQueued || mine.size() >= kMaxQueuedPerPerson) {
+      if (mine.empty()) queuedOf_.erase(notice.userId);
       logLine("push: queue full, a notification is not pushed");
       return;
     }
-    ++queuedOf_[notice.userId];
-    queue_.push_back(std::move(notice));
+    if (mine.empty() && !sending_.count(notice.userId)) turns_.push_back(notice.userId);
+    mine.push_back(std::move(notice));
+    ++queued_;
   }
   wake_.notify_one();
 }
 
 void PushSender::waitIdle() {
   std::unique_lock lock(mu_);
-  idle_.wait(lock, [&] { return queue_.empty() && sending_.empty(); });
+  idle_.wait(lock, [&] { return queued_ == 0 && sending_.empty(); });
 }
 
-std::deque<PushNotice>::iterator PushSender::nextFree() {
-  return std::find_if(queue_.begin(), queue_.end(), [&](const PushNotice& n) { return !sending_.count(n.userId); });
+PushNotice PushSender::takeNext() {
+  const std::string userId = std::move(turns_.front());
+  turns_.pop_front();
+  const auto mine = queuedOf_.find(userId);
+  PushNotice notice = std::move(mine->second.front());
+  mine->second.pop_front();
+  if (mine->second.empty()) queuedOf_.erase(mine);
+  --queued_;
+  sending_.insert(userId);
+  return notice;
 }
 
 void PushSender::run() {
   std::unique_lock lock(mu_);
   for (;;) {
-    auto next = queue_.end();
-    wake_.wait(lock, [&] { return stopping_ || (next = nextFree()) != queue_.end(); });
+    wake_.wait(lock, [&] { return stopping_ || !turns_.empty(); });
     if (stopping_) return;
-    const PushNotice notice = std::move(*next);
-    queue_.erase(next);
-    if (--queuedOf_[notice.userId] == 0) queuedOf_.erase(notice.userId);
-    sending_.insert(notice.userId);
+    const PushNotice notice = takeNext();
     lock.unlock();
     try {
       deliver(notice);
@@ -122,8 +127,10 @@ void PushSender::run() {
     }
     lock.lock();
     sending_.erase(notice.userId);
-    // No other sender needs waking: this person's next notice, if any, is this one's to take.
-    if (queue_.empty() && sending_.empty()) idle_.notify_all();
+    // The person's next notice waits behind everyone already waiting. No
+    // other sender needs waking: this one takes the next turn itself.
+    if (queuedOf_.count(notice.userId)) turns_.push_back(notice.userId);
+    if (queued_ == 0 && sending_.empty()) idle_.notify_all();
   }
 }
 
@@ -136,13 +143,15 @@ void PushSender::deliver(const PushNotice& notice) {
     if (!rules::shouldPush(notice.prefs, textField(notice.payload, "prio"), notice.bypass, notice.at, tz)) return;
   }
   const std::string plaintext = notice.payload.dump();
-  for (const auto& sub : subs) {
-    if (stop_.raised()) return;
-    sendTo(notice.userId, sub, plaintext);
-  }
+  // All at once: a subscription whose service stalls costs the notice one
+  // request's time, not one per subscription. Leaving joins them.
+  std::vector<std::jthread> others;
+  for (size_t i = 1; i < subs.size(); ++i) others.emplace_back([&, i] { sendTo(notice.userId, subs[i], plaintext); });
+  sendTo(notice.userId, subs.front(), plaintext);
 }
 
-void PushSender::sendTo(const std::string& userId, const json& sub, const std::string& plaintext) {
+void PushSender::sendTo(const std::string& userId, const json& sub, const std::string& plaintext) try {
+  if (stop_.raised()) return;
   const std::string url = sub.value("endpoint", "");
   const auto endpoint = Endpoint::parse(url, allowLoopbackHttp_);
   const auto to = recipientOf(sub);
@@ -159,6 +168,8 @@ void PushSender::sendTo(const std::string& userId, const json& sub, const std::s
   } else if (out.status < 200 || out.status > 299) {
     logLine("push to " + endpoint->host + ": " + (out.status ? std::to_string(out.status) : out.problem));
   }
+} catch (const std::exception& e) {
+  logLine(std::string("push: ") + e.what());
 }
 
 }  // namespace qv::push

@@ -2,9 +2,11 @@
 // Sends each notification a person's preferences allow to push to that
 // person's subscriptions, on a few threads of its own: the event that made the
 // notification only queues it and never waits for a push service. One
-// person's notifications go out one at a time, so a push service that is slow
-// for someone holds one sender, not all; the stop abandons what is in flight
-// and drops what is queued.
+// person's notifications go out one at a time, each to all of the person's
+// subscriptions at once, so a notice takes one request's time however many
+// of them stall; people take turns, so those whose pushes stall wait behind
+// everyone else rather than ahead. The stop abandons what is in flight and
+// drops what is queued.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -60,8 +62,8 @@ class PushSender {
 
  private:
   void run();
-  // The first queued notice for a person no sender holds yet; queue_.end() if none.
-  std::deque<PushNotice>::iterator nextFree();
+  // The next notice of the person whose turn it is; the lock is held.
+  PushNotice takeNext();
   void deliver(const PushNotice& notice);
   void sendTo(const std::string& userId, const json& sub, const std::string& plaintext);
 
@@ -75,9 +77,10 @@ class PushSender {
   StopFlag stop_;
   std::mutex mu_;
   std::condition_variable wake_, idle_;
-  std::deque<PushNotice> queue_;
-  std::unordered_map<std::string, size_t> queuedOf_;  // person → notices queued
-  std::unordered_set<std::string> sending_;           // people a sender holds a notice of
+  std::unordered_map<std::string, std::deque<PushNotice>> queuedOf_;  // person → notices, oldest first
+  size_t queued_ = 0;                                                 // notices in queuedOf_
+  std::deque<std::string> turns_;            // people with a notice queued and none in flight, in turn
+  std::unordered_set<std::string> sending_;  // people a sender holds a notice of
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };

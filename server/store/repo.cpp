@@ -112,14 +112,25 @@ std::optional<CodeRow> Repo::code(const std::string& email) {
   return CodeRow{q.text(0), q.integer(1), static_cast<int>(q.integer(2))};
 }
 
-void Repo::setCodeTries(const std::string& email, int tries) {
+// Counting and the check are one statement, so guesses sent together cannot
+// all read the same count.
+std::optional<int> Repo::countCodeTry(const std::string& email, const std::string& hash, int maxTries) {
   std::lock_guard lock(db_.mutex());
-  db_.prepare("UPDATE codes SET tries=? WHERE email=?").bindAll(int64_t(tries), email).run();
+  auto q = db_.prepare("UPDATE codes SET tries=tries+1 WHERE email=? AND hash=? AND tries<? RETURNING tries");
+  q.bindAll(email, hash, int64_t(maxTries));
+  if (!q.step()) return std::nullopt;
+  const int tries = static_cast<int>(q.integer(0));
+  q.run();
+  return tries;
 }
 
-void Repo::deleteCode(const std::string& email) {
+bool Repo::takeCode(const std::string& email, const std::string& hash, int maxTries, int64_t now) {
   std::lock_guard lock(db_.mutex());
-  db_.prepare("DELETE FROM codes WHERE email=?").bindAll(email).run();
+  auto q = db_.prepare("DELETE FROM codes WHERE email=? AND hash=? AND tries<? AND expires>? RETURNING 1");
+  q.bindAll(email, hash, int64_t(maxTries), now);
+  const bool taken = q.step();
+  if (taken) q.run();
+  return taken;
 }
 
 void Repo::createSession(const std::string& hash, const std::string& userId, int64_t now) {

@@ -56,8 +56,11 @@ class Repo {
   // Stores the address's new code in place of any older one; codes dead at `now` go.
   void putCode(const std::string& email, const CodeRow& code, int64_t now);
   std::optional<CodeRow> code(const std::string& email);
-  void setCodeTries(const std::string& email, int tries);
-  void deleteCode(const std::string& email);
+  // One more wrong try at the code stored as `hash`, unless it has had
+  // `maxTries` already: the count after it, or nullopt when it did not count.
+  std::optional<int> countCodeTry(const std::string& email, const std::string& hash, int maxTries);
+  // Removes the code stored as `hash` if it is still alive; true when this call took it.
+  bool takeCode(const std::string& email, const std::string& hash, int maxTries, int64_t now);
 
   void createSession(const std::string& hash, const std::string& userId, int64_t now);
   std::optional<SessionRow> session(const std::string& hash);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "auth/auth.hpp"
 #include "core/secrets.hpp"
@@ -89,6 +93,31 @@ TEST_F(AuthFixture, FiveWrongTriesOrTenMinutesKillTheCode) {
 
   code = auth.requestCode({{"email", "a@b.c"}}, "x", 0).body["devCode"];
   EXPECT_EQ(auth.verify({{"email", "a@b.c"}, {"code", code}}, 600'000).status, 400);
+}
+
+// Guesses sent all at once each count: the right code after them is refused,
+// and no more than five wrong ones were ever weighed against it.
+TEST_F(AuthFixture, WrongGuessesSentTogetherEachCountSoTheRightCodeComesTooLate) {
+  Auth auth(*repo, *mail, true);
+  constexpr int kGuessers = 8;
+  for (int round = 0; round < 20; ++round) {
+    const std::string email = "r" + std::to_string(round) + "@x.org";
+    const std::string code = auth.requestCode({{"email", email}}, "h" + std::to_string(round), 0).body["devCode"];
+    const std::string wrong = code == "000000" ? "111111" : "000000";
+    std::latch start(kGuessers);
+    std::atomic<int> answeredWrong = 0;
+    std::vector<std::thread> guessers;
+    for (int i = 0; i < kGuessers; ++i)
+      guessers.emplace_back([&] {
+        start.arrive_and_wait();
+        answeredWrong += auth.verify({{"email", email}, {"code", wrong}}, 1).status == 400;
+      });
+    for (auto& g : guessers) g.join();
+    EXPECT_EQ(answeredWrong, kGuessers);
+    Answer right = auth.verify({{"email", email}, {"code", code}}, 1);
+    EXPECT_EQ(right.status, 400) << email;
+    EXPECT_EQ(right.body["error"], "Too many tries. Ask for a new code.") << email;
+  }
 }
 
 TEST_F(AuthFixture, AddressesAreCheckedAndRequestsLimited) {

@@ -48,46 +48,66 @@ TEST(GuestPage, CarriesNoSecretsAndOnlyWhatGuestsSee) {
   EXPECT_EQ(page.dump().find(token), std::string::npos);
 }
 
-// The guest is told a reply is saved only once it is: a write that fails
-// answers 500 and leaves the guest as stored, so the guest can send again.
-TEST(GuestReply, AReplyThatCannotBeStoredIsRefusedAndLeavesTheGuestAsStored) {
-  const auto dir = std::filesystem::temp_directory_path() / ("qv-rsvp-" + newId("", 8));
-  std::filesystem::create_directories(dir);
-  {
-    Repo repo((dir / "quorvel.db").string());
-    Hub hub(repo);
-    GuestReplies replies(hub);
-    const User lead = repo.createUser("lead@x.org", "Lead");
-    const std::string eventId = hub.createEvent(lead, {{"title", "Gala"}, {"start", 1}, {"end", 2}});
-    std::string token;
+struct ScratchDir {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qv-rsvp-" + newId("", 8));
+  ScratchDir() { std::filesystem::create_directories(dir); }
+  ~ScratchDir() { std::filesystem::remove_all(dir); }
+};
+
+// An event with one guest, and the guest's token, in a database of its own.
+struct OneGuestEvent {
+  ScratchDir scratch;  // first, so it goes last
+  Repo repo{(scratch.dir / "quorvel.db").string()};
+  Hub hub{repo};
+  GuestReplies replies{hub};
+  User lead = repo.createUser("lead@x.org", "Lead");
+  std::string eventId = hub.createEvent(lead, {{"title", "Gala"}, {"start", 1}, {"end", 2}});
+  std::string token;
+
+  OneGuestEvent() {
     hub.change(eventId, [&](EventDoc& doc, OpsOutcome& out) {
       applyOps(doc, json::array({op("put", "guest", "g1", {{"name", "Ann"}, {"rsvp", "invited"}})}), lead.id, 1, out);
       token = doc.state["guest"]["g1"]["token"];
     });
-    auto storedReply = [&](Hub& h) {
-      json rsvp;
-      h.read(eventId, [&](const EventDoc& doc) { rsvp = doc.state["guest"]["g1"]["rsvp"]; });
-      return rsvp;
-    };
-
-    repo.db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON records BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-    const Answer failed = replies.reply(eventId, token, {{"rsvp", "accepted"}, {"adults", 2}}, 2);
-    EXPECT_EQ(failed.status, 500);
-    EXPECT_EQ(failed.body, json({{"error", "Something went wrong on the server."}}));
-    repo.db().exec("DROP TRIGGER refuse");
-    {
-      Hub restarted(repo);
-      restarted.loadAll();
-      EXPECT_EQ(storedReply(hub), "invited");
-      EXPECT_EQ(storedReply(restarted), "invited");
-    }
-
-    EXPECT_EQ(replies.reply(eventId, token, {{"rsvp", "accepted"}, {"adults", 2}}, 3).status, 200);
-    Hub restarted(repo);
-    restarted.loadAll();
-    EXPECT_EQ(storedReply(restarted), "accepted");
   }
-  std::filesystem::remove_all(dir);
+  json storedReply(Hub& h) {
+    json rsvp;
+    h.read(eventId, [&](const EventDoc& doc) { rsvp = doc.state["guest"]["g1"]["rsvp"]; });
+    return rsvp;
+  }
+};
+
+// The guest is told a reply is saved only once it is: a write that fails
+// answers 500 and leaves the guest as stored, so the guest can send again.
+TEST(GuestReply, AReplyThatCannotBeStoredIsRefusedAndLeavesTheGuestAsStored) {
+  OneGuestEvent e;
+  e.repo.db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON records BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  const Answer failed = e.replies.reply(e.eventId, e.token, {{"rsvp", "accepted"}, {"adults", 2}}, 2);
+  EXPECT_EQ(failed.status, 500);
+  EXPECT_EQ(failed.body, json({{"error", "Something went wrong on the server."}}));
+  e.repo.db().exec("DROP TRIGGER refuse");
+  {
+    Hub restarted(e.repo);
+    restarted.loadAll();
+    EXPECT_EQ(e.storedReply(e.hub), "invited");
+    EXPECT_EQ(e.storedReply(restarted), "invited");
+  }
+
+  EXPECT_EQ(e.replies.reply(e.eventId, e.token, {{"rsvp", "accepted"}, {"adults", 2}}, 3).status, 200);
+  Hub restarted(e.repo);
+  restarted.loadAll();
+  EXPECT_EQ(e.storedReply(restarted), "accepted");
+}
+
+// Replies are limited per guest, and while that limit's table is full new
+// guests are refused: made-up tokens are not counted, so they cannot fill it.
+TEST(GuestReply, MadeUpTokensByTheThousandLeaveARealGuestsReplyAndLimitAsTheyWere) {
+  OneGuestEvent e;
+  for (int i = 0; i < 12'000; ++i)
+    ASSERT_EQ(e.replies.reply(e.eventId, "made-up-" + std::to_string(i), {{"rsvp", "accepted"}}, 2).status, 404);
+  int answered = 0;
+  while (answered < 100 && e.replies.reply(e.eventId, e.token, {{"rsvp", "accepted"}}, 3).status == 200) ++answered;
+  EXPECT_EQ(answered, 30) << "then 429, a minute's allowance";
 }
 
 }  // namespace

@@ -244,7 +244,7 @@ TEST_F(ApiFixture, UploadsAreRefusedFromTheirHeadBeforeTheirBytesAreRead) {
 }
 
 TEST(RateLimit, CountsPerKeyAndEachHitCountsForOneWindow) {
-  RateLimit limit(2, 60'000, 100);
+  RateLimit limit("test", 2, 60'000, 100);
   const int64_t t = 10 * 60'000;
   EXPECT_FALSE(limit.over("a", t));
   EXPECT_FALSE(limit.over("a", t + 59'999));
@@ -254,21 +254,37 @@ TEST(RateLimit, CountsPerKeyAndEachHitCountsForOneWindow) {
 }
 
 // The table holds only keys with a hit in their window: a refused hit or a
-// mere question adds nothing, and at its cap the key hit least recently goes.
-TEST(RateLimit, KeepsOnlyLiveKeysAndAtItsCapDropsTheLeastRecentFirst) {
-  RateLimit limit(1, 1000, 2);
+// mere question adds nothing, and at its cap a new key waits until a live one
+// expires; no live key is forgotten early.
+TEST(RateLimit, KeepsOnlyLiveKeysAndAtItsCapRefusesNewKeysUntilOneExpires) {
+  RateLimit limit("test", 1, 1000, 2);
   EXPECT_FALSE(limit.over("a", 0));
   EXPECT_FALSE(limit.over("b", 1));
   EXPECT_TRUE(limit.over("a", 2));
-  EXPECT_FALSE(limit.full("c", 3));
+  EXPECT_TRUE(limit.full("c", 3)) << "no room for a new key";
+  EXPECT_TRUE(limit.over("c", 4));
   EXPECT_EQ(limit.keys(), 2u) << "neither a refusal nor a question adds a key";
-  EXPECT_FALSE(limit.over("c", 4)) << "the cap drops a, hit longest ago";
-  EXPECT_EQ(limit.keys(), 2u);
-  EXPECT_FALSE(limit.over("a", 5)) << "a starts afresh; b goes";
-  EXPECT_TRUE(limit.over("c", 6));
-  EXPECT_FALSE(limit.over("b", 7));
-  EXPECT_FALSE(limit.over("d", 2000)) << "the others' window is over";
+  EXPECT_TRUE(limit.over("a", 5)) << "a keeps its count";
+  EXPECT_FALSE(limit.over("c", 1000)) << "a's window is over, which makes room";
+  EXPECT_TRUE(limit.over("e", 1000)) << "b's is not";
+  EXPECT_FALSE(limit.over("e", 1001));
+  EXPECT_FALSE(limit.over("d", 3000)) << "the others' window is over";
   EXPECT_EQ(limit.keys(), 1u);
+}
+
+// Fresh keys by the thousand do not push out a key that has used its
+// allowance: they are refused instead, and the cap is the memory bound.
+TEST(RateLimit, AFloodOfFreshKeysLiftsNoLimit) {
+  RateLimit limit("test", 5, 3'600'000, 100);
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(limit.over("target", i));
+  int admitted = 0;
+  for (int i = 0; i < 5000; ++i) admitted += !limit.over("fresh" + std::to_string(i), 10 + i);
+  EXPECT_EQ(admitted, 99);
+  EXPECT_EQ(limit.keys(), 100u);
+  EXPECT_TRUE(limit.full("target", 6000));
+  EXPECT_TRUE(limit.over("target", 3'599'999)) << "the whole hour";
+  EXPECT_FALSE(limit.over("target", 3'600'005));
+  EXPECT_FALSE(limit.over("late", 3'600'200)) << "the flood's hour is over: room again";
 }
 
 // A new name reaches the person's member records before the answer: when

@@ -168,6 +168,10 @@ struct GroupCommit : HubFixture {
     hub->handleFrame(eventId, p, R"({"t":"hello","since":0})");
     return p->sent.back();
   }
+  bool stored(const std::string& event, const std::string& risk) {
+    auto doc = repo->loadEvent(event);
+    return doc && doc->state["risk"].contains(risk);
+  }
 };
 
 TEST_F(GroupCommit, QueuedMessagesShareOneCommitEachSenderGetsItsOwnAckThenOneDelta) {
@@ -200,6 +204,71 @@ TEST_F(GroupCommit, AFailedGroupWriteAcknowledgesNoneOfItsMessagesAndKeepsNoneOf
   EXPECT_FALSE(state["risk"].contains("riB"));
 }
 
+// A fault anywhere in a group ends that group alone: every socket of its
+// event closes (1011) to reconnect to what is stored, the sender's next frame
+// is read, and later messages are committed as before.
+TEST_F(GroupCommit, AFaultInAGroupClosesItsEventsSocketsAndLaterMessagesAreStillCommitted) {
+  struct Fault {
+    const char* name;
+    bool storedFirst;  // the fault came after the group was stored
+    std::function<void(FakePeer& sender)> arm;
+    const char* disarm;
+  };
+  const std::string broken = "INSERT INTO records VALUES('" + eventId + "', 'risk', 'riBroken', 'not json', '[]');";
+  const std::vector<Fault> faults = {
+      {"sending the ack fails", true,
+       [](FakePeer& sender) { sender.onSend = [] { throw std::runtime_error("out of memory"); }; }, ""},
+      {"the write fails and the event cannot be read back", false,
+       [&](FakePeer&) {
+         repo->db().exec(
+             broken + "CREATE TRIGGER refuse BEFORE INSERT ON op_results BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+       },
+       "DROP TRIGGER refuse; DELETE FROM records WHERE id = 'riBroken'"},
+  };
+  int n = 0;
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    const std::string id = "riF" + std::to_string(++n), later = "riL" + std::to_string(n);
+    auto sender = connect(ann);
+    auto watcher = connect(bob);
+    fault.arm(*sender);
+    bool answered = false;
+    EXPECT_NO_THROW(hub->handleFrame(eventId, sender, opsFrame(json::array({put(id.c_str(), id.c_str(), "Hail")})),
+                                     [&] { answered = true; }));
+    repo->db().exec(fault.disarm);
+    EXPECT_TRUE(answered) << "the sender's next frame is read";
+    EXPECT_EQ(sender->closedWith, kCloseStoreFailed);
+    EXPECT_EQ(watcher->closedWith, kCloseStoreFailed);
+    EXPECT_EQ(stored(eventId, id), fault.storedFirst);
+
+    auto next = connect(ann);
+    next->sent.clear();
+    hub->handleFrame(eventId, next, opsFrame(json::array({put(later.c_str(), later.c_str(), "Fog")})));
+    EXPECT_EQ(next->types(), (std::vector<std::string>{"ack", "delta"}));
+    EXPECT_TRUE(stored(eventId, later));
+  }
+}
+
+// At the stop a commit can outlast the network: what queued behind it waits
+// for a drain that never runs. Dropping the queue lets go of its sockets, and
+// the hub commits again afterwards.
+TEST_F(GroupCommit, DroppingTheQueueAtTheStopReleasesItsSocketsAndUnblocksLaterCommits) {
+  hub->setElsewhere([](std::function<void()>) {});  // the network has stopped
+  sendThreeWhileTheFirstCommits();
+  EXPECT_EQ(b->types(), std::vector<std::string>{"delta"}) << "queued, not committed";
+  std::weak_ptr<FakePeer> queued = b;
+  hub->disconnect(eventId, b);
+  b.reset();
+  EXPECT_FALSE(queued.expired());
+  hub->dropQueued();
+  EXPECT_TRUE(queued.expired());
+  hub->setElsewhere(nullptr);
+  a->sent.clear();
+  hub->handleFrame(eventId, a, opsFrame(json::array({put("cA2", "riA2", "Fog")})));
+  EXPECT_EQ(a->types(), (std::vector<std::string>{"ack", "delta"}));
+  EXPECT_FALSE(snapshot()["state"]["risk"].contains("riB"));
+}
+
 // Messages for other events that queue up meanwhile are committed with the
 // event's own: one disk sync for everything that waited. Each event gets its
 // own acks and delta, and a write one event cannot make fails that event alone.
@@ -220,10 +289,6 @@ struct SharedCommit : GroupCommit {
       hub->handleFrame(other, d, opsFrame(json::array({put("cD", "riD", "Hail")})));
     };
     hub->handleFrame(eventId, a, opsFrame(json::array({put("cA", "riA", "Rain")})));
-  }
-  bool stored(const std::string& event, const char* risk) {
-    auto doc = repo->loadEvent(event);
-    return doc && doc->state["risk"].contains(risk);
   }
 };
 

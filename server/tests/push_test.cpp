@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -361,6 +362,8 @@ TEST(PushSender, SendsToEverySubscriptionWithVapidTtlAndEncoding) {
   rig.subscribe("https://b.example.net/2");
   rig.send("normal");
   ASSERT_EQ(rig.posts.size(), 2u);
+  // Posted at once, so in no set order.
+  std::sort(rig.posts.begin(), rig.posts.end());
   EXPECT_EQ(rig.posts[0].first, "https://a.example.net/1");
   EXPECT_EQ(rig.posts[1].first, "https://b.example.net/2");
   std::map<std::string, std::string> headers(rig.posts[1].second.begin(), rig.posts[1].second.end());
@@ -700,6 +703,37 @@ TEST(WebPush, AReceiverThatStallsOrDripsGetsNoMoreThanTheWholeRequestsTime) {
       EXPECT_EQ(out->problem, stopped ? "stopped" : "timed out") << name;
     }
   }
+}
+
+// More accounts than there are senders, each with ten subscriptions at a
+// receiver that takes the connection and never answers, and three notices each
+// queued before another person's: that person's push goes out after one
+// request's time at most, not behind every stalled one.
+TEST(PushSender, ManyAccountsOfStalledReceiversHoldUpNoOneElsesPush) {
+  DrippingReceiver stalled("", "");
+  LoopbackReceiver answering;
+  SenderRig rig;
+  std::vector<std::string> stalling;
+  for (int a = 0; a < 10; ++a) {
+    const std::string id = rig.repo.createUser("stall" + std::to_string(a) + "@example.org", "S").id;
+    for (int s = 0; s < 10; ++s)
+      rig.subscribe("http://127.0.0.1:" + stalled.port + "/" + std::to_string(a) + "-" + std::to_string(s), id);
+    stalling.push_back(id);
+  }
+  rig.subscribe("http://127.0.0.1:" + answering.port + "/mia");
+  auto notice = [](const std::string& userId) {
+    return push::PushNotice{userId, json::object(), true, true, json{{"prio", "normal"}}, 0, ""};
+  };
+  push::PushSender sender(rig.repo, EcKey::generate(), true);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3; ++i)
+    for (const auto& id : stalling) sender.queue(notice(id));
+  sender.queue(notice(rig.user.id));
+  // One request may take 10 s; waiting behind each stalled one took minutes.
+  const auto bound = std::chrono::seconds(60);
+  while (answering.connections == 0 && std::chrono::steady_clock::now() - start < bound)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(answering.connections, 1);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { relativeTime, toCsv } from './text';
+import { decodeText, readTextFile, relativeTime, toCsv } from './text';
 
 const MIN = 60_000;
 const now = Date.UTC(2026, 5, 1, 12);
@@ -48,5 +48,27 @@ describe('toCsv', () => {
 
   test('cells starting with a tab or a carriage return are guarded too, the latter also quoted', () => {
     expect(toCsv([['\t=1+2', '\r=1+2', '\tplain']])).toBe(`'\t=1+2,"'\r=1+2",'\tplain`);
+  });
+});
+
+describe('reading a text file', () => {
+  const utf8 = (text: string) => [...new TextEncoder().encode(text)];
+  // What a spreadsheet's plain CSV export writes on a western-European desktop.
+  const windows1252 = [
+    ...[0x4e, 0x61, 0x6d, 0x65, 0x0d, 0x0a], // Name\r\n
+    ...[0x52, 0x65, 0x6e, 0xe9, 0x65, 0x20, 0x4d, 0xfc, 0x6c, 0x6c, 0x65, 0x72, 0x0d, 0x0a], // Renée Müller
+    ...[0x4a, 0x6f, 0x73, 0xe9, 0x20, 0x50, 0x65, 0xf1, 0x61], // José Peña
+    ...[0x2c, 0x93, 0x80, 0x35, 0x94, 0x2c, 0x96], // ,“€5”,–
+  ];
+
+  test.each([
+    ['plain ASCII', [...utf8('Name,Adults\nBo,2')], 'Name,Adults\nBo,2'],
+    ['UTF-8', utf8('Renée Müller,€5'), 'Renée Müller,€5'],
+    ['UTF-8 after a byte-order mark', [0xef, 0xbb, 0xbf, ...utf8('José Peña')], 'José Peña'],
+    ['windows-1252', windows1252, 'Name\r\nRenée Müller\r\nJosé Peña,“€5”,–'],
+    ['bytes that are not UTF-8 after a byte-order mark', [0xef, 0xbb, 0xbf, 0xe9], 'ï»¿é'],
+  ])('%s', async (_, bytes, text) => {
+    expect(decodeText(new Uint8Array(bytes))).toBe(text);
+    expect(await readTextFile(new Blob([new Uint8Array(bytes)]))).toBe(text);
   });
 });

@@ -1,4 +1,4 @@
-// Plain helpers: relative time, CSV text and saving a text as a file.
+// Plain helpers: relative time, CSV text, and saving and reading a text file.
 
 const halfUp = (x: number) => Math.floor(x + 0.5);
 
@@ -37,4 +37,37 @@ export function downloadFile(name: string, content: string, type = 'text/plain')
   link.download = name;
   link.click();
   setTimeout(() => URL.revokeObjectURL(url), 2000);
+}
+
+const UTF8 = new TextDecoder('utf-8', { fatal: true });
+
+// Windows-1252 is Latin-1 except for 0x80-0x9F, which hold these (five of them
+// unassigned and kept as their control characters). Decoded by hand because
+// some runtimes' TextDecoder takes the label as plain Latin-1.
+const WINDOWS_1252_HIGH = '€\u0081‚ƒ„…†‡ˆ‰Š‹Œ\u008DŽ\u008F\u0090‘’“”•–—˜™š›œ\u009DžŸ';
+
+function decodeWindows1252(bytes: Uint8Array): string {
+  let text = '';
+  for (const byte of bytes) {
+    text += byte >= 0x80 && byte < 0xa0 ? WINDOWS_1252_HIGH[byte - 0x80] : String.fromCharCode(byte);
+  }
+  return text;
+}
+
+/**
+ * The text of a file's bytes: UTF-8 (a leading byte-order mark dropped) when
+ * they are valid UTF-8, else windows-1252, the code page a spreadsheet's plain
+ * CSV export writes on many desktops. Taking such bytes as UTF-8 would turn
+ * every accented letter into a replacement character.
+ */
+export function decodeText(bytes: Uint8Array): string {
+  try {
+    return UTF8.decode(bytes);
+  } catch {
+    return decodeWindows1252(bytes);
+  }
+}
+
+export async function readTextFile(file: Blob): Promise<string> {
+  return decodeText(new Uint8Array(await file.arrayBuffer()));
 }

@@ -119,7 +119,7 @@ function EventCard(props: { e: EventOverview }) {
   return (
     <a class="card evcard" href={eventLink(e)} style={{ borderTop: `4px solid ${e.color || 'var(--gold)'}` }}>
       <div class="row">
-        <h3 class="grow">{e.title}</h3>
+        <h2 class="grow">{e.title}</h2>
         <span class="chip">{e.role}</span>
       </div>
       <div class="small muted">

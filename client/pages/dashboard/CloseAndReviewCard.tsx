@@ -13,7 +13,7 @@ export function CloseAndReviewCard() {
   const { s } = useEvent();
   return (
     <div class="card" style={{ borderColor: 'var(--aqua)' }}>
-      <h3>Close And Review</h3>
+      <h2>Close And Review</h2>
       <p>{closeText(openTaskCount(s))}</p>
       <div class="row">
         {LINKS.map(([label, path]) => (

@@ -54,9 +54,9 @@ export function EventDayView() {
       </div>
       <div class="grid g3" style={fillColumns(230)}>
         <div class="card">
-          <h3>
+          <h2>
             ⏰ Late<small>{lateCount}</small>
-          </h3>
+          </h2>
           <div class="list">
             {lists.lateItems.map((i) => (
               <RunRow key={i.id} item={i} />
@@ -68,9 +68,9 @@ export function EventDayView() {
           {lateCount === 0 && <EmptyState>Nothing is behind.</EmptyState>}
         </div>
         <div class="card">
-          <h3>
+          <h2>
             ⛔ Blocked<small>{lists.blocked.length}</small>
-          </h3>
+          </h2>
           <div class="list">
             {lists.blocked.map((t) => (
               <TaskRow key={t.id} t={t} extra={t.blockedReason} />
@@ -82,7 +82,7 @@ export function EventDayView() {
       </div>
       <div class="grid g2" style={fillColumns(300)}>
         <div class="card">
-          <h3>📣 Announcements</h3>
+          <h2>📣 Announcements</h2>
           <div class="list">
             {announcements.map((a) => (
               <div key={a.id}>
@@ -97,7 +97,7 @@ export function EventDayView() {
           </a>
         </div>
         <div class="card">
-          <h3>👥 Team And Vendor Status</h3>
+          <h2>👥 Team And Vendor Status</h2>
           <div class="list">
             {lists.vendors.map((v) => (
               <div key={v.id} class="row">
@@ -142,7 +142,7 @@ export function EventDayView() {
 function RunCard(props: { title: string; items: ScheduleItem[]; empty: string }) {
   return (
     <div class="card">
-      <h3>{props.title}</h3>
+      <h2>{props.title}</h2>
       <div class="list">
         {props.items.map((i) => (
           <RunRow key={i.id} item={i} />

@@ -17,10 +17,10 @@ import { fillColumns } from './layout';
 export function TaskListCard(props: { title: string; list: TaskRecord[]; tone?: string; empty?: string }) {
   return (
     <div class="card">
-      <h3 style={props.tone ? { color: `var(--${props.tone})` } : undefined}>
+      <h2 style={props.tone ? { color: `var(--${props.tone})` } : undefined}>
         {props.title}
         <small>{props.list.length}</small>
-      </h3>
+      </h2>
       <div class="list">
         {props.list.map((t) => (
           <TaskRow key={t.id} t={t} />
@@ -47,7 +47,7 @@ export function MyDayPage() {
         <span class="muted">{longDate(now)}</span>
       </div>
       <div class="card" style={{ borderColor: 'var(--gold)' }}>
-        <h3>Next</h3>
+        <h2>Next</h2>
         {lists.next ? (
           <TaskRow t={lists.next} />
         ) : (
@@ -56,7 +56,7 @@ export function MyDayPage() {
       </div>
       {announcements.length > 0 && (
         <div class="card">
-          <h3>📣 Announcements</h3>
+          <h2>📣 Announcements</h2>
           <div class="list">
             {announcements.map((a) => (
               <div key={a.id} class="row">
@@ -87,9 +87,9 @@ export function MyDayPage() {
       {lists.approvals.length > 0 && <TaskListCard title="Approvals Waiting For You" list={lists.approvals} />}
       {lists.checks.length > 0 && (
         <div class="card">
-          <h3>
+          <h2>
             My Checklist Items<small>{lists.checks.length}</small>
-          </h3>
+          </h2>
           <div class="list">
             {lists.checks.map(({ task, item }) => (
               <label key={`${task.id}:${item.id}`} class="row" style={{ alignItems: 'flex-start' }}>
@@ -113,7 +113,7 @@ export function MyDayPage() {
       )}
       {today.length > 0 && (
         <div class="card">
-          <h3>My Schedule Today</h3>
+          <h2>My Schedule Today</h2>
           <div class="list">
             {today.map((i) => (
               <div key={i.id} class="row">
@@ -134,9 +134,9 @@ export function MyDayPage() {
       <div class="grid g2" style={fillColumns(300)}>
         <TaskListCard title="Upcoming" list={lists.upcoming.slice(0, UPCOMING_LIMIT)} />
         <div class="card">
-          <h3>
+          <h2>
             Messages<small>{`${unread.length} unread`}</small>
-          </h3>
+          </h2>
           <div class="list">
             {unread.slice(0, MESSAGES_LIMIT).map((n) => (
               <a key={n.id} class="item" href={eventHref(notificationPath(n.link))} onClick={() => st.read([n.id])}>

@@ -47,7 +47,7 @@ export function PlanningDashboard() {
             ))}
           </div>
           <div class="card">
-            <h3>My Next Step</h3>
+            <h2>My Next Step</h2>
             {mine.next ? <TaskRow t={mine.next} /> : <EmptyState>Nothing assigned to you.</EmptyState>}
             <div class="small" style={{ marginTop: '8px' }}>
               <a href={eventHref('myday')}>My Day</a>
@@ -58,9 +58,9 @@ export function PlanningDashboard() {
       </div>
       <div class="grid g2" style={fillColumns(300)}>
         <div class="card">
-          <h3>
+          <h2>
             Needs Attention<small>{attention.length}</small>
-          </h3>
+          </h2>
           <div class="list">
             {attention.map((t) => (
               <TaskRow key={t.id} t={t} />
@@ -69,7 +69,7 @@ export function PlanningDashboard() {
           {attention.length === 0 && <EmptyState>Nothing needs attention. 🎉</EmptyState>}
         </div>
         <div class="card">
-          <h3>Activity Progress</h3>
+          <h2>Activity Progress</h2>
           <div class="list">
             {activities.map((a) => {
               const p = stats.get(a.id)!;

@@ -34,9 +34,9 @@ export function ReadinessCard(props: { report: ReadinessReport }) {
         </div>
       </div>
       <div class="hr" />
-      <h3>
+      <h2>
         Why {report.score}%?<small>What the readiness score is made of</small>
-      </h3>
+      </h2>
       {report.factors.map((f, i) => (
         <div key={i} class="factor row" style={{ flexWrap: 'nowrap', alignItems: 'flex-start' }}>
           <span>{FACTOR_GLYPHS[f.kind] ?? '🟡'}</span>

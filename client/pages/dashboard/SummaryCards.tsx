@@ -18,9 +18,9 @@ export function SmartChecks(props: { checks: PlanConflict[] }) {
   if (props.checks.length === 0) return null;
   return (
     <div class="card">
-      <h3>
+      <h2>
         Smart Checks<small>Things a careful planner would catch</small>
-      </h3>
+      </h2>
       <div class="list">
         {props.checks.slice(0, CHECKS_LIMIT).map((c, i) => {
           const link = checkLink(c);
@@ -65,20 +65,20 @@ export function SummaryCards() {
     <div class="grid g3" style={fillColumns(230)}>
       {budget && (
         <a class="card" href={eventHref('budget')}>
-          <h3>Budget</h3>
+          <h2>Budget</h2>
           <Line label="Committed" value={formatMoney(budget.committed, currency)} />
           <Line label="Paid" value={formatMoney(budget.paid, currency)} />
           <Line label="Remaining" value={formatMoney(budget.remaining, currency)} bad={budget.remaining < 0} />
         </a>
       )}
       <a class="card" href={eventHref('guests')}>
-        <h3>Guests</h3>
+        <h2>Guests</h2>
         <Line label="Accepted" value={`${guests.accepted} (${guests.heads} people)`} />
         <Line label="Waiting for reply" value={String(guests.waiting)} />
         <Line label="Declined" value={String(guests.declined)} />
       </a>
       <a class="card" href={eventHref('feed')}>
-        <h3>What Changed</h3>
+        <h2>What Changed</h2>
         {feed.map((e) => (
           <div key={e.seq} class="small">{`${time(e.ts)} ${e.summary}`}</div>
         ))}

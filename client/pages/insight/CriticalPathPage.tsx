@@ -53,7 +53,7 @@ export function CriticalPathPage() {
       </div>
       {report.late.length > 0 && (
         <div class="card col">
-          <h3>Tasks That Cannot Finish In Time</h3>
+          <h2>Tasks That Cannot Finish In Time</h2>
           {report.late.map((entry) => (
             <div key={entry.id} class="small">
               🔴 <a href={eventHref(`task/${entry.id}`)}>{s.task[entry.id].title}</a> — the work before it ends{' '}

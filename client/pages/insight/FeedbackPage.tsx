@@ -70,7 +70,7 @@ function TeamFeedback({ s }: { s: EventState }) {
   if (records.length === 0) return null;
   return (
     <div class="card col">
-      <h3>Team Feedback</h3>
+      <h2>Team Feedback</h2>
       <div class="small">average {averageRating(records)} ★</div>
       {records.map((record) => (
         <div key={record.id} class="row" style={{ alignItems: 'flex-start' }}>

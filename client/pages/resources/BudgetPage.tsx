@@ -97,7 +97,7 @@ function CategoryCard(props: {
   return (
     <div class="card col" data-category={c.name}>
       <div class="row">
-        <h3 class="grow">{c.name}</h3>
+        <h2 class="grow">{c.name}</h2>
         <span>
           {money(c.cost)} of {money(c.planned)}
         </span>

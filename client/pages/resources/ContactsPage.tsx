@@ -27,7 +27,7 @@ export function ContactsPage() {
       )}
       {groups.map(([category, entries]) => (
         <div key={category} class="card" data-category={category}>
-          <h3>{category}</h3>
+          <h2>{category}</h2>
           <div class="grid g3">
             {entries.map((e) => (
               <div key={e.id} class="col">

@@ -24,9 +24,9 @@ export function RisksAndDecisionsPage() {
         )}
       </div>
       <div class="card">
-        <h3>
+        <h2>
           Risk Register <small>Plan B for what could go wrong</small>
-        </h3>
+        </h2>
         {risks.length === 0 ? (
           <EmptyState>No risks recorded.</EmptyState>
         ) : (
@@ -69,9 +69,9 @@ export function RisksAndDecisionsPage() {
         )}
       </div>
       <div class="card">
-        <h3>
+        <h2>
           Decision Log <small>Important choices, kept out of the chat</small>
-        </h3>
+        </h2>
         {lead && (
           <button type="button" class="btn sm" onClick={() => recordDecision(st, me)}>
             + Decision

@@ -33,9 +33,9 @@ export function VendorsPage() {
             return (
               <div key={v.id} class="card col" data-vendor={v.id}>
                 <div class="row" style={{ flexWrap: 'nowrap' }}>
-                  <h3 class="grow" style={{ margin: 0 }}>
+                  <h2 class="grow" style={{ margin: 0 }}>
                     {v.name}
-                  </h3>
+                  </h2>
                   <span class={`chip ${VENDOR_STATUS_CHIPS[v.status!] ?? ''}`}>{v.status}</span>
                 </div>
                 <div class="small muted">

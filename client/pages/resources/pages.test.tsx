@@ -91,7 +91,7 @@ describe('budget: a long budget', () => {
     render(<BudgetPage />);
     const rowsOf = (category: string) => document.querySelectorAll(`[data-category="${category}"] tr`).length;
     const drawn = () => Object.keys(sizes).map(rowsOf);
-    expect([...document.querySelectorAll('[data-category] h3')].map((h) => h.textContent)).toEqual(Object.keys(sizes));
+    expect([...document.querySelectorAll('[data-category] h2')].map((h) => h.textContent)).toEqual(Object.keys(sizes));
     expect(screen.getByText('$0 of $30')).toBeTruthy();
     expect(drawn()).toEqual([25, 5, 0]);
     expect(document.querySelector('[data-category="Cake"] .more-below')).toBeTruthy();

@@ -20,9 +20,9 @@ export function AgendaView(props: { onEdit: (item: ScheduleItem) => void }) {
         return (
           <div key={key}>
             {heading && (
-              <h3 class="gold" style={{ margin: '14px 0 6px' }}>
+              <h2 class="gold minor" style={{ margin: '14px 0 6px' }}>
                 {longDate(e.at)}
-              </h3>
+              </h2>
             )}
             {e.type === 'start' && (
               <div class="item" style={{ borderColor: 'var(--gold)' }}>

@@ -25,7 +25,9 @@ export function MonthCalendar() {
         >
           ‹
         </button>
-        <h3 style={{ minWidth: '180px', textAlign: 'center', margin: 0 }}>{monthTitle(month)}</h3>
+        <h2 class="minor" style={{ minWidth: '180px', textAlign: 'center', margin: 0 }}>
+          {monthTitle(month)}
+        </h2>
         <button type="button" class="btn sm" aria-label="Next month" onClick={() => setMonth(shiftMonth(month, 1))}>
           ›
         </button>

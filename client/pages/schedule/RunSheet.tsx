@@ -60,9 +60,9 @@ function RunSheetEntries(props: { list: ScheduleItem[] } & Handlers) {
           );
         if (entry.type === 'day') {
           return (
-            <h3 key={`day${i}`} class="gold" style={{ margin: '12px 0 6px' }}>
+            <h2 key={`day${i}`} class="gold minor" style={{ margin: '12px 0 6px' }}>
               {longDate(entry.at)}
-            </h3>
+            </h2>
           );
         }
         return <RunSheetRow key={entry.item.id} item={entry.item} late={entry.late} ctx={context} />;

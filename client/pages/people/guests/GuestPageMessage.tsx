@@ -9,7 +9,7 @@ export function GuestPageMessage(props: { stored: string | undefined; save: (gue
   const last = useRef(filled);
   return (
     <div class="card col">
-      <h3 style={{ margin: 0 }}>Guest Page</h3>
+      <h2 style={{ margin: 0 }}>Guest Page</h2>
       <p class="muted small" style={{ margin: 0 }}>
         Every guest gets a private link (and QR code) to reply, see the guest schedule and announcements, and to show at
         the door for check-in. No account needed.

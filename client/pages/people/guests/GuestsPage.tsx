@@ -75,9 +75,9 @@ export function GuestsPage(props: PageProps) {
       </div>
       {counts.dietary.length > 0 && (
         <div class="card">
-          <h3 style={{ marginTop: 0 }}>
+          <h2 style={{ marginTop: 0 }}>
             Dietary Needs <span class="small muted">for the caterer</span>
-          </h3>
+          </h2>
           <div>{counts.dietary.join(' · ')}</div>
         </div>
       )}

@@ -303,7 +303,7 @@ describe('CSV', () => {
     const { socket } = open('ann');
     const input = screen.getByLabelText('CSV file') as HTMLInputElement;
     const broken = new File(['x'], 'guests.csv');
-    broken.text = () => Promise.reject(new Error('Permission denied'));
+    broken.arrayBuffer = () => Promise.reject(new Error('Permission denied'));
     Object.defineProperty(input, 'files', { value: [broken], configurable: true });
     fireEvent.change(input);
     await waitFor(() => expect(toasts()).toEqual([['bad', 'The file could not be read: Permission denied']]));

@@ -1,4 +1,5 @@
 // "Import CSV": every named row of the file becomes a new guest, in one batch.
+import { readTextFile } from '../../../frame';
 import { toast, type EventStoreView } from '../../../service';
 import { guestsFromCsv, NO_NAME_COLUMN, type ImportedGuest } from './guestCsv';
 
@@ -6,7 +7,7 @@ import { guestsFromCsv, NO_NAME_COLUMN, type ImportedGuest } from './guestCsv';
 export async function importGuestsCsv(file: Blob, st: Pick<EventStoreView, 'ops'>): Promise<void> {
   let guests: ImportedGuest[] | null;
   try {
-    guests = await guestsFromCsv(await file.text());
+    guests = await guestsFromCsv(await readTextFile(file));
   } catch (e) {
     // An unreadable file, or the parser not loading while offline: nothing is imported.
     toast(`The file could not be read: ${(e as Error).message}`, 'bad');

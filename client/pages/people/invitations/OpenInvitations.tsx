@@ -19,7 +19,7 @@ export function OpenInvitations(props: {
 }) {
   return (
     <div class="card">
-      <h3>Open Invitations</h3>
+      <h2>Open Invitations</h2>
       {props.list.length === 0 ? (
         <EmptyState>No open invitations.</EmptyState>
       ) : (

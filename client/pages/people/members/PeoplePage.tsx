@@ -41,7 +41,7 @@ export function PeoplePage() {
       </div>
       {findings.length > 0 && (
         <div class="card">
-          <h3>Workload</h3>
+          <h2>Workload</h2>
           {findings.map((f, i) => (
             <div key={i} class="small">
               🟡 {f.text}. <span class="muted">{f.why}</span>

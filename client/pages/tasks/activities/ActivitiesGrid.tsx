@@ -37,9 +37,9 @@ export function ActivitiesGrid(props: { onShowTasks: (activityId: string) => voi
             return (
               <div key={a.id} class="card">
                 <div class="row">
-                  <h3 class="grow" style={{ margin: 0 }}>
+                  <h2 class="grow" style={{ margin: 0 }}>
                     {a.icon} {a.title}
-                  </h3>
+                  </h2>
                   <b>{stats.pct}%</b>
                 </div>
                 <ProgressBar pct={stats.pct} />

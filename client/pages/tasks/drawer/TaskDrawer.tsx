@@ -129,15 +129,19 @@ function DrawerBody(props: {
 function TaskTitle(props: { ctx: DrawerContext }) {
   const { task, rights } = props.ctx;
   if (!rights.manage) return <h2>{task.title}</h2>;
+  // The name is edited in place; the hidden heading keeps the sections below it in order.
   return (
-    <BlurField
-      style={{ fontSize: '20px', fontWeight: 700 }}
-      aria-label="Task name"
-      value={task.title}
-      onCommit={(typed) => {
-        const text = typed.trim();
-        if (text && text !== task.title) props.ctx.patch({ title: text });
-      }}
-    />
+    <>
+      <h2 class="sr">{task.title}</h2>
+      <BlurField
+        style={{ fontSize: '20px', fontWeight: 700 }}
+        aria-label="Task name"
+        value={task.title}
+        onCommit={(typed) => {
+          const text = typed.trim();
+          if (text && text !== task.title) props.ctx.patch({ title: text });
+        }}
+      />
+    </>
   );
 }
