@@ -315,47 +315,50 @@ TEST_F(LiveService, AFieldOfAnyTypeInAnyFrameIsAnsweredAndEndsNothing) {
     EXPECT_EQ(api->handle({"GET", path, "", bearer, "", false, "127.0.0.1", ""}).status, 200) << path;
 }
 
-// A fault nobody foresaw (here the database failing under a handler) ends
-// the one socket it met with 1011, never the service.
+// A fault nobody foresaw ends the one socket it met with 1011, never the
+// service: at the opening, the session store failing; in a frame, a damaged
+// record failing the snapshot a "hello" asks for.
 TEST_F(LiveService, AFaultWhileHandlingASocketClosesOnlyThatSocket) {
   const SignedInUser admin = signIn("ada@x.org"), mia = signIn("mia@x.org");
   const std::string eventId = newEvent(admin.user), elsewhere = newEvent(admin.user);
   test::join(*hub, eventId, mia.user, "member");
-  auto breakTables = [&](bool broken, std::initializer_list<const char*> tables) {
-    std::lock_guard lock(repo->db().mutex());
-    for (std::string t : tables)
-      repo->db().exec(broken ? "ALTER TABLE " + t + " RENAME TO " + t + "_gone"
-                             : "ALTER TABLE " + t + "_gone RENAME TO " + t);
-  };
   Client bystander(port, elsewhere, admin.token);
   ASSERT_TRUE(bystander.probe()) << "in its event before anything fails";
 
-  // Opening: the session cannot be read.
-  breakTables(true, {"sessions"});
+  auto sessionsReadable = [&](bool readable) {
+    std::lock_guard lock(repo->db().mutex());
+    repo->db().exec(readable ? "ALTER TABLE sessions_gone RENAME TO sessions"
+                             : "ALTER TABLE sessions RENAME TO sessions_gone");
+  };
+  sessionsReadable(false);
   Client opening(port, eventId, mia.token);
   EXPECT_FALSE(opening.next());
   EXPECT_EQ(opening.closeCode, 1011);
   EXPECT_TRUE(bystander.probe());
-  breakTables(false, {"sessions"});
+  sessionsReadable(true);
 
-  // A frame: marking a notice read cannot be stored, nor the event reloaded.
-  Client reader(port, eventId, mia.token), lead(port, eventId, admin.token);
-  lead.send(opsFrame({{"cid", "c1"}, {"op", "put"}, {"kind", "task"}, {"id", "taOne"}, {"data", {{"title", "Band"}}}}));
-  lead.send(opsFrame(
-      {{"cid", "c2"}, {"op", "patch"}, {"kind", "task"}, {"id", "taOne"}, {"data", {{"ownerId", mia.user.id}}}}));
-  lead.send(
-      opsFrame({{"cid", "c3"}, {"op", "act"}, {"kind", "task"}, {"id", "taOne"}, {"data", {{"name", "remind"}}}}));
-  ASSERT_TRUE(lead.probe());
+  Client reader(port, eventId, mia.token);
   ASSERT_TRUE(reader.probe());
-  breakTables(true, {"notifs", "events"});
-  reader.send({{"t", "read"}, {"all", true}});
+  auto damaged = [&](bool on) {
+    hub->change(eventId, [&](EventDoc& doc, OpsOutcome&) {
+      if (on)
+        doc.state["risk"]["riBad"] = json::array({1});
+      else
+        doc.state["risk"].erase("riBad");
+    });
+  };
+  damaged(true);
+  reader.send({{"t", "hello"}, {"since", 0}});
   EXPECT_FALSE(reader.probe());
   EXPECT_EQ(reader.closeCode, 1011);
   EXPECT_TRUE(bystander.probe());
-  breakTables(false, {"notifs", "events"});
+  damaged(false);
 
   Client again(port, eventId, mia.token);
-  EXPECT_TRUE(again.probe());
+  again.send({{"t", "hello"}, {"since", 0}});
+  const auto answered = again.probe();
+  ASSERT_TRUE(answered);
+  EXPECT_TRUE(std::any_of(answered->begin(), answered->end(), [](const json& f) { return f["t"] == "snap"; }));
 }
 
 }  // namespace
