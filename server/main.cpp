@@ -1,4 +1,6 @@
 // quorvel-server: the service the Quorvel client talks to.
+#include <malloc.h>
+
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -86,6 +88,10 @@ int main(int argc, char** argv) {
     std::cerr << "--dev-codes is only allowed on a loopback address.\n";
     return 2;
   }
+  // Buffers past this size (bodies and messages being received, snapshots)
+  // go back to the system when freed: left to grow, the threshold would keep
+  // what peers made the service hold resident after they are gone.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   try {
     std::filesystem::create_directories(o.data / "files");
     qv::Repo repo((o.data / "quorvel.db").string());

@@ -1,11 +1,13 @@
 // Sockets whose reader falls behind, on an event with a 2.7 MB snapshot: one
 // that asks for snapshots and reads none costs bounded memory, one that stops
 // reading is closed once what waits for it passes its bound, and one that only
-// pauses (a slow link) gets everything and stays open.
+// pauses or reads slowly (a slow link) gets everything and stays open, as do
+// readers that keep up with the largest messages.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { connect as netConnect } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { startServer, openSocket, sendOps } from '../lib/server.mjs';
+import { startServer, openSocket, sendOps, cid } from '../lib/server.mjs';
 import { connect, joinAs, leadWithEvent, snapshot } from './helpers.mjs';
 
 let server;
@@ -102,4 +104,109 @@ test('a socket that stops reading is closed once the frames waiting for it pass 
 
   const fresh = await snapshot(server, lead.eventId, viewer.token);
   assert.equal(fresh.state.schedule.scBig17.title, `Version ${changes - 1}`, 'a new snapshot holds every change');
+});
+
+/** Opens a socket whose peer takes at most `rate` bytes a second, as a phone on a poor link does. */
+async function openSlowSocket(eventId, token, rate) {
+  const { default: WebSocket } = await import('ws');
+  const url = `${server.url.replace('http', 'ws')}/api/events/${eventId}/ws?token=${encodeURIComponent(token)}`;
+  const started = Date.now();
+  let taken = 0;
+  let resume;
+  const ws = new WebSocket(url, {
+    createConnection(options) {
+      const tcp = netConnect({ ...options, path: undefined });
+      tcp.on('data', (chunk) => {
+        taken += chunk.length;
+        const ahead = started + (taken / rate) * 1000 - Date.now();
+        if (ahead <= 0) return;
+        tcp.pause();
+        clearTimeout(resume);
+        resume = setTimeout(() => tcp.resume(), ahead);
+      });
+      tcp.on('close', () => clearTimeout(resume));
+      return tcp;
+    },
+  });
+  const messages = [];
+  ws.on('message', (data) => messages.push(JSON.parse(data.toString())));
+  let failure;
+  ws.on('error', (e) => (failure = e));
+  const closed = new Promise((ok) => ws.on('close', (code, reason) => ok({ code, reason: reason.toString() })));
+  await Promise.race([new Promise((ok) => ws.once('open', ok)), closed]);
+  assert.equal(ws.readyState, ws.OPEN, String(failure));
+  return { ws, messages, closed, taken: () => taken };
+}
+
+test('a reader at 90 KB/s stays connected while it takes snapshot after snapshot under light editing', async (t) => {
+  const rate = 90_000;
+  const slow = await openSlowSocket(lead.eventId, viewer.token, rate);
+  let stillOpen = true;
+  slow.closed.then(() => (stillOpen = false));
+  const snaps = () => slow.messages.filter((m) => m.t === 'snap');
+  const waitFor = async (test, ms) => {
+    for (const end = Date.now() + ms; stillOpen && !test() && Date.now() < end;) await sleep(250);
+  };
+  const editor = (await connect(server, lead.eventId, lead.token)).socket;
+  let edits = 0;
+  const editing = setInterval(() => {
+    edits += 1;
+    editor.send({ t: 'ops', rid: cid(), ops: [{ cid: cid(), ...contactPut(`coEdit${edits}`, 10) }] });
+  }, 3000);
+  const started = Date.now();
+  try {
+    for (let n = 1; n <= 2 && stillOpen; n++) {
+      slow.ws.send(JSON.stringify({ t: 'hello', since: 0 }));
+      await waitFor(() => snaps().length >= n, 120_000);
+    }
+  } finally {
+    clearInterval(editing);
+  }
+  const seconds = (Date.now() - started) / 1000;
+  const mb = slow.taken() / 1e6;
+  t.diagnostic(`${snaps().length} snapshots, ${mb.toFixed(1)} MB in ${seconds.toFixed(0)} s, open: ${stillOpen}`);
+  if (!stillOpen) assert.fail(`closed after ${seconds.toFixed(0)} s: ${JSON.stringify(await slow.closed)}`);
+  assert.equal(snaps().length, 2);
+  assert.ok(seconds >= 40, `the reader took ${seconds.toFixed(0)} s, too little to outlast the idle time-out`);
+  await waitFor(
+    () => slow.messages.some((m) => m.t === 'delta' && m.changes.some((c) => c.id === `coEdit${edits}`)),
+    30_000,
+  );
+  assert.ok(stillOpen, 'open until the last edit arrived');
+  slow.ws.close();
+  editor.close();
+});
+
+test('readers that keep up get the delta of the largest messages: 600 long tasks, an import of 1,000 long rows', async () => {
+  const big = await leadWithEvent(server, 'big.lead@example.com');
+  const member = await joinAs(server, big, 'big.member@example.com', 'member');
+  const sender = (await connect(server, big.eventId, big.token)).socket;
+  const reader = (await connect(server, big.eventId, member.token)).socket;
+  const tasks = Array.from({ length: 600 }, (_, i) => ({
+    op: 'put',
+    kind: 'task',
+    id: `tkLong${i}`,
+    data: { title: `Task ${i}`, description: 'd'.repeat(7000) },
+  }));
+  const guests = Array.from({ length: 1000 }, (_, i) => ({
+    op: 'put',
+    kind: 'guest',
+    id: `guLong${i}`,
+    data: { name: `Guest ${i} `.padEnd(8000, 'g') },
+  }));
+  // Each message is under the 8 MiB frame limit, as the client cuts an import.
+  for (const ops of [tasks, guests.slice(0, 500), guests.slice(500)]) {
+    sender.send({ t: 'ops', rid: cid(), ops: ops.map((op) => ({ cid: cid(), ...op })) });
+    const ack = await sender.next((m) => m.t === 'ack', 60_000);
+    assert.ok(ack.results.length === ops.length && ack.results.every((r) => r.ok), JSON.stringify(ack).slice(0, 300));
+  }
+  for (const [who, socket] of [
+    ['sender', sender],
+    ['member', reader],
+  ]) {
+    await socket.next((m) => m.t === 'delta' && m.changes.some((c) => c.id === 'guLong999'), 60_000);
+    const closed = await Promise.race([socket.closed, sleep(0).then(() => null)]);
+    assert.equal(closed, null, `${who} closed: ${JSON.stringify(closed)}`);
+    socket.close();
+  }
 });

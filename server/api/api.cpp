@@ -204,6 +204,8 @@ Api::BodyCheck Api::beforeBody(const HttpRequest& head, std::optional<uint64_t> 
       check.refusal = withCors(head, answerOf(Answer::serverFault()));
     }
   }
+  // An upload (the one raw-body route, /api/events/{id}/upload) goes to its event's folder as it arrives.
+  if (route && route->body == Body::Raw && !check.refusal) check.file = files_.newPart(seg[2]);
   return check;
 }
 
@@ -230,6 +232,12 @@ std::optional<HttpResponse> Api::admit(const Route& route, const HttpRequest& re
 
 HttpResponse Api::busy(const HttpRequest& req) const {
   return withCors(req, error(429, "Too many requests. Try again in a minute."));
+}
+
+HttpResponse Api::unavailable(const HttpRequest& req) const {
+  HttpResponse res = error(503, "The service is busy. Try again shortly.");
+  res.headers.emplace_back("Retry-After", "10");
+  return withCors(req, std::move(res));
 }
 
 HttpResponse Api::tooLarge(const HttpRequest& req) const {

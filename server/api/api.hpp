@@ -47,16 +47,19 @@ class Api {
   // What may be read of a request's body, known from its head (`head`
   // without its body; `length` its Content-Length, none when chunked): the
   // route's limit, or the answer that refuses the request before any of the
-  // body is read.
+  // body is read; for an upload, the file its body is written to as it arrives.
   struct BodyCheck {
     size_t limit = 0;
     std::optional<HttpResponse> refusal;
+    std::shared_ptr<PartFile> file = nullptr;
   };
   BodyCheck beforeBody(const HttpRequest& head, std::optional<uint64_t> length);
   // The most any route reads: the limit while the head is still being read.
   size_t largestBody() const;
   // The refusal of a body while its address holds its share of bodies being read.
   HttpResponse busy(const HttpRequest& req) const;
+  // The refusal of a body while the service holds all it may for its peers.
+  HttpResponse unavailable(const HttpRequest& req) const;
   // The refusal of a request over its limit (`req` without its body), with
   // the CORS headers of every answer so that a cross-origin page reads it.
   HttpResponse tooLarge(const HttpRequest& req) const;

@@ -1,10 +1,6 @@
 #include "api/files_api.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <fstream>
 #include <sstream>
 
 #include "core/secrets.hpp"
@@ -24,31 +20,6 @@ constexpr size_t kMaxType = 100;
 // Chat attachments are open to every member, guests and viewers included:
 // what one person may keep there is bounded.
 constexpr int64_t kChatFilesQuota = 100LL << 20;
-
-// Writes and flushes the bytes, then moves them into place.
-bool writeDurably(const std::filesystem::path& target, const std::string& bytes) {
-  const auto temp = target.string() + ".part";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  int dirFd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  return true;
-}
 
 // The attachment of an upload, or the refusal.
 struct Attach {
@@ -146,26 +117,42 @@ std::optional<Answer> EventFiles::refusal(const std::string& eventId, const User
   return attach.refused;
 }
 
-Answer EventFiles::upload(const std::string& eventId, const User& user, const HttpRequest& req) {
-  if (auto early = refusal(eventId, user, req.query, req.body.size())) return *early;
-  const std::string rawName = queryParam(req.query, "name");
-  std::optional<Answer> refused;
+EventFiles::EventFiles(std::filesystem::path dir, size_t limit, Hub& hub)
+    : dir_(std::move(dir)), limit_(limit), hub_(hub) {
+  removeUnfinishedParts(dir_);
+}
 
-  const std::string fileId = newId("fi", 12);
+std::shared_ptr<PartFile> EventFiles::newPart(const std::string& eventId) {
   const auto folder = dir_ / eventId;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec || !writeDurably(folder / fileId, req.body)) return Answer::serverFault();
+  return std::make_shared<PartFile>(folder / newId("fi", 12));
+}
+
+Answer EventFiles::upload(const std::string& eventId, const User& user, const HttpRequest& req) {
+  const size_t size = req.bodyFile ? req.bodyFile->size() : req.body.size();
+  if (auto early = refusal(eventId, user, req.query, size)) return *early;
+  const std::string rawName = queryParam(req.query, "name");
+  std::optional<Answer> refused;
+
+  std::shared_ptr<PartFile> part = req.bodyFile;
+  if (!part) {
+    part = newPart(eventId);
+    part->write(req.body.data(), req.body.size());
+  }
+  if (!part->keep()) return Answer::serverFault();
+  const std::string fileId = part->target().filename().string();
+  std::error_code ec;
 
   const int64_t ts = nowMs();
   json record = {{"id", fileId},
                  {"name", uploadName(rawName)},
                  {"type", uploadType(req.header("content-type"))},
-                 {"size", static_cast<int64_t>(req.body.size())},
+                 {"size", static_cast<int64_t>(size)},
                  {"ts", ts},
                  {"by", user.id}};
   const bool stored = hub_.change(eventId, [&](EventDoc& doc, OpsOutcome& out) {
-    Attach again = attachFor(doc, user, req.query, req.body.size());  // the person may have left meanwhile
+    Attach again = attachFor(doc, user, req.query, size);  // the person may have left meanwhile
     if (again.refused) {
       refused = again.refused;
       return;
@@ -175,7 +162,7 @@ Answer EventFiles::upload(const std::string& eventId, const User& user, const Ht
     record = doc.state["file"][fileId];
   });
   if (!stored || refused) {
-    std::filesystem::remove(folder / fileId, ec);
+    std::filesystem::remove(part->target(), ec);
     if (refused) return *refused;
     return stored ? Answer::error(404, "Not found.") : Answer::serverFault();
   }
@@ -189,16 +176,14 @@ HttpResponse EventFiles::download(const std::string& eventId, const std::string&
     const json* file = doc.live("file", fileId);
     if (file && viewOf(doc, "file", *file, doc.member(user.id))) record = *file;
   });
-  std::ifstream in(dir_ / eventId / fileId, std::ios::binary);
-  if (record.is_null() || !in) {
+  auto file = BodyFile::open(dir_ / eventId / fileId);
+  if (record.is_null() || !file) {
     res.status = 404;
     res.body = json{{"error", "Not found."}}.dump();
     res.headers.emplace_back("X-Content-Type-Options", "nosniff");
     return res;
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  res.body = bytes.str();
+  res.bodyFile = std::move(file);
   res.contentType = uploadType(textField(record, "type"));
   res.headers = {{"X-Content-Type-Options", "nosniff"},
                  {"Content-Security-Policy", "sandbox"},

@@ -1,8 +1,25 @@
 #include "api/http_types.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <utility>
 
 namespace qv {
+
+std::shared_ptr<BodyFile> BodyFile::open(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  return fd < 0 ? nullptr : std::make_shared<BodyFile>(fd);
+}
+
+BodyFile::~BodyFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int BodyFile::release() {
+  return std::exchange(fd_, -1);
+}
 
 std::string percentDecode(const std::string& s, bool plusIsSpace) {
   std::string out;

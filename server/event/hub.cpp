@@ -412,7 +412,7 @@ void Hub::commitLocked(const std::vector<QueuedOps>& group, const std::vector<Ro
     for (const auto& [peer, end] : part.acks) {
       json results = json::array();
       for (; next < end; ++next) results.push_back(part.out.results[next]);
-      peer->send(json{{"t", "ack"}, {"results", results}}.dump());
+      peer->sendAck(json{{"t", "ack"}, {"results", results}}.dump());
     }
     publish(*part.room, part.out);
   }

@@ -33,6 +33,9 @@ class Peer {
   virtual void send(std::string text) = 0;
   // A whole snapshot of the event, made for this socket.
   virtual void sendSnapshot(std::string text) { send(std::move(text)); }
+  // The answer to this socket's own message: it reaches the peer even when
+  // frames meant for it are dropped because it fell behind.
+  virtual void sendAck(std::string text) { send(std::move(text)); }
   // False while a snapshot for this socket still waits to be written (the
   // frames queued after it bring it up to date) or the socket is closing:
   // a "hello" then gets nothing new.

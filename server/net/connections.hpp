@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "net/byte_budget.hpp"
+
 namespace qv {
 
 // One service holds 1,000 events with 5 people connected to each (5,000
@@ -17,8 +19,9 @@ namespace qv {
 inline constexpr size_t kMaxConnections = 16384;
 // Generous: every client behind one front or one NAT shares an address.
 inline constexpr size_t kMaxConnectionsPerAddress = 512;
-// Request bodies are held whole until handled; the connections of one address
-// may hold this many largest bodies (uploads at the limit) at once.
+// The bytes received of the bodies one address's connections are still
+// sending (uploads go to disk, the rest stay in memory) are bounded at this
+// many largest bodies (uploads at the limit).
 inline constexpr size_t kLargestBodiesPerAddress = 4;
 
 // What the stop needs of an open connection.
@@ -36,6 +39,7 @@ struct ConnectionCaps {
   size_t total = kMaxConnections;
   size_t perAddress = kMaxConnectionsPerAddress;
   uint64_t bodyBytesPerAddress = UINT64_MAX;
+  uint64_t heldBytes = kHeldBytesBudget;  // what all connections' bodies and frames may hold in memory
 };
 
 class Connections {
@@ -49,10 +53,12 @@ class Connections {
     Slot& operator=(const Slot&) = delete;
     // The connection that now holds this place (an upgraded socket takes over its HTTP connection's).
     void attach(const std::shared_ptr<Connection>& c) { all_.attach(this, c); }
-    // Room for the body about to be read (replacing this connection's last);
-    // false when its address already holds its share.
+    // Room for the `bytes` received so far of the body being read (replacing
+    // this connection's last count); false when its address already holds its share.
     bool holdBody(uint64_t bytes) { return all_.holdBody(this, bytes); }
     void releaseBody() { all_.holdBody(this, 0); }
+    // The process-wide budget of bytes held in memory for peers.
+    ByteBudget& heldBytes() { return all_.heldBytes_; }
 
    private:
     friend class Connections;
@@ -61,7 +67,7 @@ class Connections {
     uint64_t body_ = 0;
   };
 
-  explicit Connections(ConnectionCaps caps = {}) : caps_(caps) {}
+  explicit Connections(ConnectionCaps caps = {}) : caps_(caps), heldBytes_(caps.heldBytes) {}
   // A place for a new connection from `addr`, or nullptr when a cap is reached.
   std::unique_ptr<Slot> admit(const std::string& addr);
   size_t open();
@@ -81,6 +87,7 @@ class Connections {
     uint64_t bodyBytes = 0;
   };
   ConnectionCaps caps_;
+  ByteBudget heldBytes_;
   std::mutex mu_;
   std::unordered_map<std::string, AddressShare> perAddress_;
   std::unordered_map<Slot*, std::weak_ptr<Connection>> live_;

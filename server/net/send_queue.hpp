@@ -10,23 +10,34 @@
 
 namespace qv {
 
-// Bytes of frames other than snapshots waiting behind the one being written.
-inline constexpr size_t kMaxWaitingBytes = 4u << 20;
+// A frame is refused once the frames other than snapshots waiting behind the
+// one being written reach this many bytes. The frame itself is not weighed:
+// one delta may be larger than a message (1,000 changes to large records),
+// and a peer that keeps up has little else waiting when it comes.
+inline constexpr size_t kMaxWaitingBytes = 8u << 20;
 // Snapshots in the queue, the one being written included.
 inline constexpr size_t kMaxQueuedSnapshots = 2;
 
+enum class FrameKind {
+  other,
+  snapshot,
+  // The answer to the peer's own message: it tells the peer its changes were
+  // stored, so it is never dropped while the socket is open.
+  ack,
+};
+
 class SendQueue {
  public:
-  // Adds a frame behind the others; false, leaving the queue as it was, when
-  // it would pass a bound. The first frame of an empty queue is the one being
-  // written until pop().
-  bool push(std::string text, bool snapshot);
+  // Adds a frame behind the others; false when the queue is past a bound.
+  // A refused frame is dropped, except an ack, which is queued all the same.
+  // The first frame of an empty queue is the one being written until pop().
+  bool push(std::string text, FrameKind kind);
   bool empty() const { return frames_.empty(); }
   size_t size() const { return frames_.size(); }
   const std::string& front() const { return frames_.front().text; }
   // The front frame was written.
   void pop();
-  // Drops every frame but the one being written.
+  // Drops every frame but the one being written and the acks.
   void dropWaiting();
   // Whether a snapshot is queued or being written; read from any thread.
   bool holdsSnapshot() const { return snapshots_.load() > 0; }
@@ -34,7 +45,7 @@ class SendQueue {
  private:
   struct Frame {
     std::string text;
-    bool snapshot;
+    FrameKind kind;
   };
   std::deque<Frame> frames_;
   size_t waitingBytes_ = 0;  // frames other than snapshots, behind the front

@@ -18,6 +18,8 @@
 #include "core/secrets.hpp"
 #include "event/hub.hpp"
 #include "net/connections.hpp"
+#include "net/incoming_body.hpp"
+#include "net/liveness.hpp"
 #include "net/send_queue.hpp"
 
 namespace qv {
@@ -32,14 +34,19 @@ namespace {
 
 constexpr size_t kMaxHeader = 16 * 1024;
 constexpr size_t kMaxFrame = 8 * 1024 * 1024;
+// The delta of a message reaches a peer that keeps up.
+static_assert(kMaxWaitingBytes >= kMaxFrame);
+// A socket message is read in pieces of at most this, each taken from the
+// budget of bytes held for peers as it arrives.
+constexpr size_t kFramePiece = 64 * 1024;
 // A request's header must be complete this long after the connection became
 // idle: a keep-alive connection left idle, or one sending its header byte by
 // byte, is closed then.
 constexpr auto kHeaderTimeout = std::chrono::seconds(10);
 constexpr auto kBodyTimeout = std::chrono::seconds(60);
+// A body that sends nothing this long is dropped.
+constexpr auto kBodyIdleTimeout = std::chrono::seconds(10);
 constexpr auto kSocketHandshakeTimeout = std::chrono::seconds(10);
-// A socket silent this long is closed; a ping goes out at half of it.
-constexpr auto kSocketIdleTimeout = std::chrono::seconds(30);
 // Out of file descriptors, accept() fails at once until one is freed.
 constexpr auto kAcceptBackoff = std::chrono::milliseconds(100);
 // On SIGTERM or SIGINT, how long open connections get to finish and close:
@@ -49,6 +56,7 @@ constexpr auto kStopGrace = std::chrono::milliseconds(500);
 constexpr int kCloseGoingAway = 1001;
 constexpr int kCloseTooFarBehind = 1008;
 constexpr int kCloseServerFault = 1011;
+constexpr int kCloseTryLater = 1013;
 // How long a closing socket's peer gets to read what is queued and the close.
 constexpr auto kCloseGrace = std::chrono::seconds(5);
 
@@ -78,17 +86,18 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
   WsSession(tcp::socket&& socket, std::unique_ptr<Connections::Slot> slot, Hub& hub, Auth& auth)
       : ws_(std::move(socket)), slot_(std::move(slot)), hub_(hub), auth_(auth) {}
 
-  void start(http::request<http::string_body> req, std::string eventId, std::string token) {
+  void start(const http::request<http::buffer_body>& req, std::string eventId, std::string token) {
     slot_->attach(shared_from_this());
     eventId_ = std::move(eventId);
     token_ = std::move(token);
     ws_.read_message_max(kMaxFrame);
-    ws_.set_option(websocket::stream_base::timeout{kSocketHandshakeTimeout, kSocketIdleTimeout, true});
+    ws_.set_option(websocket::stream_base::timeout{kSocketHandshakeTimeout, websocket::stream_base::none(), false});
     ws_.async_accept(req, beast::bind_front_handler(&WsSession::onAccept, shared_from_this()));
   }
 
-  void send(std::string text) override { queue(std::move(text), false); }
-  void sendSnapshot(std::string text) override { queue(std::move(text), true); }
+  void send(std::string text) override { queue(std::move(text), FrameKind::other); }
+  void sendSnapshot(std::string text) override { queue(std::move(text), FrameKind::snapshot); }
+  void sendAck(std::string text) override { queue(std::move(text), FrameKind::ack); }
   bool needsSnapshot() const override { return !closing_ && !queue_.holdsSnapshot(); }
 
   void close(int code, std::string reason) override {
@@ -124,28 +133,47 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
       return refuse(code, code == kCloseNoEvent ? "Not found" : "No access");
     }
     read();
+    watchIdle();
+  }
+
+  Liveness& liveness() { return beast::get_lowest_layer(ws_).rate_policy(); }
+
+  // Our own time-out, not the stream's: that one counts only bytes received.
+  void watchIdle() {
+    if (!joined_) return;
+    auto& socket = beast::get_lowest_layer(ws_).socket();
+    const auto action = liveness().check(Liveness::Clock::now(), unsentBytes(socket.native_handle()));
+    if (action == Liveness::close) return beast::get_lowest_layer(ws_).close();
+    if (action == Liveness::ping && !pinging_) {
+      pinging_ = true;
+      ws_.async_ping({}, [self = shared_from_this()](beast::error_code) { self->pinging_ = false; });
+    }
+    idle_.expires_after(kLivenessCheckEvery);
+    idle_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (!ec) self->watchIdle();
+    });
   }
 
   // What the hub sends while handling this socket's own frame (its ack, the
   // delta) goes straight to the write queue: posted, it would wait for the
   // rest of the handler and often wake another thread. Frames posted before
   // and not yet queued go first, so everything keeps its order.
-  void queue(std::string text, bool snapshot) {
-    if (handlingHere() && posted_ == 0) return queueWrite(std::move(text), snapshot);
+  void queue(std::string text, FrameKind kind) {
+    if (handlingHere() && posted_ == 0) return queueWrite(std::move(text), kind);
     ++posted_;
-    asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text), snapshot]() mutable {
+    asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text), kind]() mutable {
       --self->posted_;
-      self->queueWrite(std::move(text), snapshot);
+      self->queueWrite(std::move(text), kind);
     });
   }
 
   bool handlingHere() const { return handling == this; }
 
-  void queueWrite(std::string text, bool snapshot) {
+  void queueWrite(std::string text, FrameKind kind) {
     if (closing_) return;
-    if (!queue_.push(std::move(text), snapshot)) {
+    if (!queue_.push(std::move(text), kind)) {
       // The peer reads too little to keep up: what it was to get is
-      // dropped, and it reconnects for a fresh snapshot.
+      // dropped but its acks, and it reconnects for a fresh snapshot.
       queue_.dropWaiting();
       return beginClose(kCloseTooFarBehind, "Too far behind");
     }
@@ -174,16 +202,37 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
     sendClose();
   }
 
-  void read() { ws_.async_read(buffer_, beast::bind_front_handler(&WsSession::onRead, shared_from_this())); }
+  void read() {
+    ws_.async_read_some(buffer_, kFramePiece, beast::bind_front_handler(&WsSession::onReadPiece, shared_from_this()));
+  }
+
+  // When the service holds all it may for its peers, the socket is closed
+  // with "try again later" and its client reconnects as after a drop.
+  void onReadPiece(beast::error_code ec, std::size_t bytes) {
+    if (ec) return leave();
+    if (!frameShare_.grow(bytes)) {
+      dropFrame();
+      return beginClose(kCloseTryLater, "The service is busy. Try again shortly.");
+    }
+    if (!ws_.is_message_done()) return read();
+    onRead(ec, bytes);
+  }
+
+  // The message read so far goes, with its share of the budget and its room.
+  void dropFrame() {
+    buffer_.consume(buffer_.size());
+    if (buffer_.capacity() > 2 * kFramePiece) buffer_.shrink_to_fit();
+    frameShare_.release();
+  }
 
   void onRead(beast::error_code ec, std::size_t) {
     if (ec) return leave();
     if (!ws_.got_text()) {
-      buffer_.consume(buffer_.size());
+      dropFrame();
       return read();
     }
     std::string text = beast::buffers_to_string(buffer_.data());
-    buffer_.consume(buffer_.size());
+    dropFrame();
     // The next frame is read once this one is handled: operations may wait
     // for a group commit on another thread, and a socket's frames keep their order.
     const WsSession* outer = std::exchange(handling, this);
@@ -209,11 +258,13 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
   }
 
   void writeNext() {
+    liveness().writingFrame(true);
     ws_.text(true);
     ws_.async_write(asio::buffer(queue_.front()), beast::bind_front_handler(&WsSession::onWrite, shared_from_this()));
   }
 
   void onWrite(beast::error_code ec, std::size_t) {
+    liveness().writingFrame(false);
     if (ec) return leave();
     queue_.pop();
     if (!queue_.empty()) return writeNext();
@@ -229,6 +280,7 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
 
   void leave() {
     cutOff_.cancel();
+    idle_.cancel();
     if (!joined_) return;
     joined_ = false;
     hub_.disconnect(eventId_, shared_from_this());
@@ -237,16 +289,18 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
   // The socket whose frame this thread is handling, on its strand.
   static thread_local const WsSession* handling;
 
-  websocket::stream<beast::tcp_stream> ws_;
+  websocket::stream<beast::basic_stream<tcp, asio::any_io_executor, Liveness>> ws_;
   std::unique_ptr<Connections::Slot> slot_;
   Hub& hub_;
   Auth& auth_;
   beast::flat_buffer buffer_;
+  ByteBudget::Share frameShare_{slot_->heldBytes()};  // the message being received
   SendQueue queue_;
   std::atomic<int> posted_{0};  // sends and closes posted to the strand and not yet run
   asio::steady_timer cutOff_{ws_.get_executor()};
+  asio::steady_timer idle_{ws_.get_executor()};
   std::string eventId_, token_;
-  bool opened_ = false, joined_ = false, closeSent_ = false;
+  bool opened_ = false, joined_ = false, closeSent_ = false, pinging_ = false;
   std::atomic<bool> closing_ = false;  // read by needsSnapshot() from any thread
   int closeCode_ = 1000;
   std::string closeReason_;
@@ -276,6 +330,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
  private:
   void read() {
     if (stopping_) return closeNow();
+    body_.reset();
     parser_.emplace();
     parser_->header_limit(kMaxHeader);
     // The parser weighs a Content-Length against its limit while it reads the
@@ -287,7 +342,8 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   }
 
   // The route decides from the header whether the body is read at all, and how
-  // much of it; the address's share of bodies being read bounds the rest.
+  // much of it; the address's share of bodies being read and the budget of
+  // bytes held for peers bound the rest, counted as the bytes arrive.
   void onHeader(beast::error_code ec, std::size_t) {
     if (ec) return onRead(ec, 0);
     started_ = std::chrono::steady_clock::now();
@@ -295,20 +351,50 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     const HttpRequest in = requestOf(head);
     const auto length = parser_->content_length();
     Api::BodyCheck check = api_.beforeBody(in, length ? std::optional<uint64_t>(*length) : std::nullopt);
-    if (!check.refusal && !parser_->is_done() && !slot_->holdBody(length ? *length : check.limit))
-      check.refusal = api_.busy(in);
     if (check.refusal) {
       logRequest(in.method, in.path, check.refusal->status, started_);
       return respond(std::move(*check.refusal), head.version(), false, false);
     }
     parser_->body_limit(check.limit);
-    stream_.expires_after(kBodyTimeout);
-    http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&HttpSession::onRead, shared_from_this()));
+    body_.emplace(*slot_, std::move(check.file));
+    if (!parser_->is_done() && body_->start() != IncomingBody::Room::Yes)
+      return refuseBody(IncomingBody::Room::ServiceFull);
+    bodyDeadline_ = started_ + kBodyTimeout;
+    readBody();
+  }
+
+  void readBody() {
+    if (parser_->is_done()) return onRead({}, 0);
+    auto& piece = parser_->get().body();
+    piece.data = body_->piece();
+    piece.size = body_->pieceSize();
+    const auto left = bodyDeadline_ - std::chrono::steady_clock::now();
+    stream_.expires_after(std::min<std::chrono::steady_clock::duration>(kBodyIdleTimeout, left));
+    http::async_read_some(stream_, buffer_, *parser_,
+                          beast::bind_front_handler(&HttpSession::onBodyPiece, shared_from_this()));
+  }
+
+  void onBodyPiece(beast::error_code ec, std::size_t) {
+    if (ec == http::error::need_buffer) ec = {};  // the piece is full
+    if (ec) return onRead(ec, 0);
+    const auto room = body_->take(body_->pieceSize() - parser_->get().body().size);
+    if (room != IncomingBody::Room::Yes) return refuseBody(room);
+    readBody();
+  }
+
+  // The answer goes out at once; the rest of the body is read and dropped.
+  void refuseBody(IncomingBody::Room room) {
+    body_.reset();
+    const auto& head = parser_->get();
+    const HttpRequest in = requestOf(head);
+    HttpResponse out = room == IncomingBody::Room::AddressFull ? api_.busy(in) : api_.unavailable(in);
+    logRequest(in.method, in.path, out.status, started_);
+    respond(std::move(out), head.version(), false, false);
   }
 
   void onRead(beast::error_code ec, std::size_t) {
     if (stopping_) return closeNow();
-    if (ec) slot_->releaseBody();
+    if (ec) body_.reset();
     if (ec == http::error::end_of_stream || ec == beast::error::timeout) return shutdown();
     if (ec == http::error::body_limit) {
       // The header is complete: the refusal names the limit and carries CORS.
@@ -318,7 +404,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     if (ec == http::error::header_limit) return replyPlain(431, R"({"error":"The request is too large."})");
     if (ec) return replyPlain(400, R"({"error":"Bad request."})", true);
     started_ = std::chrono::steady_clock::now();
-    auto req = parser_->release();
+    const auto& req = parser_->get();
     const std::string target(req.target());
     const auto q = target.find('?');
     const std::string path = target.substr(0, q);
@@ -332,16 +418,16 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
       logRequest("WS", "/api/events/…/ws", 101, started_);
       const std::string token = queryParam(q == std::string::npos ? "" : target.substr(q + 1), "token");
       stream_.expires_never();
-      std::make_shared<WsSession>(stream_.release_socket(), std::move(slot_), hub_, auth_)
-          ->start(std::move(req), eventId, token);
+      body_.reset();  // a body sent with the upgrade is dropped, with its shares
+      std::make_shared<WsSession>(stream_.release_socket(), std::move(slot_), hub_, auth_)->start(req, eventId, token);
       return;
     }
 
     HttpRequest in = requestOf(req);
-    in.body = std::move(req.body());
+    body_->into(in);
 
     HttpResponse out = api_.handle(in);
-    slot_->releaseBody();
+    body_.reset();
     logRequest(in.method, in.path, out.status, started_);
     respond(std::move(out), req.version(), req.keep_alive(), in.method == "HEAD");
   }
@@ -353,7 +439,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   }
 
   // A request as the routes see it, from its header; the body is the caller's.
-  HttpRequest requestOf(const http::request<http::string_body>& req) {
+  HttpRequest requestOf(const http::request<http::buffer_body>& req) {
     HttpRequest in;
     in.hasLength = req.has_content_length() || req.chunked();
     beast::error_code ec;
@@ -374,15 +460,34 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   }
 
   void respond(HttpResponse out, unsigned version, bool keepAlive, bool head) {
-    auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(out.status), version);
-    res->set(http::field::server, "quorvel-server");
-    if (!out.contentType.empty()) res->set(http::field::content_type, out.contentType);
-    for (const auto& [k, v] : out.headers) res->set(k, v);
+    if (out.bodyFile) return respondFromFile(out, version, keepAlive);
+    auto res = answerOf<http::string_body>(out, version, keepAlive);
     if (!head) res->body() = std::move(out.body);
-    res->keep_alive(keepAlive);
     res->prepare_payload();
     if (head) res->content_length(out.body.size());
     write(res);
+  }
+
+  // The file is read as the peer takes the answer, a small piece at a time.
+  void respondFromFile(const HttpResponse& out, unsigned version, bool keepAlive) {
+    auto res = answerOf<http::file_body>(out, version, keepAlive);
+    beast::file file;
+    file.native_handle(out.bodyFile->release());
+    beast::error_code ec;
+    res->body().reset(std::move(file), ec);
+    if (ec) return replyPlain(500, R"({"error":"Something went wrong on the server."})", true);
+    res->prepare_payload();
+    write(res);
+  }
+
+  template <class Body>
+  std::shared_ptr<http::response<Body>> answerOf(const HttpResponse& out, unsigned version, bool keepAlive) {
+    auto res = std::make_shared<http::response<Body>>(static_cast<http::status>(out.status), version);
+    res->set(http::field::server, "quorvel-server");
+    if (!out.contentType.empty()) res->set(http::field::content_type, out.contentType);
+    for (const auto& [k, v] : out.headers) res->set(k, v);
+    res->keep_alive(keepAlive);
+    return res;
   }
 
   void replyPlain(int status, const char* body, bool close = false) {
@@ -394,7 +499,8 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     write(res);
   }
 
-  void write(const std::shared_ptr<http::response<http::string_body>>& res) {
+  template <class Body>
+  void write(const std::shared_ptr<http::response<Body>>& res) {
     writing_ = true;
     http::async_write(stream_, *res, [self = shared_from_this(), res](beast::error_code ec, std::size_t) {
       self->writing_ = false;
@@ -419,11 +525,12 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   // A refused request may still be sending its body (an upload over the
   // limit). Closing with unread bytes resets the connection, and the peer
   // can lose the answer it has not read yet: read and drop the rest first,
-  // for a bounded time.
+  // for a bounded time. Every refused connection holds its drain buffer
+  // meanwhile: it stays small.
   void closeAfterAnswer() {
     shutdown();
     stream_.expires_after(std::chrono::seconds(10));
-    drain_.resize(64 * 1024);
+    drain_.resize(16 * 1024);
     discardRest();
   }
 
@@ -435,13 +542,14 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
 
   beast::tcp_stream stream_;
   std::unique_ptr<Connections::Slot> slot_;  // handed to the socket session on upgrade
+  std::optional<IncomingBody> body_;         // the request's body as it arrives; holds on to slot_
   beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<http::request_parser<http::buffer_body>> parser_;
   std::vector<char> drain_;
   Api& api_;
   Hub& hub_;
   Auth& auth_;
-  std::chrono::steady_clock::time_point started_;
+  std::chrono::steady_clock::time_point started_, bodyDeadline_;
   bool writing_ = false, stopping_ = false;
 };
 

@@ -21,9 +21,9 @@ TEST(Connections, CapsCountInTotalAndPerAddressAndFreeOnRelease) {
   EXPECT_FALSE(conns.admit("10.0.0.3"));
 }
 
-// A body is held in memory until it is handled: what the connections of one
-// address may hold at once is bounded, and each gives its share back once
-// its body is handled or it closes.
+// What the connections of one address have received of bodies still being
+// read is bounded, and each gives its share back once its body is handled or
+// it closes.
 TEST(Connections, BodiesBeingReadAreBoundedPerAddress) {
   Connections conns({/*total=*/10, /*perAddress=*/10, /*bodyBytesPerAddress=*/100});
   auto a1 = conns.admit("10.0.0.1"), a2 = conns.admit("10.0.0.1"), a3 = conns.admit("10.0.0.1");
