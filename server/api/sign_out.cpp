@@ -1,9 +1,11 @@
 #include "api/sign_out.hpp"
 
+#include "core/input_json.hpp"
+
 namespace qv {
 
 Answer signOut(Auth& auth, Hub& hub, const SignedIn& who, const json& body) {
-  if (body.value("everywhere", false) == true) {
+  if (isTrue(body, "everywhere")) {
     auth.signOutEverywhere(who.user.id);
     hub.closeSessions(who.user.id);
   } else {

@@ -30,4 +30,10 @@ json parseInput(std::string_view text, bool* tooDeep) {
   return json::parse(text, nullptr, false);
 }
 
+bool isTrue(const json& value, const char* key) {
+  if (!value.is_object()) return false;
+  auto it = value.find(key);
+  return it != value.end() && it->is_boolean() && it->get<bool>();
+}
+
 }  // namespace qv

@@ -2,7 +2,9 @@
 // JSON that comes from outside (request bodies, socket frames). Copying,
 // printing and comparing parsed values recurse once per level, so a deeply
 // nested document could overflow the stack long after it was parsed: nesting
-// beyond a small limit is refused before parsing.
+// beyond a small limit is refused before parsing. A field may hold any type:
+// the library's value() and get<>() throw on the wrong one, so fields are
+// read through a type check.
 #include <string_view>
 
 #include "core/json.hpp"
@@ -18,5 +20,9 @@ bool nestedTooDeep(std::string_view text);
 // The parsed value; a discarded value when the text is not JSON or nests too
 // deeply. `tooDeep`, when given, tells the two apart.
 json parseInput(std::string_view text, bool* tooDeep = nullptr);
+
+// True when `value` is an object whose `key` is the boolean true; any other
+// type reads as absent.
+bool isTrue(const json& value, const char* key);
 
 }  // namespace qv

@@ -188,8 +188,10 @@ std::optional<std::string> validateFields(const std::string& kind, const json& d
     if (!every.is_null() && !numberIn(every, 0, 3660)) return invalid("recur");
   }
   if (kind == "task" && data.contains("checklist") && data["checklist"].is_array())
-    for (const auto& item : data["checklist"])
+    for (const auto& item : data["checklist"]) {
       if (!item.is_object() || !item.contains("id") || !item["id"].is_string()) return invalid("checklist");
+      if (item.contains("done") && !item["done"].is_boolean() && !item["done"].is_null()) return invalid("checklist");
+    }
   if (kind == "feedback" && data.contains("rating") && data["rating"].is_number()) {
     const double rating = data["rating"].get<double>();
     if (rating != std::floor(rating) || rating < 1 || rating > 5) return invalid("rating");

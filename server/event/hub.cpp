@@ -446,7 +446,7 @@ void Hub::storeAll(std::vector<EventPart>& parts) {
 }
 
 void Hub::onRead(Room& r, const PeerPtr& peer, const json& msg) {
-  const bool all = msg.value("all", false) == true;
+  const bool all = isTrue(msg, "all");
   const json ids = msg.contains("ids") && msg["ids"].is_array() ? msg["ids"] : json::array();
   const int64_t at = nowMs();
   EventCommit commit;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/input_json.hpp"
 #include "core/numbers.hpp"
 #include "core/secrets.hpp"
 #include "event/actions.hpp"
@@ -349,10 +350,10 @@ class OpRunner {
       for (auto& item : list) {
         item.erase("doneAt");
         item.erase("doneBy");
-        if (!item.value("done", false)) continue;
+        if (!isTrue(item, "done")) continue;
         auto before = std::find_if(storedList.begin(), storedList.end(),
                                    [&](const json& s) { return s.is_object() && s.value("id", json()) == item["id"]; });
-        if (before != storedList.end() && before->value("done", false) && before->contains("doneAt")) {
+        if (before != storedList.end() && isTrue(*before, "done") && before->contains("doneAt")) {
           item["doneAt"] = (*before)["doneAt"];
           if (before->contains("doneBy")) item["doneBy"] = (*before)["doneBy"];
         } else {

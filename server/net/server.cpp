@@ -55,6 +55,7 @@ constexpr auto kAcceptBackoff = std::chrono::milliseconds(100);
 constexpr auto kStopGrace = std::chrono::milliseconds(500);
 constexpr int kCloseGoingAway = 1001;
 constexpr int kCloseTooFarBehind = 1008;
+constexpr int kCloseServerFault = 1011;
 constexpr int kCloseTryLater = 1013;
 // How long a closing socket's peer gets to read what is queued and the close.
 constexpr auto kCloseGrace = std::chrono::seconds(5);
@@ -115,6 +116,10 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
     if (ec) return;
     opened_ = true;
     if (closing_) return sendClose();
+    closeOnFault("opening", [this] { enter(); });
+  }
+
+  void enter() {
     auto who = auth_.authenticate(token_, nowMs());
     token_.clear();
     if (!who) return refuse(kCloseNoAccess, "Please sign in again.");
@@ -231,11 +236,25 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
     // The next frame is read once this one is handled: operations may wait
     // for a group commit on another thread, and a socket's frames keep their order.
     const WsSession* outer = std::exchange(handling, this);
-    hub_.handleFrame(eventId_, shared_from_this(), text, [self = shared_from_this()] {
-      if (self->handlingHere()) return self->read();
-      asio::post(self->ws_.get_executor(), [self] { self->read(); });
+    closeOnFault("handling a frame", [&] {
+      hub_.handleFrame(eventId_, shared_from_this(), text, [self = shared_from_this()] {
+        if (self->handlingHere()) return self->read();
+        asio::post(self->ws_.get_executor(), [self] { self->read(); });
+      });
     });
     handling = outer;
+  }
+
+  // What no handler foresaw (a bug, a failing disk) ends this socket, never
+  // the service; the client reconnects as after any dropped socket.
+  template <class Handle>
+  void closeOnFault(const char* during, Handle&& handle) {
+    try {
+      handle();
+    } catch (const std::exception& e) {
+      logLine(std::string("WS fault ") + during + ": " + e.what());
+      beginClose(kCloseServerFault, "Server fault");
+    }
   }
 
   void writeNext() {

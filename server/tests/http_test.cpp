@@ -9,6 +9,8 @@
 #include "core/rate_limit.hpp"
 #include "core/secrets.hpp"
 #include "fixture.hpp"
+#include "mistyped.hpp"
+#include "service_parts.hpp"
 
 namespace qv {
 namespace {
@@ -47,26 +49,15 @@ TEST(HttpTypes, QueryTokensAreReadButNeverLogged) {
   EXPECT_EQ(loggableRoute("/api/overview"), "/api/overview");
 }
 
-struct ApiFixture : ::testing::Test {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qv-api-" + newId("", 8));
-  std::unique_ptr<Repo> repo;
-  std::unique_ptr<MailDrop> mail;
-  std::unique_ptr<Auth> auth;
-  std::unique_ptr<Hub> hub;
-  std::unique_ptr<Api> api;
+struct ApiFixture : ::testing::Test, test::ServiceParts {
   void SetUp() override {
     std::filesystem::create_directories(dir / "client" / "assets");
     std::ofstream(dir / "client" / "index.html") << "<!doctype html>";
-    repo = std::make_unique<Repo>((dir / "quorvel.db").string());
-    mail = std::make_unique<MailDrop>(dir / "mail");
-    auth = std::make_unique<Auth>(*repo, *mail, true);
-    hub = std::make_unique<Hub>(*repo);
     ApiConfig config;
     config.extraOrigins = {"http://localhost:5173"};
     config.clientDir = dir / "client";
-    api = std::make_unique<Api>(config, *auth, *hub, *repo);
+    assemble(config);
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
   HttpResponse call(const std::string& method, const std::string& path, const std::string& body = "",
                     std::map<std::string, std::string> headers = {}) {
     HttpRequest r{method, path, "", std::move(headers), body, !body.empty(), "127.0.0.1", ""};
@@ -298,6 +289,82 @@ TEST(RateLimit, AFloodOfFreshKeysLiftsNoLimit) {
 
 // A new name reaches the person's member records before the answer: when
 // storing them fails the answer says so, and sending the name again mends it.
+// Every field of every JSON body, in turn of each type: refused or taken as
+// absent like any invalid value, never a fault (500).
+TEST_F(ApiFixture, AFieldOfAnyTypeInARequestBodyIsRefusedOrIgnoredNeverAFault) {
+  const std::string bearer = "Bearer " + token("ada@b.c");
+  const std::map<std::string, std::string> ada = {{"authorization", bearer}};
+  const std::string eventId =
+      json::parse(call("POST", "/api/events", R"({"title":"A","start":1,"end":2})", ada).body)["id"];
+  const std::string invite =
+      json::parse(call("POST", "/api/events/" + eventId + "/invites", R"({"role":"member","days":7,"maxUses":5})", ada)
+                      .body)["code"];
+  const std::string templateId =
+      json::parse(call("POST", "/api/events/" + eventId + "/template", R"({"name":"Mine"})", ada).body)["id"];
+  std::string guestToken;
+  const std::string owner = json::parse(call("GET", "/api/me", "", ada).body)["id"];
+  hub->change(eventId, [&](EventDoc& doc, OpsOutcome& out) {
+    applyOps(doc, json::array({test::op("put", "guest", "guA", {{"name", "Rosa"}})}), owner, 1, out);
+  });
+  hub->read(eventId, [&](const EventDoc& doc) { guestToken = doc.state["guest"]["guA"]["token"]; });
+  const std::string key = "BNcRdreALRFXTkOOUHK1EtK2wtaz5Ry4YfYCA_0QTpQtUbVlUls0VJXg7A8u-Ts1XbjhazAkj7I99e8QcYP7DkM";
+  struct Route {
+    std::string method, path;
+    json body;
+  } routes[] = {
+      {"POST", "/api/auth/code", {{"email", "new@b.c"}}},
+      {"POST", "/api/auth/verify", {{"email", "ada@b.c"}, {"code", "000000"}, {"name", "Ada"}}},
+      {"PATCH",
+       "/api/me",
+       {{"name", "Ada"}, {"phone", "123"}, {"tz", "Europe/Paris"}, {"prefs", {{"quiet", nullptr}}}}},
+      {"POST",
+       "/api/events",
+       {{"title", "B"},
+        {"start", 1},
+        {"end", 2},
+        {"tz", "UTC"},
+        {"currency", "eur"},
+        {"budgetTotal", 10},
+        {"type", "Party"},
+        {"venue", "Hall"},
+        {"template", "wedding"}}},
+      {"POST", "/api/events", {{"title", "C"}, {"start", 1}, {"end", 2}, {"myTemplate", templateId}}},
+      {"POST",
+       "/api/events",
+       {{"title", "D"},
+        {"start", 1},
+        {"end", 2},
+        {"fromEvent", eventId},
+        {"copy", {{"budget", true}, {"risks", false}}}}},
+      {"POST",
+       "/api/events/" + eventId + "/invites",
+       {{"role", "member"}, {"days", 7}, {"maxUses", 5}, {"label", "x"}}},
+      {"POST", "/api/join", {{"code", invite}}},
+      {"POST", "/api/events/" + eventId + "/template", {{"name", "Again"}}},
+      {"POST",
+       "/api/push",
+       {{"sub",
+         {{"endpoint", "https://push.example.org/send/abc"},
+          {"expirationTime", nullptr},
+          {"keys", {{"p256dh", key}, {"auth", "AAAAAAAAAAAAAAAAAAAAAA"}}}}}}},
+      {"POST",
+       "/api/rsvp/" + eventId + "/" + guestToken,
+       {{"rsvp", "accepted"}, {"adults", 2}, {"children", 1}, {"meal", "Fish"}, {"dietary", "None"}}},
+      {"DELETE", "/api/events/" + eventId + "/invites", {{"code", invite}}},
+      {"POST", "/api/auth/signout", {{"everywhere", false}}},
+  };
+  int sessions = 0;
+  for (const auto& route : routes)
+    for (const auto& [what, body] : test::eachFieldMistyped(route.body)) {
+      // Signing out ends the session it was sent with.
+      const bool signsOut = route.path == "/api/auth/signout";
+      const std::string who = signsOut ? "Bearer " + token("out" + std::to_string(++sessions) + "@b.c") : bearer;
+      const HttpResponse r = call(route.method, route.path, body.dump(), {{"authorization", who}});
+      EXPECT_TRUE(r.status < 500) << route.method << " " << route.path << " with " << what << ": " << r.status << " "
+                                  << r.body;
+    }
+}
+
 TEST_F(ApiFixture, ANameChangeIsAnsweredOnlyOnceTheEventsHoldIt) {
   const std::map<std::string, std::string> bearer = {{"authorization", "Bearer " + token()}};
   const std::string eventId =
