@@ -30,7 +30,11 @@ function makeTree() {
   const script = (path, body) => writeFileSync(join(dir, path), `#!/usr/bin/env bash\n${body}\n`, { mode: 0o755 });
   script('scripts/setup', 'exit 0');
   script('scripts/build', 'echo "$QV_SERVICE_URL" > built-for');
-  script('build/src/quorvel', "trap 'touch window-closed; exit 0' TERM\nwhile :; do sleep 0.1; done");
+  // The stand-in says it is open only once it would notice being closed.
+  script(
+    'build/src/quorvel',
+    "trap 'touch window-closed; exit 0' TERM\ntouch window-open\nwhile :; do sleep 0.1; done",
+  );
   symlinkSync(serverBin, join(dir, 'build/server/quorvel-server'));
   symlinkSync(join(repoRoot, 'client/dist'), join(dir, 'client/dist'));
   return dir;
@@ -51,6 +55,12 @@ function run(dir, args = [], env = {}, script = 'scripts/run') {
     throw new Error(`no "${text}" in:\n${out}`);
   };
   return { child, ended, output, until };
+}
+
+async function windowOpened(dir) {
+  for (const stop = Date.now() + 15000; Date.now() < stop; await sleep(50))
+    if (existsSync(join(dir, 'window-open'))) return;
+  throw new Error('the stand-in window never opened');
 }
 
 async function freePort() {
@@ -107,6 +117,7 @@ test('the chosen port reaches the service and the window; when the service stops
     assert.equal(readFileSync(join(dir, 'built-for'), 'utf8').trim(), `http://127.0.0.1:${port}`);
     assert.equal((await fetch(`http://127.0.0.1:${port}/api/me`)).status, 401);
     await r.until('Opening the desktop window.');
+    await windowOpened(dir);
 
     process.kill(childPid(r.child.pid, 'quorvel-server'), 'SIGTERM');
     assert.deepEqual(await r.ended, { code: 0, signal: null });
@@ -123,7 +134,7 @@ test('Ctrl+C stops the service and the window', async () => {
   try {
     const r = run(dir, [], { QV_PORT: String(port) });
     await r.until('Opening the desktop window.');
-    await sleep(200);
+    await windowOpened(dir);
     const server = childPid(r.child.pid, 'quorvel-server');
     r.child.kill('SIGINT');
     assert.equal((await r.ended).code, 130);
