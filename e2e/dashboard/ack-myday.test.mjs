@@ -45,6 +45,9 @@ test('acknowledging an urgent announcement removes its card once the service con
 });
 
 test('My Day: greeting, next task, the lists and ticking a checklist item', async () => {
+  // A task due later today needs some of today left while the test runs: near midnight, wait for tomorrow.
+  const leftToday = new Date().setUTCHours(23, 59, 59, 999) - Date.now();
+  if (leftToday < 3 * MINUTE) await new Promise((done) => setTimeout(done, leftToday + 5000));
   const endOfToday = new Date().setUTCHours(23, 59, 59, 999);
   const dueToday = Math.min(Date.now() + 30 * MINUTE, endOfToday - MINUTE);
   const results = await sendEventOps(server, lead.token, eventId, [

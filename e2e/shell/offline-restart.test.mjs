@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { offlineCopySaved, routeService, useToken } from '../lib/browser.mjs';
 import { snapshot } from '../lib/server.mjs';
-import { centreOf, changedAndSettled, waitFor, windowCopySaved } from './shell.mjs';
+import { centreOf, changedAndSettled, marksOf, showsMarks, waitFor, windowCopySaved, x11 } from './shell.mjs';
 import { clickAt, pressKey, signInThroughWindow, startWindowScene, typeText } from './windowScene.mjs';
 
 test('restarted without the service, the window reaches the saved event and its offline task goes out once from the home', async () => {
@@ -29,6 +29,10 @@ test('restarted without the service, the window reaches the saved event and its 
     await page.reload();
     await page.getByText('Showing the events saved on this device').waitFor();
     const cardOffline = await centreOf(card);
+    // The saved event's card as it looks unhovered: its coloured top edge tells the list is shown.
+    const cardBox = await card.boundingBox();
+    const cardEdge = { x: cardOffline.x, y: Math.round(cardBox.y) + 1 };
+    const offlineHome = await marksOf(page, [cardEdge], 'restart-5-twin.png');
     await card.click();
     const savedCopy = page.locator('.conn', { hasText: 'showing saved copy' });
     await savedCopy.waitFor();
@@ -50,9 +54,12 @@ test('restarted without the service, the window reaches the saved event and its 
     await server.stop();
     assert.deepEqual(await shell.stop(), { code: 0, signal: null });
 
-    // Second run, without the service: the home lists the saved event; a task is made in it.
+    // Second run, without the service: the home lists the saved event; a task is made in it. The
+    // list comes after "Loading…" once the service has failed to answer, so the window is awaited
+    // until it shows the card, with the pointer away from it.
     shell = await scene.startWindow();
-    shot = await changedAndSettled(shell.window, '', 'restart-5-offline-home.png');
+    x11('xdotool', 'mousemove', '--window', shell.window, '0', '0');
+    shot = await showsMarks(shell.window, offlineHome, 'restart-5-offline-home.png');
     click(cardOffline);
     shot = await changedAndSettled(shell.window, shot, 'restart-6-saved-event.png');
     click(tasksLink);

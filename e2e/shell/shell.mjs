@@ -294,3 +294,34 @@ export async function changedAndSettled(window, before, name) {
   copyFileSync(last.path, settled);
   return settled;
 }
+
+/** The colour of one pixel of a picture, as [r, g, b]. */
+function pixelAt(path, { x, y }) {
+  const line = x11('convert', path, '-crop', `1x1+${x}+${y}`, '-depth', '8', 'txt:-').split('\n')[1];
+  return /\((\d+),(\d+),(\d+)/.exec(line).slice(1, 4).map(Number);
+}
+
+/** A picture of the twin's page, saved as `name`, and the colour at each of `points` in it. */
+export async function marksOf(page, points, name) {
+  const path = join(artifacts, name);
+  await page.screenshot({ path });
+  return points.map((point) => ({ point, rgb: pixelAt(path, point) }));
+}
+
+/**
+ * Waits until the window shows the colour of every mark (read off the twin's picture of the same
+ * state) and answers the picture's path. A window that has had no input since its page changed
+ * may still show the older picture, so the window is mapped anew (and focused again) before each
+ * look: only then does its picture tell what the page holds.
+ */
+export async function showsMarks(window, marks, name) {
+  const near = (a, b) => a.every((channel, i) => Math.abs(channel - b[i]) <= 12);
+  return waitFor(
+    () => {
+      for (const step of ['windowunmap', 'windowmap', 'windowfocus']) x11('xdotool', step, '--sync', window);
+      const { path } = screenshot(window, name);
+      return marks.every(({ point, rgb }) => near(pixelAt(path, point), rgb)) && path;
+    },
+    { what: `the window to show ${name}`, timeout: 30_000, interval: 500 },
+  );
+}
