@@ -19,8 +19,14 @@ test('restarted without the service, the window reaches the saved event and its 
     const { page } = twin;
     const cut = await routeService(page);
     const card = page.locator('a.evcard', { hasText: 'Orchard Supper' });
+    // A card unhovered shows its coloured top edge: where that edge is tells which home is shown.
+    const cardEdge = async () => {
+      const box = await card.boundingBox();
+      return { x: Math.round(box.x + box.width / 2), y: Math.round(box.y) + 1 };
+    };
     await useToken(page, `${server.url}/#/`, lead);
     const cardOnline = await centreOf(card);
+    const onlineHome = await marksOf(page, [await cardEdge()], 'restart-twin-online.png');
     await page.evaluate((id) => (location.hash = `#/e/${id}/`), eventId);
     await offlineCopySaved(page, eventId);
     // The rest as the window shows it: without the service, from the saved copy.
@@ -29,10 +35,7 @@ test('restarted without the service, the window reaches the saved event and its 
     await page.reload();
     await page.getByText('Showing the events saved on this device').waitFor();
     const cardOffline = await centreOf(card);
-    // The saved event's card as it looks unhovered: its coloured top edge tells the list is shown.
-    const cardBox = await card.boundingBox();
-    const cardEdge = { x: cardOffline.x, y: Math.round(cardBox.y) + 1 };
-    const offlineHome = await marksOf(page, [cardEdge], 'restart-5-twin.png');
+    const offlineHome = await marksOf(page, [await cardEdge()], 'restart-twin-offline.png');
     await card.click();
     const savedCopy = page.locator('.conn', { hasText: 'showing saved copy' });
     await savedCopy.waitFor();
@@ -71,7 +74,7 @@ test('restarted without the service, the window reaches the saved event and its 
     shot = await changedAndSettled(shell.window, shot, 'restart-9-task-made.png');
     pressKey('Escape');
     click(homeLink);
-    shot = await changedAndSettled(shell.window, shot, 'restart-10-home-offline.png');
+    await changedAndSettled(shell.window, shot, 'restart-10-home-offline.png');
 
     // The service comes back while the person stays on the home.
     await server.restart();
@@ -84,7 +87,7 @@ test('restarted without the service, the window reaches the saved event and its 
     );
     assert.equal(tasks.length, tasksBefore + 1);
     assert.equal(tasks.filter((title) => title === 'Pick the apples').length, 1);
-    await changedAndSettled(shell.window, shot, 'restart-11-home-back.png');
+    await showsMarks(shell.window, onlineHome, 'restart-11-home-back.png');
   } finally {
     server.keepData = false;
     await scene.stop();
