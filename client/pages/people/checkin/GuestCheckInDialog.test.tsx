@@ -214,7 +214,7 @@ describe('searching by name', () => {
 });
 
 describe('offline at the door', () => {
-  test('a queued check-in says so, is sent once however long the code is held, and the confirmed answer replaces it', async () => {
+  test('a queued check-in says so, is sent once however long the code is held, and the confirmed answer replaces it and stays the pause', async () => {
     const camera = fakeCamera();
     const { socket } = openDialog();
     await camera.allow();
@@ -229,7 +229,7 @@ describe('offline at the door', () => {
     expect(queued.filter((op: { data: { name: string } }) => op.data.name === 'checkin')).toHaveLength(1);
     expect(card()).toBe(QUEUED_TEXT);
 
-    inView = null;
+    // The code stays in view while the connection returns.
     const { FakeSocket } = await import('../../../testing/fakeSocket');
     const back = FakeSocket.latest();
     back.open();
@@ -241,5 +241,10 @@ describe('offline at the door', () => {
     );
     await later(0);
     expect(card()).toBe('✓ Ada Lovelace checked in · party of 3');
+    await later(3800);
+    expect(checkins(back)).toHaveLength(1);
+    expect(card()).toBe('✓ Ada Lovelace checked in · party of 3');
+    await later(800);
+    expect(checkins(back)).toHaveLength(2);
   });
 });

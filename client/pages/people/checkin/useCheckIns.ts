@@ -11,20 +11,27 @@ export function useCheckIns(st: EventStoreView) {
   const open = useRef(true);
   // Kept outside the rendered state: scanning the same code again draws nothing.
   const lastToken = useRef('');
-  const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
+  const pauseTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   /** Tokens whose check-in waits on this device: sending them again would only queue duplicates. */
   const queuedTokens = useRef(new Set<string>());
 
   useEffect(
     () => () => {
       open.current = false;
-      timers.current.forEach(clearTimeout);
+      clearTimeout(pauseTimer.current);
     },
     [],
   );
 
   const show = (result: OpResult) => {
     if (open.current) setCard(checkInCard(result));
+  };
+
+  /** Holds `token` back for the pause from now, so the answer on the card stays that long. */
+  const pauseSameCode = (token: string) => {
+    lastToken.current = token;
+    clearTimeout(pauseTimer.current);
+    pauseTimer.current = setTimeout(() => (lastToken.current = ''), SAME_CODE_PAUSE_MS);
   };
 
   /** By name: the guest's id and no token. From a code: an empty id and the token. */
@@ -35,19 +42,17 @@ export function useCheckIns(st: EventStoreView) {
     if (token) queuedTokens.current.add(token);
     const confirmed = await result.confirmed;
     queuedTokens.current.delete(token);
+    // A code still in view would otherwise go out again at once and bury the confirmation under
+    // "already checked in".
+    if (token) pauseSameCode(token);
     show(confirmed);
   };
 
   const onScannedText = (text: string) => {
     const token = scannedToken(text);
     if (!token || token === lastToken.current || queuedTokens.current.has(token)) return;
-    lastToken.current = token;
+    pauseSameCode(token);
     void checkIn('', token);
-    const timer = setTimeout(() => {
-      timers.current.delete(timer);
-      if (lastToken.current === token) lastToken.current = '';
-    }, SAME_CODE_PAUSE_MS);
-    timers.current.add(timer);
   };
 
   return { card, checkIn, onScannedText };
