@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { signInUser } from '../lib/server.mjs';
 import { seedEvent } from '../lib/seed.mjs';
-import { addMember, DAY, HOUR, MINUTE, startFlows } from './env.mjs';
+import { addMember, DAY, endOfTodayWithAtLeast, HOUR, MINUTE, startFlows } from './env.mjs';
 import { sendEventOps } from '../frame/env.mjs';
 import { checkPage } from '../lib/browser.mjs';
 
@@ -45,10 +45,8 @@ test('acknowledging an urgent announcement removes its card once the service con
 });
 
 test('My Day: greeting, next task, the lists and ticking a checklist item', async () => {
-  // A task due later today needs some of today left while the test runs: near midnight, wait for tomorrow.
-  const leftToday = new Date().setUTCHours(23, 59, 59, 999) - Date.now();
-  if (leftToday < 3 * MINUTE) await new Promise((done) => setTimeout(done, leftToday + 5000));
-  const endOfToday = new Date().setUTCHours(23, 59, 59, 999);
+  // A task due later today needs some of today left while the test runs.
+  const endOfToday = await endOfTodayWithAtLeast(3 * MINUTE);
   const dueToday = Math.min(Date.now() + 30 * MINUTE, endOfToday - MINUTE);
   const results = await sendEventOps(server, lead.token, eventId, [
     {

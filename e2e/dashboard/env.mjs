@@ -11,6 +11,17 @@ export { answerNextDialog, until, HOUR } from '../tasks/helpers.mjs';
 export const MINUTE = 60_000;
 export const DAY = 86_400_000;
 
+/**
+ * The end of today (UTC). A test that needs `needed` of today left while it runs waits for
+ * tomorrow first when less is left.
+ */
+export async function endOfTodayWithAtLeast(needed) {
+  const endOfToday = () => new Date().setUTCHours(23, 59, 59, 999);
+  const left = endOfToday() - Date.now();
+  if (left < needed) await new Promise((done) => setTimeout(done, left + 5000));
+  return endOfToday();
+}
+
 let model;
 /** The client's model module (rules and formatters), loaded from its sources. */
 export async function clientModel() {

@@ -3,18 +3,24 @@
 import { test } from 'node:test';
 import { signInUser } from '../lib/server.mjs';
 import { seedEvent } from '../lib/seed.mjs';
-import { addMember, answerNextDialog, DAY, HOUR, MINUTE, startFlows } from '../dashboard/env.mjs';
+import {
+  addMember,
+  answerNextDialog,
+  DAY,
+  endOfTodayWithAtLeast,
+  HOUR,
+  MINUTE,
+  startFlows,
+} from '../dashboard/env.mjs';
 import { checkPage } from '../lib/browser.mjs';
 
 const { server, open } = await startFlows();
 
-// The walk-through falls later today, and "today" must hold while the tests run: near midnight, wait for tomorrow.
-const endOfToday = () => new Date().setUTCHours(23, 59, 59, 999);
-if (endOfToday() - Date.now() < 2 * MINUTE)
-  await new Promise((done) => setTimeout(done, endOfToday() - Date.now() + 5000));
+// The walk-through falls later today, and "today" must hold while the tests run.
+const endOfToday = await endOfTodayWithAtLeast(2 * MINUTE);
 const now = Date.now();
 const lead = await signInUser(server, 'lena@example.com', 'Lena Lead');
-const soon = now + Math.min(HOUR, (endOfToday() - now) / 2);
+const soon = now + Math.min(HOUR, (endOfToday - now) / 2);
 const { eventId } = await seedEvent(server, lead.token, {
   meta: { title: 'Harbour Gala', start: now + 10 * DAY, end: now + 10 * DAY + 5 * HOUR, tz: 'UTC' },
   schedule: {
