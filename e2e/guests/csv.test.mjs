@@ -1,6 +1,6 @@
 // Guests from a CSV file and back: quoted commas, quotes and line breaks come
 // through, an exported list imported again gives the same guests, and a file
-// in the windows-1252 code page keeps its accented letters.
+// in the windows-1252 code page or in UTF-16 keeps its accented letters.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, readFile, writeFile } from 'node:fs/promises';
@@ -101,6 +101,21 @@ test('a CSV saved in the windows-1252 code page imports with its accented names 
   assert.deepEqual(comparable(await storedGuests(server, eventId, lead.token)), [
     { name: 'José Peña', household: '', adults: 1, children: 0 },
     { name: 'Renée Müller', household: '“Café €”', adults: 2, children: 0 },
+  ]);
+});
+
+// A spreadsheet's "Unicode text" export: UTF-16 low byte first after its byte-order mark, tab-separated.
+test('a tab-separated UTF-16 file imports its three names intact', async () => {
+  const { lead, eventId } = await leadEvent('ann.utf16@example.com');
+  const { page } = await openGuests(lead.token, eventId);
+  const text = ['Name\tFamily\tAdults', 'Zoë Ångström\tNordström\t2', 'José Peña\t\t1', 'Mei 陈\t\t3'].join('\r\n');
+  await importFile(page, 'guests.txt', Buffer.from(`\uFEFF${text}\r\n`, 'utf16le'));
+  await page.getByText('Imported 3 guests.').waitFor();
+  await page.getByText('Zoë Ångström', { exact: true }).waitFor();
+  assert.deepEqual(comparable(await storedGuests(server, eventId, lead.token)), [
+    { name: 'José Peña', household: '', adults: 1, children: 0 },
+    { name: 'Mei 陈', household: '', adults: 3, children: 0 },
+    { name: 'Zoë Ångström', household: 'Nordström', adults: 2, children: 0 },
   ]);
 });
 

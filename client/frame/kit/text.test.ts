@@ -53,6 +53,14 @@ describe('toCsv', () => {
 
 describe('reading a text file', () => {
   const utf8 = (text: string) => [...new TextEncoder().encode(text)];
+  /** A byte-order mark, then each UTF-16 code unit low byte first or high byte first. */
+  const utf16 = (text: string, littleEndian: boolean) =>
+    `\uFEFF${text}`.split('').flatMap((c) => {
+      const unit = c.charCodeAt(0);
+      return littleEndian ? [unit & 0xff, unit >> 8] : [unit >> 8, unit & 0xff];
+    });
+  // A spreadsheet's "Unicode text" export: tab-separated, one row a line.
+  const unicodeText = 'Name\tAdults\r\nZoë Ångström\t2\r\nJosé Peña\t1';
   // What a spreadsheet's plain CSV export writes on a western-European desktop.
   const windows1252 = [
     ...[0x4e, 0x61, 0x6d, 0x65, 0x0d, 0x0a], // Name\r\n
@@ -67,6 +75,9 @@ describe('reading a text file', () => {
     ['UTF-8 after a byte-order mark', [0xef, 0xbb, 0xbf, ...utf8('José Peña')], 'José Peña'],
     ['windows-1252', windows1252, 'Name\r\nRenée Müller\r\nJosé Peña,“€5”,–'],
     ['bytes that are not UTF-8 after a byte-order mark', [0xef, 0xbb, 0xbf, 0xe9], 'ï»¿é'],
+    ['UTF-16 low byte first after its byte-order mark', utf16(unicodeText, true), unicodeText],
+    ['UTF-16 high byte first after its byte-order mark', utf16(unicodeText, false), unicodeText],
+    ['UTF-16 with a character beyond 16 bits', utf16('Ana 🎉', true), 'Ana 🎉'],
   ])('%s', async (_, bytes, text) => {
     expect(decodeText(new Uint8Array(bytes))).toBe(text);
     expect(await readTextFile(new Blob([new Uint8Array(bytes)]))).toBe(text);

@@ -54,13 +54,23 @@ function decodeWindows1252(bytes: Uint8Array): string {
   return text;
 }
 
+/** The UTF-16 decoder a leading byte-order mark names; it drops the mark. */
+function utf16By(bytes: Uint8Array): TextDecoder | undefined {
+  if (bytes[0] === 0xff && bytes[1] === 0xfe) return new TextDecoder('utf-16le');
+  if (bytes[0] === 0xfe && bytes[1] === 0xff) return new TextDecoder('utf-16be');
+  return undefined;
+}
+
 /**
- * The text of a file's bytes: UTF-8 (a leading byte-order mark dropped) when
- * they are valid UTF-8, else windows-1252, the code page a spreadsheet's plain
- * CSV export writes on many desktops. Taking such bytes as UTF-8 would turn
- * every accented letter into a replacement character.
+ * The text of a file's bytes: UTF-16 after its byte-order mark, as a
+ * spreadsheet's "Unicode text" export writes it; UTF-8 (a leading byte-order
+ * mark dropped) when they are valid UTF-8; else windows-1252, the code page a
+ * spreadsheet's plain CSV export writes on many desktops. Taking such bytes as
+ * UTF-8 would turn every accented letter into a replacement character.
  */
 export function decodeText(bytes: Uint8Array): string {
+  const utf16 = utf16By(bytes);
+  if (utf16) return utf16.decode(bytes);
   try {
     return UTF8.decode(bytes);
   } catch {
