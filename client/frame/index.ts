@@ -27,6 +27,7 @@ export { relativeTime, downloadFile, toCsv, readTextFile } from './kit/text';
 export type { CsvCell } from './kit/text';
 export { useGrowingList } from './kit/growingList';
 export { TextField, NumberField, SelectField, FormButtons, NO_WRAP } from './kit/fields';
+export { askText } from './kit/askText';
 export { telHref, mailHref } from './kit/links';
 export { RunRow } from './kit/RunRow';
 

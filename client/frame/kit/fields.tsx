@@ -1,9 +1,11 @@
 // The labelled inputs of the record forms, and the style of table cells that stay whole.
 import type { ComponentChildren } from 'preact';
+import { TEXT_LIMITS } from '../../service';
 
 /** Amounts, dates and column headings stay whole; a narrow window scrolls their table sideways. */
 export const NO_WRAP = { whiteSpace: 'nowrap', overflowWrap: 'normal' } as const;
 
+/** `maxLength`: the service's limit for the text, by default that of a record's texts. */
 export function TextField(props: {
   label: string;
   value: string | null | undefined;
@@ -11,6 +13,7 @@ export function TextField(props: {
   type?: 'text' | 'tel' | 'email';
   placeholder?: string;
   list?: string;
+  maxLength?: number;
 }) {
   return (
     <label class="f">
@@ -21,6 +24,7 @@ export function TextField(props: {
         value={props.value ?? ''}
         placeholder={props.placeholder}
         list={props.list}
+        maxLength={props.maxLength ?? TEXT_LIMITS.recordText}
         onInput={(e) => props.onInput((e.currentTarget as HTMLInputElement).value)}
       />
     </label>

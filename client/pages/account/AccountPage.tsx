@@ -1,6 +1,6 @@
 // My account: name and mobile, signing out here or everywhere, deleting the account.
 import { useState } from 'preact/hooks';
-import { apiRequest, inDesktopShell, setSessionToken } from '../../service';
+import { apiRequest, inDesktopShell, setSessionToken, TEXT_LIMITS } from '../../service';
 import { UpdatesPanel } from '../../desktop';
 import { forgetUser, MakerButton } from '../../frame';
 import { deviceTimeZone } from './types';
@@ -47,7 +47,13 @@ export function AccountPage(props: { me: UserAccount; setMe: (user: UserAccount)
       <div class="card col">
         <label class="f">
           Name
-          <input class="in" autocomplete="name" value={name} onInput={(e) => setName(e.currentTarget.value)} />
+          <input
+            class="in"
+            autocomplete="name"
+            maxLength={TEXT_LIMITS.personName}
+            value={name}
+            onInput={(e) => setName(e.currentTarget.value)}
+          />
         </label>
         <label class="f">
           Mobile
@@ -55,6 +61,7 @@ export function AccountPage(props: { me: UserAccount; setMe: (user: UserAccount)
             class="in"
             type="tel"
             autocomplete="tel"
+            maxLength={TEXT_LIMITS.accountPhone}
             value={phone}
             onInput={(e) => setPhone(e.currentTarget.value)}
           />

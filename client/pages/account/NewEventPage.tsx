@@ -1,6 +1,6 @@
 // Creating an event from scratch, a built-in template or one of my saved plans.
 import { useEffect, useState } from 'preact/hooks';
-import { apiRequest } from '../../service';
+import { apiRequest, TEXT_LIMITS } from '../../service';
 import { fromDateTimeInputValue, toDateTimeInputValue } from '../../frame';
 import { createBody, EVENT_CURRENCIES, initialForm, SCRATCH_TEMPLATE } from './newEvent';
 import { PageHead } from './PageHead';
@@ -53,6 +53,7 @@ export function NewEventPage() {
               ref={focusOnMount}
               class="in"
               placeholder="e.g. Lumi And Tavo's Wedding"
+              maxLength={TEXT_LIMITS.eventTitle}
               value={form.title}
               onInput={(e) => set({ title: e.currentTarget.value })}
             />
@@ -78,7 +79,12 @@ export function NewEventPage() {
           </label>
           <label class="f">
             Venue
-            <input class="in" value={form.venue} onInput={(e) => set({ venue: e.currentTarget.value })} />
+            <input
+              class="in"
+              value={form.venue}
+              maxLength={TEXT_LIMITS.recordText}
+              onInput={(e) => set({ venue: e.currentTarget.value })}
+            />
           </label>
           <label class="f">
             Total budget (optional)

@@ -1,6 +1,6 @@
 // Sign-in and first use: e-mail, then the mailed six-digit code.
 import { useState } from 'preact/hooks';
-import { apiRequest, setDownloadKey, setSessionToken } from '../../service';
+import { apiRequest, setDownloadKey, setSessionToken, TEXT_LIMITS } from '../../service';
 import { ValuesStrip } from '../../frame';
 import type { UserAccount } from '../../service';
 
@@ -90,6 +90,7 @@ export function SignInPage(props: { onIn: (user: UserAccount) => void }) {
                   class="in"
                   type="email"
                   autocomplete="email"
+                  maxLength={TEXT_LIMITS.email}
                   value={email}
                   onInput={(e) => setEmail(e.currentTarget.value)}
                   onKeyDown={(e) =>
@@ -130,7 +131,13 @@ export function SignInPage(props: { onIn: (user: UserAccount) => void }) {
               </label>
               <label class="f">
                 Your name (first time only)
-                <input class="in" autocomplete="name" value={name} onInput={(e) => setName(e.currentTarget.value)} />
+                <input
+                  class="in"
+                  autocomplete="name"
+                  maxLength={TEXT_LIMITS.personName}
+                  value={name}
+                  onInput={(e) => setName(e.currentTarget.value)}
+                />
               </label>
               <button type="button" class="btn pri" disabled={!codeReady || busy} onClick={() => void verify()}>
                 Sign In

@@ -1,7 +1,7 @@
 // Feedback and lessons learned: my rating and notes, and for leads everyone's.
 import { useState } from 'preact/hooks';
 import { liveItems, type EventState } from '../../model';
-import { toast } from '../../service';
+import { TEXT_LIMITS, toast } from '../../service';
 import { useEvent } from '../../frame';
 import { averageRating, feedbackDraft, myFeedback, RATINGS, type FeedbackDraft } from './feedback';
 
@@ -43,6 +43,7 @@ export function FeedbackPage() {
           <textarea
             class="in"
             value={draft.went_well}
+            maxLength={TEXT_LIMITS.recordText}
             onInput={(e) => set({ went_well: (e.currentTarget as HTMLTextAreaElement).value })}
           />
         </label>
@@ -51,6 +52,7 @@ export function FeedbackPage() {
           <textarea
             class="in"
             value={draft.improve}
+            maxLength={TEXT_LIMITS.recordText}
             onInput={(e) => set({ improve: (e.currentTarget as HTMLTextAreaElement).value })}
           />
         </label>

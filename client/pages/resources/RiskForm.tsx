@@ -4,6 +4,7 @@ import type { RiskLevel, RiskRecord, RiskStatus } from '../../model';
 import { Modal, PersonSelect, useEvent, FormButtons, SelectField, TextField } from '../../frame';
 import { patchFields, putFields } from './draft';
 import { RISK_LEVEL_IDS, RISK_STATUSES } from './risks';
+import { TEXT_LIMITS } from '../../service';
 
 type RiskDraft = { [K in keyof RiskRecord]?: RiskRecord[K] | null };
 
@@ -53,6 +54,7 @@ export function RiskForm(props: { r: RiskDraft; onClose: () => void }) {
           <textarea
             class="in"
             value={form.mitigation ?? ''}
+            maxLength={TEXT_LIMITS.recordText}
             onInput={(e) => set({ mitigation: (e.currentTarget as HTMLTextAreaElement).value })}
           />
         </label>

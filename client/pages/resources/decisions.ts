@@ -1,10 +1,11 @@
 // "+ Decision": two questions, then the record. The service names the author.
+import { askText } from '../../frame';
 import type { EventStore } from '../../service';
 
 export function recordDecision(
   st: Pick<EventStore, 'put'>,
   me: string,
-  ask: (question: string) => string | null = prompt,
+  ask: (question: string) => string | null = askText,
 ): void {
   const title = ask('What was decided? (e.g. Dinner menu finalized)');
   if (!title) return;

@@ -209,11 +209,17 @@ describe('vendors', () => {
 });
 
 describe('decision log', () => {
+  const long = 'Fish menu. '.repeat(1128).slice(0, 12_400);
   it.each([
     ['a cancelled first question records nothing', [null], null],
     ['an empty first answer records nothing', [''], null],
     ['a cancelled second question records an empty choice', ['Menu', null], { title: 'Menu', choice: '' }],
     ['both answers are recorded', ['Menu', 'Fish'], { title: 'Menu', choice: 'Fish' }],
+    [
+      'answers longer than the service takes are cut at its limit',
+      [long, long],
+      { title: long.slice(0, 10_000), choice: long.slice(0, 10_000) },
+    ],
   ])('%s', (_name, answers, recorded) => {
     const { socket } = open('ann');
     render(<RisksAndDecisionsPage />);

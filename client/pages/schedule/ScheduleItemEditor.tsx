@@ -4,6 +4,7 @@ import { liveItems, timeFormatter, type ScheduleItem, byStart } from '../../mode
 import { DateTimeField, Modal, PersonSelect, useEvent } from '../../frame';
 import { changedFields, newRecord, type ScheduleDraft } from './editor';
 import { SCHEDULE_KIND_LABELS } from './kinds';
+import { TEXT_LIMITS } from '../../service';
 
 export function ScheduleItemEditor(props: { item: ScheduleDraft; onClose: () => void }) {
   const { s, st } = useEvent();
@@ -43,6 +44,7 @@ export function ScheduleItemEditor(props: { item: ScheduleDraft; onClose: () => 
             class="in"
             autoFocus
             value={form.title ?? ''}
+            maxLength={TEXT_LIMITS.recordText}
             onInput={(e) => set({ title: (e.currentTarget as HTMLInputElement).value })}
           />
         </label>
@@ -75,6 +77,7 @@ export function ScheduleItemEditor(props: { item: ScheduleDraft; onClose: () => 
             <input
               class="in"
               value={form.location ?? ''}
+              maxLength={TEXT_LIMITS.recordText}
               onInput={(e) => set({ location: (e.currentTarget as HTMLInputElement).value })}
             />
           </label>
@@ -91,6 +94,7 @@ export function ScheduleItemEditor(props: { item: ScheduleDraft; onClose: () => 
           <textarea
             class="in"
             value={form.notes ?? ''}
+            maxLength={TEXT_LIMITS.recordText}
             onInput={(e) => set({ notes: (e.currentTarget as HTMLTextAreaElement).value })}
           />
         </label>

@@ -4,6 +4,7 @@ import { useState } from 'preact/hooks';
 import { DateTimeField, useEvent } from '../../../frame';
 import type { EventMeta } from '../../../model';
 import { knownTimeZone, PHASE_MODE_OPTIONS } from './settingsRules';
+import { TEXT_LIMITS } from '../../../service';
 
 const ZONE_MESSAGE = 'Enter a time-zone name such as Europe/Paris.';
 
@@ -25,6 +26,7 @@ export function EventDetailsCard() {
   const textInput = (key: TextKey) => ({
     class: 'in',
     defaultValue: filled[key] ?? '',
+    maxLength: key === 'title' ? TEXT_LIMITS.eventTitle : TEXT_LIMITS.recordText,
     onBlur: (e: FocusEvent) => saveText(key, (e.currentTarget as HTMLInputElement).value),
   });
   const saveDate = (key: 'start' | 'end', when: number | undefined) => {
@@ -99,6 +101,7 @@ export function EventDetailsCard() {
           class="in"
           rows={3}
           defaultValue={filled.description ?? ''}
+          maxLength={TEXT_LIMITS.recordText}
           onBlur={(e) => saveText('description', e.currentTarget.value)}
         />
       </label>

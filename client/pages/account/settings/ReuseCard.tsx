@@ -1,7 +1,7 @@
 // Leads only: duplicate the event at a new date, or keep its plan as my template.
 import { useState } from 'preact/hooks';
-import { DateTimeField, useEvent } from '../../../frame';
-import { apiRequest, toast } from '../../../service';
+import { askText, DateTimeField, useEvent } from '../../../frame';
+import { apiRequest, TEXT_LIMITS, toast } from '../../../service';
 import { DUPLICATE_OFFSET_MS, duplicateBody } from './settingsRules';
 
 const failed = (e: unknown) => toast((e as Error).message, 'bad');
@@ -20,12 +20,11 @@ export function ReuseCard() {
     }, failed);
 
   const saveTemplate = () => {
-    const answer = prompt('Template name', `${meta.type ?? ''} Plan`);
+    const answer = askText('Template name', `${meta.type ?? ''} Plan`, TEXT_LIMITS.templateName);
     if (!answer) return;
-    apiRequest(`/api/events/${encodeURIComponent(st.eid)}/template`, { body: { name: answer } }).then(
-      () => toast('Saved to My Templates.', 'ok'),
-      failed,
-    );
+    apiRequest(`/api/events/${encodeURIComponent(st.eid)}/template`, {
+      body: { name: answer },
+    }).then(() => toast('Saved to My Templates.', 'ok'), failed);
   };
 
   return (
@@ -38,7 +37,12 @@ export function ReuseCard() {
       <div class="grid g2">
         <label class="f">
           New event name
-          <input class="in" value={name} onInput={(e) => setName(e.currentTarget.value)} />
+          <input
+            class="in"
+            value={name}
+            maxLength={TEXT_LIMITS.eventTitle}
+            onInput={(e) => setName(e.currentTarget.value)}
+          />
         </label>
         <DateTimeField label="New date" value={start} onChange={(when) => when !== undefined && setStart(when)} />
       </div>

@@ -3,7 +3,7 @@ import { useState } from 'preact/hooks';
 import { liveItems } from '../../../model';
 import type { AnnouncementAudience, AnnouncementPriority, AnnouncementRecord, AudienceType } from '../../../model';
 import { DateTimeField, Modal, useEvent } from '../../../frame';
-import { toast } from '../../../service';
+import { TEXT_LIMITS, toast } from '../../../service';
 import { ANNOUNCEMENT_AUDIENCES, ANNOUNCEMENT_PRIORITIES } from './priorities';
 
 function selectedValues(e: Event): string[] {
@@ -36,6 +36,7 @@ export function AnnouncementComposer(props: { onClose: () => void }) {
             class="in"
             placeholder="e.g. Venue entrance has changed"
             value={title}
+            maxLength={TEXT_LIMITS.recordText}
             onInput={(e) => setTitle((e.currentTarget as HTMLInputElement).value)}
           />
         </label>
@@ -45,6 +46,7 @@ export function AnnouncementComposer(props: { onClose: () => void }) {
             class="in"
             rows={4}
             value={body}
+            maxLength={TEXT_LIMITS.recordText}
             onInput={(e) => setBody((e.currentTarget as HTMLTextAreaElement).value)}
           />
         </label>

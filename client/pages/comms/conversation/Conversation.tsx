@@ -4,7 +4,7 @@ import { encodedRoomId, isLead, roomNotificationMatch, timeFormatter } from '../
 import type { EventState, MessageRecord } from '../../../model';
 import { EmptyState, memo, useEvent } from '../../../frame';
 import type { EventStoreView } from '../../../service';
-import { eventFileUrl, toast, uploadEventFile } from '../../../service';
+import { eventFileUrl, TEXT_LIMITS, toast, uploadEventFile } from '../../../service';
 import { linkify } from './linkify';
 import { dayLabelFormatter, roomMessages, startsNewDay, typingLine } from './roomModel';
 
@@ -121,6 +121,7 @@ function RoomPane(props: { room: string; focus: string }) {
           placeholder="Message · @name to mention"
           aria-label="Message"
           value={text}
+          maxLength={TEXT_LIMITS.recordText}
           onInput={(e) => {
             setText((e.currentTarget as HTMLTextAreaElement).value);
             st.typingIn(room);

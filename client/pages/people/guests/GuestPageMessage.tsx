@@ -3,6 +3,7 @@
 // filled with (or last saved): tabbing through never overwrites another
 // lead's newer message.
 import { useRef, useState } from 'preact/hooks';
+import { TEXT_LIMITS } from '../../../service';
 
 export function GuestPageMessage(props: { stored: string | undefined; save: (guestInfo: string) => void }) {
   const [filled] = useState(() => props.stored ?? '');
@@ -21,6 +22,7 @@ export function GuestPageMessage(props: { stored: string | undefined; save: (gue
           rows={3}
           placeholder="Dress code, parking, gift registry…"
           defaultValue={filled}
+          maxLength={TEXT_LIMITS.recordText}
           onBlur={(e) => {
             const text = (e.currentTarget as HTMLTextAreaElement).value;
             if (text === last.current) return;

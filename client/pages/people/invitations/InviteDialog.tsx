@@ -3,7 +3,7 @@ import { useState } from 'preact/hooks';
 import { Modal, useEvent } from '../../../frame';
 import { ROLE_LABELS } from '../../../model';
 import type { RoleId } from '../../../model';
-import { toast } from '../../../service';
+import { TEXT_LIMITS, toast } from '../../../service';
 import { createInvitation, failureText } from './invitesApi';
 
 interface InviteDraft {
@@ -61,6 +61,7 @@ export function InviteDialog(props: { onClose: () => void }) {
           <input
             class="in"
             value={form.label}
+            maxLength={TEXT_LIMITS.invitationLabel}
             placeholder="e.g. Decoration team, Family, Caterer"
             onInput={(e) => set({ label: (e.currentTarget as HTMLInputElement).value })}
           />

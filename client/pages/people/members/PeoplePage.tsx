@@ -1,7 +1,7 @@
 // Everyone in the event with their role, open work, contact and presence; leads
 // change roles, titles and membership, hand work over and manage invitations.
 import { useState } from 'preact/hooks';
-import { eventHref, Modal, useEvent, useTick, NO_WRAP, telHref } from '../../../frame';
+import { askText, eventHref, Modal, useEvent, useTick, NO_WRAP, telHref } from '../../../frame';
 import { directRoomId, formatDate, ROLE_LABELS } from '../../../model';
 import type { MemberRecord, RoleId } from '../../../model';
 import { InviteDialog } from '../invitations/InviteDialog';
@@ -110,7 +110,7 @@ function MemberRow(props: { m: MemberRecord; openTasks: number; now: number; onH
   const own = m.userId === me;
   const online = st.online.includes(m.userId);
   const setTitle = () => {
-    const answer = prompt(`Title for ${m.name} ${TITLE_EXAMPLES}`, m.title ?? '');
+    const answer = askText(`Title for ${m.name} ${TITLE_EXAMPLES}`, m.title ?? '');
     if (answer !== null) void st.patch('member', m.userId, { title: answer });
   };
   const remove = () => {

@@ -4,6 +4,7 @@
 import { useState } from 'preact/hooks';
 import { TextField } from '../../../frame';
 import { RSVP_CHOICES, sendRsvpReply, type RsvpPageData, type RsvpReply } from './rsvpApi';
+import { TEXT_LIMITS } from '../../../service';
 
 function replyOf(guest: RsvpPageData['guest']): RsvpReply {
   return {
@@ -68,8 +69,18 @@ export function ReplyCard(props: {
         <div class="grid" style={{ gridTemplateColumns: 'repeat(2, minmax(0, 1fr))' }}>
           <CountField label="Adults" value={form.adults} onInput={(adults) => set({ adults })} />
           <CountField label="Children" value={form.children} onInput={(children) => set({ children })} />
-          <TextField label="Meal preference" value={form.meal} onInput={(meal) => set({ meal })} />
-          <TextField label="Allergies / dietary needs" value={form.dietary} onInput={(dietary) => set({ dietary })} />
+          <TextField
+            label="Meal preference"
+            value={form.meal}
+            maxLength={TEXT_LIMITS.guestAnswer}
+            onInput={(meal) => set({ meal })}
+          />
+          <TextField
+            label="Allergies / dietary needs"
+            value={form.dietary}
+            maxLength={TEXT_LIMITS.guestAnswer}
+            onInput={(dietary) => set({ dietary })}
+          />
         </div>
       )}
       <button type="button" class="btn pri" disabled={sending} onClick={() => void send()}>

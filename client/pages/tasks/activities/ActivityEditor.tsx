@@ -4,6 +4,7 @@ import { liveItems } from '../../../model';
 import { PeopleChecklist, PersonSelect, useEvent } from '../../../frame';
 import { activitySave } from './activitySave';
 import type { ActivityDraft } from './activitySave';
+import { TEXT_LIMITS } from '../../../service';
 
 export function ActivityEditor(props: { activity: ActivityDraft; onDone: () => void }) {
   const { st, s, lead } = useEvent();
@@ -35,16 +36,21 @@ export function ActivityEditor(props: { activity: ActivityDraft; onDone: () => v
       <div class="row">
         <label class="f" style={{ width: '80px' }}>
           Icon
-          <input class="in" value={draft.icon ?? ''} onInput={text('icon')} />
+          <input class="in" value={draft.icon ?? ''} maxLength={TEXT_LIMITS.recordText} onInput={text('icon')} />
         </label>
         <label class="f grow">
           Name
-          <input class="in" value={draft.title} onInput={text('title')} ref={name} />
+          <input class="in" value={draft.title} maxLength={TEXT_LIMITS.recordText} onInput={text('title')} ref={name} />
         </label>
       </div>
       <label class="f">
         Description
-        <textarea class="in" value={draft.description ?? ''} onInput={text('description')} />
+        <textarea
+          class="in"
+          value={draft.description ?? ''}
+          maxLength={TEXT_LIMITS.recordText}
+          onInput={text('description')}
+        />
       </label>
       {lead && (
         <PersonSelect s={s} label="Activity Owner" value={draft.ownerId} onChange={(ownerId) => set({ ownerId })} />

@@ -7,6 +7,7 @@ import type { EventState } from '../../../model';
 import type { DrawerContext } from './drawerContext';
 import { drawerPart } from './drawerPart';
 import { eventZone } from './drawerContext';
+import { TEXT_LIMITS } from '../../../service';
 
 export const AssignmentsSection = drawerPart(Assignments, { task: ['assignments'], event: ['member', 'meta'] });
 
@@ -91,6 +92,7 @@ export function AddAssignmentForm(props: { s: EventState; onAdd: (a: TaskAssignm
         <input
           class="in"
           placeholder="e.g. Stage lighting"
+          maxLength={TEXT_LIMITS.recordText}
           value={text}
           onInput={(e) => setText((e.currentTarget as HTMLInputElement).value)}
         />

@@ -3,6 +3,7 @@
 // After handing over it shows the stored value again, also when the save stored
 // the value already there (an emptied estimate saved as the 60 it held).
 import type { CSSProperties } from 'preact';
+import { TEXT_LIMITS } from '../../../service';
 
 interface Props {
   value: string;
@@ -22,6 +23,19 @@ export function BlurField({ value, onCommit, multiline, type = 'text', ...rest }
     onCommit(field.value);
     field.value = value;
   };
-  if (multiline) return <textarea key={value} class="in" defaultValue={value} onBlur={commit} {...rest} />;
-  return <input key={value} class="in" type={type as 'text'} defaultValue={value} onBlur={commit} {...rest} />;
+  // Every text edited here is one of a task's; a number needs no limit.
+  const maxLength = multiline || type === 'text' ? TEXT_LIMITS.recordText : undefined;
+  if (multiline)
+    return <textarea key={value} class="in" defaultValue={value} maxLength={maxLength} onBlur={commit} {...rest} />;
+  return (
+    <input
+      key={value}
+      class="in"
+      type={type as 'text'}
+      defaultValue={value}
+      maxLength={maxLength}
+      onBlur={commit}
+      {...rest}
+    />
+  );
 }

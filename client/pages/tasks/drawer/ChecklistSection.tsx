@@ -9,6 +9,7 @@ import type { DrawerContext } from './drawerContext';
 import { drawerPart } from './drawerPart';
 import { eventZone } from './drawerContext';
 import { mayTickItem } from './taskRules';
+import { TEXT_LIMITS } from '../../../service';
 
 export const ChecklistSection = drawerPart(Checklist, {
   task: ['checklist', 'title', 'memberIds'],
@@ -51,6 +52,7 @@ function Checklist(props: { ctx: DrawerContext }) {
             style={{ width: 'auto' }}
             placeholder="Add checklist item"
             aria-label="Add checklist item"
+            maxLength={TEXT_LIMITS.recordText}
             value={text}
             onInput={(e) => setText((e.currentTarget as HTMLInputElement).value)}
             onKeyDown={(e) => {

@@ -6,6 +6,7 @@ import { PersonName } from '../../../frame';
 import type { DrawerContext } from './drawerContext';
 import { eventZone } from './drawerContext';
 import { drawerPart } from './drawerPart';
+import { TEXT_LIMITS } from '../../../service';
 
 /** `comments`: the task's comments, in any order. */
 export const CommentsTab = drawerPart(CommentsList, { task: [], event: ['member', 'meta'] });
@@ -41,6 +42,7 @@ function CommentsList(props: { ctx: DrawerContext; comments: readonly CommentRec
             Add a comment
             <textarea
               class="in"
+              maxLength={TEXT_LIMITS.recordText}
               value={text}
               onInput={(e) => setText((e.currentTarget as HTMLTextAreaElement).value)}
             />

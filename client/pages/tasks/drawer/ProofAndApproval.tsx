@@ -4,6 +4,7 @@ import type { DrawerContext } from './drawerContext';
 import { FileChooser } from './FileChooser';
 import { changeTaskStatus, requestChanges } from './taskActions';
 import { completerName } from './taskRules';
+import { TEXT_LIMITS } from '../../../service';
 
 export function ProofCard(props: { ctx: DrawerContext; note: string; onNote: (note: string) => void }) {
   const { task } = props.ctx;
@@ -19,6 +20,7 @@ export function ProofCard(props: { ctx: DrawerContext; note: string; onNote: (no
           class="in"
           placeholder="Describe what was done"
           aria-label="Describe what was done"
+          maxLength={TEXT_LIMITS.recordText}
           value={props.note}
           onInput={(e) => props.onNote((e.currentTarget as HTMLInputElement).value)}
         />

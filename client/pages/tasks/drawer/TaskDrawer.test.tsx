@@ -72,7 +72,7 @@ describe('task drawer actions', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Record Decision' }));
     expect(sentOps(socket).filter((op) => op.kind === 'decision')).toEqual([]);
     fireEvent.click(screen.getByRole('button', { name: 'Record Decision' }));
-    expect(ask).toHaveBeenCalledWith('What was decided?');
+    expect(ask).toHaveBeenCalledWith('What was decided?', '');
     expect(
       sentOps(socket)
         .filter((op) => op.kind === 'decision')

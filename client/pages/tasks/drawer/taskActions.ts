@@ -1,5 +1,6 @@
 // The drawer's operations on one task. Errors are the store's toasts; these
 // show only the texts of their own results.
+import { askText } from '../../../frame';
 import type { TaskRecord, TaskStatus } from '../../../model';
 import { toast, uploadEventFile } from '../../../service';
 import type { EventStoreView } from '../../../service';
@@ -42,7 +43,7 @@ export async function recordDecision(
   st: Store,
   task: TaskRecord,
   me: string,
-  ask: (q: string) => string | null = prompt,
+  ask: (q: string) => string | null = askText,
 ): Promise<void> {
   const choice = ask('What was decided?');
   if (choice === null) return;
@@ -60,13 +61,13 @@ export function duplicate(st: Store, task: TaskRecord): void {
   void st.put('task', duplicateTask(task));
 }
 
-export function blockTask(st: Store, task: TaskRecord, ask: (q: string) => string | null = prompt): void {
+export function blockTask(st: Store, task: TaskRecord, ask: (q: string) => string | null = askText): void {
   const reason = ask('What is blocking it?');
   if (reason === null) return;
   void st.patch('task', task.id, { status: 'blocked', blockedReason: reason });
 }
 
-export function requestChanges(st: Store, task: TaskRecord, ask: (q: string) => string | null = prompt): void {
+export function requestChanges(st: Store, task: TaskRecord, ask: (q: string) => string | null = askText): void {
   const note = ask('What needs to change?');
   if (note) void changeTaskStatus(st, task, 'in_progress', { note });
 }

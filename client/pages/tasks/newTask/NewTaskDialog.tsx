@@ -7,6 +7,7 @@ import { ActivityOptions, LabeledSelect, PriorityOptions } from '../selects';
 import { suggestChecklist } from './checklistSuggestions';
 import { allPicked, newTaskRecord, startDraft, togglePick } from './newTaskDraft';
 import type { NewTaskDraft } from './newTaskDraft';
+import { TEXT_LIMITS } from '../../../service';
 
 export function NewTaskDialog(props: { onClose: () => void; defaultActivity?: string; parentId?: string }) {
   const { st, s, me } = useEvent();
@@ -42,6 +43,7 @@ export function NewTaskDialog(props: { onClose: () => void; defaultActivity?: st
           <input
             class="in"
             placeholder="e.g. Book photographer"
+            maxLength={TEXT_LIMITS.recordText}
             value={draft.title}
             onInput={(e) => set({ title: (e.currentTarget as HTMLInputElement).value })}
             onKeyDown={(e) => {

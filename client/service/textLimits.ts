@@ -1,0 +1,17 @@
+// The most characters the service takes in each kind of text. A field stops
+// input at its limit, so what is typed or pasted is never refused and lost.
+// The service counts code points and an input's maxLength counts UTF-16 units,
+// one or two per code point: a full field is always within the service's limit.
+export const TEXT_LIMITS = {
+  /** Any text of an event's records. */
+  recordText: 10_000,
+  /** An event's name: what a new event takes, kept when renaming too, as a copy of the event is a new event. */
+  eventTitle: 200,
+  personName: 100,
+  accountPhone: 40,
+  email: 254,
+  invitationLabel: 100,
+  templateName: 100,
+  /** A guest's meal and dietary answers on the reply page. */
+  guestAnswer: 500,
+} as const;
