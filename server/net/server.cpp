@@ -47,6 +47,9 @@ constexpr auto kBodyTimeout = std::chrono::seconds(60);
 // A body that sends nothing this long is dropped.
 constexpr auto kBodyIdleTimeout = std::chrono::seconds(10);
 constexpr auto kSocketHandshakeTimeout = std::chrono::seconds(10);
+// An answer is cut when its peer takes none of it this long, as an idle
+// socket is: a large file on a slow link may take minutes to go out.
+constexpr auto kAnswerIdleTimeout = std::chrono::seconds(30);
 // Out of file descriptors, accept() fails at once until one is freed.
 constexpr auto kAcceptBackoff = std::chrono::milliseconds(100);
 // On SIGTERM or SIGINT, how long open connections get to finish and close:
@@ -502,13 +505,28 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   template <class Body>
   void write(const std::shared_ptr<http::response<Body>>& res) {
     writing_ = true;
-    http::async_write(stream_, *res, [self = shared_from_this(), res](beast::error_code ec, std::size_t) {
-      self->writing_ = false;
-      if (self->stopping_) return self->closeNow();
-      if (ec) return self->shutdown();
-      if (!res->keep_alive()) return self->closeAfterAnswer();
-      self->read();
-    });
+    writeSome(res, std::make_shared<http::response_serializer<Body>>(*res));
+  }
+
+  // A piece goes out as soon as the peer's kernel makes room for it, so the
+  // time-out, armed afresh for each piece, counts only while the peer takes nothing.
+  template <class Body>
+  void writeSome(const std::shared_ptr<http::response<Body>>& res,
+                 const std::shared_ptr<http::response_serializer<Body>>& writer) {
+    stream_.expires_after(kAnswerIdleTimeout);
+    http::async_write_some(stream_, *writer,
+                           [self = shared_from_this(), res, writer](beast::error_code ec, std::size_t) {
+                             if (!ec && !writer->is_done()) return self->writeSome(res, writer);
+                             self->onWritten(ec, res->keep_alive());
+                           });
+  }
+
+  void onWritten(beast::error_code ec, bool keepAlive) {
+    writing_ = false;
+    if (stopping_) return closeNow();
+    if (ec) return shutdown();
+    if (!keepAlive) return closeAfterAnswer();
+    read();
   }
 
   void shutdown() {
