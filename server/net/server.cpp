@@ -146,7 +146,7 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
     if (!joined_) return;
     auto& socket = beast::get_lowest_layer(ws_).socket();
     const auto action = liveness().check(Liveness::Clock::now(), unsentBytes(socket.native_handle()));
-    if (action == Liveness::close) return beast::get_lowest_layer(ws_).close();
+    if (action == Liveness::close) return cutOffUntaken();
     if (action == Liveness::ping && !pinging_) {
       pinging_ = true;
       ws_.async_ping({}, [self = shared_from_this()](beast::error_code) { self->pinging_ = false; });
@@ -155,6 +155,15 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
     idle_.async_wait([self = shared_from_this()](beast::error_code ec) {
       if (!ec) self->watchIdle();
     });
+  }
+
+  // What waits for a peer that takes nothing never reaches it: a reset lets
+  // the kernel drop it at once instead of holding it for the peer.
+  void cutOffUntaken() {
+    auto& socket = beast::get_lowest_layer(ws_).socket();
+    beast::error_code ec;
+    socket.set_option(asio::socket_base::linger(true, 0), ec);
+    beast::get_lowest_layer(ws_).close();
   }
 
   // What the hub sends while handling this socket's own frame (its ack, the
@@ -261,13 +270,11 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
   }
 
   void writeNext() {
-    liveness().writingFrame(true);
     ws_.text(true);
     ws_.async_write(asio::buffer(queue_.front()), beast::bind_front_handler(&WsSession::onWrite, shared_from_this()));
   }
 
   void onWrite(beast::error_code ec, std::size_t) {
-    liveness().writingFrame(false);
     if (ec) return leave();
     queue_.pop();
     if (!queue_.empty()) return writeNext();
