@@ -8,8 +8,14 @@
 namespace qv {
 
 Liveness::Action Liveness::check(Clock::time_point now, std::size_t unsent) {
-  if (moved_ || unsent < unsent_) lastSign_ = now;
-  moved_ = false;
+  const auto taken = static_cast<std::int64_t>(handed_) - static_cast<std::int64_t>(unsent);
+  // The kernel hands bytes over in order: taken growing past where it stood
+  // means the peer took bytes that were already waiting then.
+  const bool tookWaiting = unsent_ > 0 && taken > taken_;
+  const bool spokeWithNothingWaiting = heard_ && unsent == 0;
+  if (tookWaiting || spokeWithNothingWaiting) lastSign_ = now;
+  heard_ = false;
+  taken_ = taken;
   unsent_ = unsent;
   const auto quiet = now - lastSign_;
   if (quiet >= kSocketIdleTimeout) return close;

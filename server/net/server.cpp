@@ -47,6 +47,9 @@ constexpr auto kBodyTimeout = std::chrono::seconds(60);
 // A body that sends nothing this long is dropped.
 constexpr auto kBodyIdleTimeout = std::chrono::seconds(10);
 constexpr auto kSocketHandshakeTimeout = std::chrono::seconds(10);
+// An answer is cut when its peer takes none of it this long, as an idle
+// socket is: a large file on a slow link may take minutes to go out.
+constexpr auto kAnswerIdleTimeout = std::chrono::seconds(30);
 // Out of file descriptors, accept() fails at once until one is freed.
 constexpr auto kAcceptBackoff = std::chrono::milliseconds(100);
 // On SIGTERM or SIGINT, how long open connections get to finish and close:
@@ -143,7 +146,7 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
     if (!joined_) return;
     auto& socket = beast::get_lowest_layer(ws_).socket();
     const auto action = liveness().check(Liveness::Clock::now(), unsentBytes(socket.native_handle()));
-    if (action == Liveness::close) return beast::get_lowest_layer(ws_).close();
+    if (action == Liveness::close) return cutOffUntaken();
     if (action == Liveness::ping && !pinging_) {
       pinging_ = true;
       ws_.async_ping({}, [self = shared_from_this()](beast::error_code) { self->pinging_ = false; });
@@ -152,6 +155,15 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
     idle_.async_wait([self = shared_from_this()](beast::error_code ec) {
       if (!ec) self->watchIdle();
     });
+  }
+
+  // What waits for a peer that takes nothing never reaches it: a reset lets
+  // the kernel drop it at once instead of holding it for the peer.
+  void cutOffUntaken() {
+    auto& socket = beast::get_lowest_layer(ws_).socket();
+    beast::error_code ec;
+    socket.set_option(asio::socket_base::linger(true, 0), ec);
+    beast::get_lowest_layer(ws_).close();
   }
 
   // What the hub sends while handling this socket's own frame (its ack, the
@@ -258,13 +270,11 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
   }
 
   void writeNext() {
-    liveness().writingFrame(true);
     ws_.text(true);
     ws_.async_write(asio::buffer(queue_.front()), beast::bind_front_handler(&WsSession::onWrite, shared_from_this()));
   }
 
   void onWrite(beast::error_code ec, std::size_t) {
-    liveness().writingFrame(false);
     if (ec) return leave();
     queue_.pop();
     if (!queue_.empty()) return writeNext();
@@ -502,13 +512,28 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   template <class Body>
   void write(const std::shared_ptr<http::response<Body>>& res) {
     writing_ = true;
-    http::async_write(stream_, *res, [self = shared_from_this(), res](beast::error_code ec, std::size_t) {
-      self->writing_ = false;
-      if (self->stopping_) return self->closeNow();
-      if (ec) return self->shutdown();
-      if (!res->keep_alive()) return self->closeAfterAnswer();
-      self->read();
-    });
+    writeSome(res, std::make_shared<http::response_serializer<Body>>(*res));
+  }
+
+  // A piece goes out as soon as the peer's kernel makes room for it, so the
+  // time-out, armed afresh for each piece, counts only while the peer takes nothing.
+  template <class Body>
+  void writeSome(const std::shared_ptr<http::response<Body>>& res,
+                 const std::shared_ptr<http::response_serializer<Body>>& writer) {
+    stream_.expires_after(kAnswerIdleTimeout);
+    http::async_write_some(stream_, *writer,
+                           [self = shared_from_this(), res, writer](beast::error_code ec, std::size_t) {
+                             if (!ec && !writer->is_done()) return self->writeSome(res, writer);
+                             self->onWritten(ec, res->keep_alive());
+                           });
+  }
+
+  void onWritten(beast::error_code ec, bool keepAlive) {
+    writing_ = false;
+    if (stopping_) return closeNow();
+    if (ec) return shutdown();
+    if (!keepAlive) return closeAfterAnswer();
+    read();
   }
 
   void shutdown() {
