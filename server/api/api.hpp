@@ -32,8 +32,6 @@ struct ApiConfig {
 
 inline constexpr size_t kMaxJsonBody = 1 << 20;
 inline constexpr int kRequestsPerSessionMinute = 600;
-// Sessions the request limit remembers at most (those busy in the last minute).
-inline constexpr size_t kLimitedSessions = 10'000;
 
 class Api {
  public:
@@ -119,8 +117,9 @@ class Api {
   PushApi push_;
   MeApi me_;
   EventsApi events_;
-  RateLimit sessionRequests_{"requests by session", kRequestsPerSessionMinute, 60'000,
-                             kLimitedSessions};  // by session hash
+  // By the hash of a session that signed in: its memory is bounded by the
+  // sessions that exist, and no session is refused for others' requests.
+  RateLimit sessionRequests_ = RateLimit::ofKnownKeys(kRequestsPerSessionMinute, 60'000);
   std::vector<Route> routes_;
 };
 

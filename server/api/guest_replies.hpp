@@ -11,18 +11,15 @@ namespace qv {
 
 class GuestReplies {
  public:
-  explicit GuestReplies(Hub& hub)
-      : hub_(hub), posts_("guest replies by token", kPostsPerMinute, 60'000, kLimitedTokens) {}
+  explicit GuestReplies(Hub& hub) : hub_(hub), posts_(RateLimit::ofKnownKeys(kPostsPerMinute, 60'000)) {}
   Answer page(const std::string& eventId, const std::string& token, int64_t now);
   Answer reply(const std::string& eventId, const std::string& token, const json& body, int64_t now);
 
  private:
   static constexpr int kPostsPerMinute = 30;
-  // Only tokens of live guests are counted, so made-up ones cannot fill the table.
-  static constexpr size_t kLimitedTokens = 10'000;
 
   Hub& hub_;
-  RateLimit posts_;  // by token hash
+  RateLimit posts_;  // by the token hash of a live guest only
 };
 
 // The guest with this token among the live guests of one event, or nullptr.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/address_key.hpp"
 #include "core/secrets.hpp"
 #include "core/text.hpp"
 
@@ -16,11 +17,12 @@ constexpr int kMaxTries = 5;
 constexpr int64_t kSessionIdle = 30 * kDay;
 constexpr int64_t kSessionMax = 180 * kDay;
 constexpr int64_t kTouchEvery = kHour;
-constexpr size_t kCodesPerEmail = 5;
+constexpr int64_t kCodesPerEmail = 5;
 constexpr size_t kCodesPerClient = 30;
-// Addresses each limit remembers at most: while all of them asked within the
-// hour, a new one is refused, so a flood of fresh addresses fails closed.
-constexpr size_t kLimitedAddresses = 20'000;
+// Client addresses the limit remembers at most. Codes per e-mail address are
+// counted in the store instead: exact, kept over a restart, and out of reach
+// of a flood of other addresses.
+constexpr size_t kLimitedClients = 20'000;
 }  // namespace
 
 Auth::Auth(Repo& repo, MailDrop& mail, bool devCodes)
@@ -28,8 +30,7 @@ Auth::Auth(Repo& repo, MailDrop& mail, bool devCodes)
       mail_(mail),
       devCodes_(devCodes),
       secret_(repo.serverSecret()),
-      byEmail_("sign-in codes by e-mail", kCodesPerEmail, kHour, kLimitedAddresses),
-      byClient_("sign-in codes by client", kCodesPerClient, kHour, kLimitedAddresses) {}
+      byClient_(RateLimit::ofAddresses(kCodesPerClient, kHour, kLimitedClients)) {}
 
 std::optional<std::string> Auth::normaliseEmail(const json& value) {
   if (!value.is_string()) return std::nullopt;
@@ -51,15 +52,13 @@ std::string Auth::codeHash(const std::string& email, const std::string& code) co
 Answer Auth::requestCode(const json& body, const std::string& clientAddr, int64_t now) {
   auto email = normaliseEmail(body.value("email", json()));
   if (!email) return Answer::error(400, "Enter a valid e-mail address.");
+  const std::string code = newDigitCode(6);
   {
     std::lock_guard lock(limitsMu_);
-    if (byEmail_.full(*email, now) || byClient_.full(clientAddr, now))
+    if (repo_.codesAskedAfter(*email, now - kHour) >= kCodesPerEmail || byClient_.over(addressKey(clientAddr), now))
       return Answer::error(429, "Too many codes requested. Try again later.");
-    byEmail_.count(*email, now);
-    byClient_.count(clientAddr, now);
+    repo_.putCode(*email, CodeRow{codeHash(*email, code), now + kCodeLife, 0}, now, now - kHour);
   }
-  const std::string code = newDigitCode(6);
-  repo_.putCode(*email, CodeRow{codeHash(*email, code), now + kCodeLife, 0}, now);
   mail_.send(*email, "Your Quorvel sign-in code",
              "Your Quorvel sign-in code is " + code +
                  "\r\n\r\nIt is valid for 10 minutes. "

@@ -30,6 +30,7 @@ class Auth {
  public:
   Auth(Repo& repo, MailDrop& mail, bool devCodes);
 
+  // `clientAddr` as the peer's socket gives it; the limit counts it by addressKey.
   Answer requestCode(const json& body, const std::string& clientAddr, int64_t now);
   Answer verify(const json& body, int64_t now);
   std::optional<SignedIn> authenticate(const std::string& token, int64_t now);
@@ -43,8 +44,8 @@ class Auth {
 
   // Trimmed, lower-cased address, or nullopt when it is not one.
   static std::optional<std::string> normaliseEmail(const json& value);
-  // How many e-mail and client addresses the code request limits hold.
-  size_t limitedKeys() { return byEmail_.keys() + byClient_.keys(); }
+  // How many client addresses the code request limit holds.
+  size_t limitedAddresses() { return byClient_.keys(); }
 
  private:
   std::string codeHash(const std::string& email, const std::string& code) const;
@@ -54,8 +55,10 @@ class Auth {
   MailDrop& mail_;
   bool devCodes_;
   std::string secret_;
-  std::mutex limitsMu_;  // a request counts against both limits or neither
-  RateLimit byEmail_, byClient_;
+  // A request counts against both limits or neither, and requests for one
+  // e-mail address sent together cannot all read the same count.
+  std::mutex limitsMu_;
+  RateLimit byClient_;  // by addressKey
 };
 
 }  // namespace qv

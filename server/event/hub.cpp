@@ -473,7 +473,7 @@ void Hub::onTyping(Room& r, const PeerPtr& peer, const json& msg) {
   if (!msg.contains("room") || !msg["room"].is_string()) return;
   const std::string room = msg["room"];
   if (!rules::canAccessRoom(r.doc.state, r.doc.member(peer->userId), room)) return;
-  if (r.typing.over(peer->userId + " " + room, nowMs())) return;
+  if (r.typing.over(peer->userId, nowMs())) return;
   const std::string text = json{{"t", "typing"}, {"room", room}, {"uid", peer->userId}}.dump();
   for (auto& p : r.peers)
     if (p->userId != peer->userId && rules::canAccessRoom(r.doc.state, r.doc.member(p->userId), room)) p->send(text);

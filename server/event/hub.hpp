@@ -52,9 +52,6 @@ inline constexpr int kCloseStoreFailed = 1011;
 inline constexpr int kCloseBadData = 1007;
 inline constexpr int kCloseTooMany = 1008;
 
-// Typists an event remembers at most: a room is any text a lead names, and
-// only the last second counts.
-inline constexpr size_t kTypingKeys = 1000;
 // One person's open sockets on one event (devices and tabs).
 inline constexpr size_t kMaxSocketsPerUser = 10;
 // Presence goes out in rounds, at most this often, and only when the online
@@ -128,9 +125,11 @@ class Hub {
     std::mutex mu;
     EventDoc doc;
     std::vector<PeerPtr> peers;
-    RateLimit typing{"typing relays", 1, 1000, kTypingKeys};  // "user room": one relay a second
-    bool presenceDue = false;                                 // sockets came or went since the last round
-    json onlineSent = json::array();                          // the online list last sent to everyone
+    // By sender (a member) alone: one relay a second. Rooms are texts the
+    // sender names, so counted per room a sender could add keys without end.
+    RateLimit typing = RateLimit::ofKnownKeys(1, 1000);
+    bool presenceDue = false;         // sockets came or went since the last round
+    json onlineSent = json::array();  // the online list last sent to everyone
     bool deleted = false;
   };
   using RoomPtr = std::shared_ptr<Room>;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "api/api.hpp"
+#include "core/address_key.hpp"
 #include "core/log_line.hpp"
 #include "core/secrets.hpp"
 #include "event/hub.hpp"
@@ -625,7 +626,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
     beast::error_code ec;
     auto remote = socket.remote_endpoint(ec);
     if (ec) return;
-    auto slot = conns_.admit(remote.address().to_string());
+    auto slot = conns_.admit(addressKey(remote.address().to_string()));  // a whole IPv6 /64 is one host's
     if (!slot) return;
     // Small frames (acks, then deltas) must not wait for the peer's delayed ACK.
     socket.set_option(tcp::no_delay(true), ec);

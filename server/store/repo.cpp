@@ -93,15 +93,25 @@ void Repo::deleteUser(const std::string& id) {
   tx.commit();
 }
 
-// Dead codes go with the next one stored: the table holds only the codes of
-// the last ten minutes, which the request limits bound.
-void Repo::putCode(const std::string& email, const CodeRow& c, int64_t now) {
+// Dead codes and old notes go with the next code stored: the tables hold only
+// what the request limits still count, which they bound.
+void Repo::putCode(const std::string& email, const CodeRow& c, int64_t now, int64_t forgetAskedUpTo) {
   Transaction tx(db_);
   db_.prepare("DELETE FROM codes WHERE expires<=?").bindAll(now).run();
+  db_.prepare("DELETE FROM code_requests WHERE at<=?").bindAll(forgetAskedUpTo).run();
   db_.prepare("INSERT OR REPLACE INTO codes(email, hash, expires, tries) VALUES(?,?,?,?)")
       .bindAll(email, c.hash, c.expires, int64_t(c.tries))
       .run();
+  db_.prepare("INSERT INTO code_requests(email, at) VALUES(?,?)").bindAll(email, now).run();
   tx.commit();
+}
+
+int64_t Repo::codesAskedAfter(const std::string& email, int64_t after) {
+  std::lock_guard lock(db_.mutex());
+  auto q = db_.prepare("SELECT count(*) FROM code_requests WHERE email=? AND at>?");
+  q.bindAll(email, after);
+  q.step();
+  return q.integer(0);
 }
 
 std::optional<CodeRow> Repo::code(const std::string& email) {

@@ -53,8 +53,11 @@ class Repo {
   void saveUser(const User& user);
   void deleteUser(const std::string& id);
 
-  // Stores the address's new code in place of any older one; codes dead at `now` go.
-  void putCode(const std::string& email, const CodeRow& code, int64_t now);
+  // Stores the address's new code in place of any older one and notes when
+  // it was asked for; codes dead at `now` go, and so do the notes up to `forgetAskedUpTo`.
+  void putCode(const std::string& email, const CodeRow& code, int64_t now, int64_t forgetAskedUpTo);
+  // How many codes were asked for the address after `after` (as far as the notes reach).
+  int64_t codesAskedAfter(const std::string& email, int64_t after);
   std::optional<CodeRow> code(const std::string& email);
   // One more wrong try at the code stored as `hash`, unless it has had
   // `maxTries` already: the count after it, or nullopt when it did not count.

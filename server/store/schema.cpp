@@ -69,6 +69,9 @@ CREATE TABLE IF NOT EXISTS users(id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE
   phone TEXT NOT NULL, tz TEXT NOT NULL, prefs TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS codes(email TEXT PRIMARY KEY, hash TEXT NOT NULL, expires INTEGER NOT NULL,
   tries INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS code_requests(email TEXT NOT NULL, at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS code_requests_email ON code_requests(email, at);
+CREATE INDEX IF NOT EXISTS code_requests_at ON code_requests(at);
 CREATE TABLE IF NOT EXISTS sessions(hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, created INTEGER NOT NULL,
   used INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS sessions_user ON sessions(user_id);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <latch>
@@ -129,17 +130,96 @@ TEST_F(AuthFixture, AddressesAreCheckedAndRequestsLimited) {
   EXPECT_EQ(auth.requestCode({{"email", "x@y.z"}}, "h", 3'700'000).status, 200) << "an hour later";
 }
 
-// A flood of code requests costs memory only for the requests let through,
-// and only for the hour they count in.
+// A flood of code requests costs memory and storage only for the requests
+// let through, and only for the hour they count in.
 TEST_F(AuthFixture, TheRequestLimitsRememberAcceptedRequestsOnlyAndOnlyForTheirHour) {
   Auth auth(*repo, *mail, false);
+  auto notes = [&] {
+    auto q = repo->db().prepare("SELECT count(*) FROM code_requests");
+    q.step();
+    return q.integer(0);
+  };
   int accepted = 0;
   for (int i = 0; i < 400; ++i)
     accepted += auth.requestCode({{"email", "u" + std::to_string(i) + "@flood.example"}}, "h", i).status == 200;
   EXPECT_EQ(accepted, 30);
-  EXPECT_EQ(auth.limitedKeys(), 31u) << "30 e-mail addresses and one client";
+  EXPECT_EQ(notes(), 30);
+  EXPECT_EQ(auth.limitedAddresses(), 1u);
   EXPECT_EQ(auth.requestCode({{"email", "late@flood.example"}}, "h2", 3'600'400).status, 200);
-  EXPECT_EQ(auth.limitedKeys(), 2u) << "the hour of the others is over";
+  EXPECT_EQ(notes(), 1) << "the hour of the others is over";
+  EXPECT_EQ(auth.limitedAddresses(), 1u);
+}
+
+// More fresh e-mail addresses from more client addresses than any table
+// holds: a newcomer, and an old account that has not asked within the hour,
+// still get their code, and the address asked for before the flood still
+// gets no sixth.
+TEST_F(AuthFixture, AFloodOfFreshAddressesRefusesNoNewcomerAndGivesTheTargetNoSixthCode) {
+  repo->db().exec("PRAGMA synchronous=OFF");  // twenty thousand commits, not twenty thousand disk syncs
+  Auth auth(*repo, *mail, false);
+  const int64_t t = 10 * 60'000;
+  repo->createUser("old@x.org", "Old");
+  for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(auth.requestCode({{"email", "target@x.org"}}, "198.51.100.1", t + i).status, 200);
+  constexpr int kFloodClients = 700, kPerClient = 30;
+  int refused = 0;
+  for (int c = 0; c < kFloodClients; ++c)
+    for (int i = 0; i < kPerClient; ++i) {
+      const std::string n = std::to_string(c * kPerClient + i);
+      const std::string from = "10." + std::to_string(c / 256) + "." + std::to_string(c % 256) + ".1";
+      refused += auth.requestCode({{"email", "f" + n + "@flood.example"}}, from, t + 10 + c).status != 200;
+    }
+  EXPECT_EQ(refused, 0);
+  const int64_t after = t + 20'000;
+  EXPECT_EQ(auth.requestCode({{"email", "new@x.org"}}, "203.0.113.9", after).status, 200);
+  EXPECT_EQ(auth.requestCode({{"email", "old@x.org"}}, "203.0.113.10", after).status, 200);
+  EXPECT_EQ(auth.requestCode({{"email", "target@x.org"}}, "203.0.113.11", after).status, 429);
+  EXPECT_EQ(auth.requestCode({{"email", "target@x.org"}}, "203.0.113.12", t + 3'600'000).status, 200)
+      << "an hour after its first";
+}
+
+// The count of codes per e-mail address is kept with the codes: a restart
+// gives no address a sixth within the hour.
+TEST_F(AuthFixture, AfterARestartAnAddressStillGetsNoSixthCodeWithinTheHour) {
+  {
+    Auth auth(*repo, *mail, false);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(auth.requestCode({{"email", "x@y.z"}}, "h", 1000 + i).status, 200);
+  }
+  repo = std::make_unique<Repo>((dir / "quorvel.db").string());
+  Auth restarted(*repo, *mail, false);
+  EXPECT_EQ(restarted.requestCode({{"email", "x@y.z"}}, "other", 3'600'999).status, 429);
+  EXPECT_EQ(restarted.requestCode({{"email", "x@y.z"}}, "other", 3'601'000).status, 200);
+}
+
+// Requests for one address sent together all read the count before adding
+// to it: five codes, never more.
+TEST_F(AuthFixture, RequestsForOneAddressSentTogetherGetFiveCodes) {
+  Auth auth(*repo, *mail, false);
+  constexpr int kSenders = 12;
+  std::latch start(kSenders);
+  std::atomic<int> mailed = 0;
+  std::vector<std::thread> senders;
+  for (int i = 0; i < kSenders; ++i)
+    senders.emplace_back([&, i] {
+      start.arrive_and_wait();
+      mailed += auth.requestCode({{"email", "x@y.z"}}, "c" + std::to_string(i), 1).status == 200;
+    });
+  for (auto& s : senders) s.join();
+  EXPECT_EQ(mailed, 5);
+}
+
+// Code requests count per client address, an IPv6 address by its /64: one
+// host holds all of those.
+TEST_F(AuthFixture, OneIpv6SlashSixtyFourSharesOneClientCount) {
+  Auth auth(*repo, *mail, false);
+  int accepted = 0;
+  for (int i = 0; i < 40; ++i) {
+    char from[40];
+    std::snprintf(from, sizeof from, "2001:db8:1:2:%x::%x", i, i + 1);
+    accepted += auth.requestCode({{"email", "v" + std::to_string(i) + "@x.org"}}, from, i).status == 200;
+  }
+  EXPECT_EQ(accepted, 30);
+  EXPECT_EQ(auth.requestCode({{"email", "w@x.org"}}, "2001:db8:1:3::1", 50).status, 200) << "the next /64";
 }
 
 // Codes nobody used are not kept once dead, whether or not their address asks again.

@@ -99,14 +99,31 @@ TEST(GuestReply, AReplyThatCannotBeStoredIsRefusedAndLeavesTheGuestAsStored) {
   EXPECT_EQ(e.storedReply(restarted), "accepted");
 }
 
-// Replies are limited per guest, and while that limit's table is full new
-// guests are refused: made-up tokens are not counted, so they cannot fill it.
-TEST(GuestReply, MadeUpTokensByTheThousandLeaveARealGuestsReplyAndLimitAsTheyWere) {
+// Replies are limited per guest, counted only for real guests: made-up
+// tokens are not counted, and real guests by the thousand, as anyone may
+// add to an event of their own, each get their own allowance and take none
+// from another.
+TEST(GuestReply, NeitherMadeUpTokensNorManyRealGuestsTouchAnotherGuestsLimit) {
   OneGuestEvent e;
   for (int i = 0; i < 12'000; ++i)
     ASSERT_EQ(e.replies.reply(e.eventId, "made-up-" + std::to_string(i), {{"rsvp", "accepted"}}, 2).status, 404);
+  constexpr int kEvents = 120, kGuestsEach = 100;
+  int refused = 0;
+  for (int n = 0; n < kEvents; ++n) {
+    const std::string eventId = e.hub.createEvent(e.lead, {{"title", "Crowd"}, {"start", 1}, {"end", 2}});
+    std::vector<std::string> tokens;
+    e.hub.change(eventId, [&](EventDoc& doc, OpsOutcome& out) {
+      json ops = json::array();
+      for (int i = 0; i < kGuestsEach; ++i) ops.push_back(op("put", "guest", "g" + std::to_string(i), {{"name", "G"}}));
+      applyOps(doc, ops, e.lead.id, 1, out);
+      for (auto& [id, guest] : doc.state["guest"].items()) tokens.push_back(guest["token"]);
+    });
+    ASSERT_EQ(tokens.size(), size_t(kGuestsEach));
+    for (const std::string& token : tokens) refused += e.replies.reply(eventId, token, json::object(), 3).status != 200;
+  }
+  EXPECT_EQ(refused, 0);
   int answered = 0;
-  while (answered < 100 && e.replies.reply(e.eventId, e.token, {{"rsvp", "accepted"}}, 3).status == 200) ++answered;
+  while (answered < 100 && e.replies.reply(e.eventId, e.token, {{"rsvp", "accepted"}}, 4).status == 200) ++answered;
   EXPECT_EQ(answered, 30) << "then 429, a minute's allowance";
 }
 

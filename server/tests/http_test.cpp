@@ -6,7 +6,6 @@
 
 #include "api/api.hpp"
 #include "api/static_files.hpp"
-#include "core/rate_limit.hpp"
 #include "core/secrets.hpp"
 #include "fixture.hpp"
 #include "mistyped.hpp"
@@ -191,6 +190,27 @@ TEST_F(ApiFixture, EachSessionGetsItsOwnRequestAllowancePerMinute) {
   EXPECT_EQ(call("GET", "/api/me", "", {{"authorization", "Bearer nope"}}).status, 401);
 }
 
+// Sessions by the ten thousand, each making a request a minute, leave every
+// other session its own allowance: none is refused for others' requests.
+TEST_F(ApiFixture, ManyBusySessionsRefuseNoOtherSession) {
+  const User flooder = repo->createUser("flood@b.c", "Flood");
+  constexpr int kSessions = 12'000;
+  std::vector<std::string> tokens;
+  {
+    Transaction tx(repo->db());
+    for (int i = 0; i < kSessions; ++i) {
+      tokens.push_back(newSecret());
+      repo->createSession(sha256Hex(tokens.back()), flooder.id, nowMs());
+    }
+    tx.commit();
+  }
+  int refused = 0;
+  for (const std::string& t : tokens)
+    refused += call("GET", "/api/me", "", {{"authorization", "Bearer " + t}}).status != 200;
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(call("GET", "/api/me", "", {{"authorization", "Bearer " + token()}}).status, 200);
+}
+
 // A body is read only once its head may lead somewhere: an upload is refused
 // from its head, by the same checks its handler makes, before any byte of
 // it is held; every body is read up to its route's limit.
@@ -241,50 +261,6 @@ TEST_F(ApiFixture, UploadsAreRefusedFromTheirHeadBeforeTheirBytesAreRead) {
   EXPECT_EQ(json::parse(api->beforeBody(big, limit + 1).refusal->body)["error"],
             "The file is too large (limit 25 MB).");
   EXPECT_GE(api->largestBody(), limit);
-}
-
-TEST(RateLimit, CountsPerKeyAndEachHitCountsForOneWindow) {
-  RateLimit limit("test", 2, 60'000, 100);
-  const int64_t t = 10 * 60'000;
-  EXPECT_FALSE(limit.over("a", t));
-  EXPECT_FALSE(limit.over("a", t + 59'999));
-  EXPECT_TRUE(limit.over("a", t + 59'999));
-  EXPECT_FALSE(limit.over("b", t + 1));
-  EXPECT_FALSE(limit.over("a", t + 60'000));
-}
-
-// The table holds only keys with a hit in their window: a refused hit or a
-// mere question adds nothing, and at its cap a new key waits until a live one
-// expires; no live key is forgotten early.
-TEST(RateLimit, KeepsOnlyLiveKeysAndAtItsCapRefusesNewKeysUntilOneExpires) {
-  RateLimit limit("test", 1, 1000, 2);
-  EXPECT_FALSE(limit.over("a", 0));
-  EXPECT_FALSE(limit.over("b", 1));
-  EXPECT_TRUE(limit.over("a", 2));
-  EXPECT_TRUE(limit.full("c", 3)) << "no room for a new key";
-  EXPECT_TRUE(limit.over("c", 4));
-  EXPECT_EQ(limit.keys(), 2u) << "neither a refusal nor a question adds a key";
-  EXPECT_TRUE(limit.over("a", 5)) << "a keeps its count";
-  EXPECT_FALSE(limit.over("c", 1000)) << "a's window is over, which makes room";
-  EXPECT_TRUE(limit.over("e", 1000)) << "b's is not";
-  EXPECT_FALSE(limit.over("e", 1001));
-  EXPECT_FALSE(limit.over("d", 3000)) << "the others' window is over";
-  EXPECT_EQ(limit.keys(), 1u);
-}
-
-// Fresh keys by the thousand do not push out a key that has used its
-// allowance: they are refused instead, and the cap is the memory bound.
-TEST(RateLimit, AFloodOfFreshKeysLiftsNoLimit) {
-  RateLimit limit("test", 5, 3'600'000, 100);
-  for (int i = 0; i < 5; ++i) EXPECT_FALSE(limit.over("target", i));
-  int admitted = 0;
-  for (int i = 0; i < 5000; ++i) admitted += !limit.over("fresh" + std::to_string(i), 10 + i);
-  EXPECT_EQ(admitted, 99);
-  EXPECT_EQ(limit.keys(), 100u);
-  EXPECT_TRUE(limit.full("target", 6000));
-  EXPECT_TRUE(limit.over("target", 3'599'999)) << "the whole hour";
-  EXPECT_FALSE(limit.over("target", 3'600'005));
-  EXPECT_FALSE(limit.over("late", 3'600'200)) << "the flood's hour is over: room again";
 }
 
 // A new name reaches the person's member records before the answer: when

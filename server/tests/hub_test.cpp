@@ -443,6 +443,25 @@ TEST_F(HubFixture, PresenceTypingAndRemoval) {
   EXPECT_EQ(hub->connect(eventId, std::make_shared<FakePeer>(bob.id)), kCloseNoAccess);
 }
 
+// Typing relays are limited per sender: rooms are texts a sender names, so
+// made-up rooms by the thousand neither bring their sender more relays nor
+// take another member's.
+TEST_F(HubFixture, TypingInMadeUpRoomsByTheThousandGetsOneRelayAndLeavesOthersTheirs) {
+  auto a = connect(ann);
+  auto b = connect(bob);
+  b->sent.clear();
+  const int64_t started = nowMs();
+  for (int i = 0; i < 1500; ++i)
+    hub->handleFrame(eventId, a,
+                     json{{"t", "typing"}, {"room", "dm:" + ann.id + ":" + bob.id + ":" + std::to_string(i)}}.dump());
+  const int64_t seconds = (nowMs() - started) / 1000;
+  EXPECT_GE(b->types().size(), 1u);
+  EXPECT_LE(b->types().size(), size_t(seconds + 1)) << "one relay a second";
+  a->sent.clear();
+  hub->handleFrame(eventId, b, R"({"t":"typing","room":"event"})");
+  EXPECT_EQ(a->types(), std::vector<std::string>{"typing"});
+}
+
 // Presence went to every socket on every connect and disconnect: work that
 // grew with the square of one person's sockets.
 TEST_F(HubFixture, PresenceIsSentOncePerChangeOfTheOnlineListAndSocketsPerPersonAreCapped) {
