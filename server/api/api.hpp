@@ -32,8 +32,8 @@ struct ApiConfig {
 };
 
 inline constexpr size_t kMaxJsonBody = 1 << 20;
-// Routes anyone may call take no more than their input needs: an e-mail
-// address, a code and a name.
+// Anyone may call sign-in and the guest reply: their bodies are no larger
+// than their input needs. Sign-in sends an e-mail address, a code and a name.
 inline constexpr size_t kSignInBody = 16 << 10;
 // The guest page sends back the guest's record as loaded (at most a record's
 // bytes) with the answers over it: two texts of 500 characters, up to 6 bytes each.
