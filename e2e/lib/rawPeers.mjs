@@ -181,3 +181,55 @@ export async function outcomesOf(peers) {
   }
   return counts;
 }
+
+/**
+ * A request whose body sends all but its last `hold` bytes, then one of them every `everyMs`: a body
+ * that never ends yet never looks stalled. Resolves rawRequest's { socket, written, answer }.
+ */
+export async function tricklingRequest(server, from, head, length, { hold = 64, everyMs = 3000 } = {}) {
+  const peer = await rawRequest(server, from, head, length - hold);
+  peer.written.then(() => {
+    const drip = setInterval(() => peer.socket.write(Buffer.alloc(1)), everyMs);
+    peer.socket.once('close', () => clearInterval(drip));
+  });
+  return peer;
+}
+
+/**
+ * Keeps `count` peers open the way a flood does: each made by `open()` (resolving { socket }), and made
+ * anew `pauseMs` after the service closed it. Resolves once the first `count` are open, with stop(),
+ * which ends them all.
+ */
+export async function keepOpen(count, open, { pauseMs = 1000 } = {}) {
+  let running = true;
+  const live = new Set();
+  const openOne = async () => {
+    while (running) {
+      try {
+        const peer = await open();
+        if (!running) peer.socket.destroy();
+        else live.add(peer.socket);
+        return peer;
+      } catch {
+        await new Promise((go) => setTimeout(go, pauseMs));
+      }
+    }
+    return null;
+  };
+  const keep = async (peer) => {
+    while (peer) {
+      await new Promise((done) => (peer.socket.closed ? done() : peer.socket.once('close', done)));
+      live.delete(peer.socket);
+      await new Promise((go) => setTimeout(go, pauseMs));
+      peer = running ? await openOne() : null;
+    }
+  };
+  const loops = (await Promise.all(Array.from({ length: count }, openOne))).map(keep);
+  return {
+    async stop() {
+      running = false;
+      for (const socket of live) socket.destroy();
+      await Promise.all(loops);
+    },
+  };
+}

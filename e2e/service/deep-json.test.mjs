@@ -30,7 +30,8 @@ async function rawRequest(method, path, text, token) {
 
 test('HTTP bodies nested too deeply are a 400 and change nothing', async () => {
   const refused = { status: 400, body: { error: 'The request body is not valid JSON.' } };
-  assert.deepEqual(await rawRequest('POST', '/api/auth/code', `{"email":${huge}}`), refused);
+  // A route anyone may call takes 16 KiB at most: as deep as fits in that.
+  assert.deepEqual(await rawRequest('POST', '/api/auth/code', `{"email":${deep(8_000)}}`), refused);
   assert.deepEqual(await rawRequest('PATCH', '/api/me', `{"prefs":{"a":${huge}}}`, viewer.token), refused);
   assert.deepEqual(await rawRequest('PATCH', '/api/me', `{"prefs":{"a":${deep(65)}}}`, viewer.token), refused);
 

@@ -1,14 +1,26 @@
 // What peers make the service hold in memory has one bound for the whole
-// process, whatever the number of addresses they come from; a body counts
-// by the bytes that arrived, not those announced; an upload goes to disk as
-// it arrives, and what a killed service left of one is gone at its start.
+// process, whatever the number of addresses they come from, and inside it
+// each address's bodies and each account's socket messages hold a share, so
+// that a flood from one address or one account leaves everyone else their
+// sign-ins and changes; a body counts by the bytes that arrived, not those
+// announced; an upload goes to disk as it arrives, and what a killed service
+// left of one is gone at its start.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startServer } from '../lib/server.mjs';
-import { holdFromAddresses, outcomesOf, postHead, rawRequest, unfinishedFrame } from '../lib/rawPeers.mjs';
+import {
+  holdFromAddresses,
+  keepOpen,
+  outcomesOf,
+  postHead,
+  rawRequest,
+  tricklingRequest,
+  unfinishedFrame,
+} from '../lib/rawPeers.mjs';
+import { openSocket, sendOps } from '../lib/server.mjs';
 import { joinAs, leadWithEvent } from './helpers.mjs';
 
 const MiB = 1 << 20;
@@ -73,9 +85,9 @@ test('unfinished bodies, uploads and socket messages from many addresses hold no
   assert.equal(await createEventFrom(server, '127.0.0.9', lead.token), 200);
 });
 
-// With a 3 MB upload limit an address's bodies being read may hold 12 MB.
+// An address's bodies may hold 8 MiB: twenty announced bodies of 1 MiB would be more.
 test('bodies count by the bytes that arrived: announced ones hold nothing, and one that stops sending is dropped', async () => {
-  const small = await startServer({ args: ['--upload-mb', '3'] });
+  const small = await startServer();
   try {
     const smallLead = await leadWithEvent(small, 'announce@example.com');
     const from = '127.0.0.40';
@@ -103,12 +115,14 @@ test('a socket upgrade that carried a body gives its share back while the socket
     const smallLead = await leadWithEvent(small, 'upgrade@example.com');
     const other = await joinAs(small, smallLead, 'upgrade2@example.com', 'member');
     const from = '127.0.0.41';
+    // One after another, more than the address's share of memory (8 MiB) in all.
     const sockets = [];
+    const upgraded = [];
     for (let i = 0; i < 12; i++) {
       const who = i % 2 ? other : smallLead;
       sockets.push(await unfinishedFrame(small, from, smallLead.eventId, who.token, { bodyBytes: MiB }));
+      upgraded.push(await sockets[i].upgraded);
     }
-    const upgraded = await Promise.all(sockets.map((s) => s.upgraded));
     assert.deepEqual(new Set(upgraded), new Set([true]));
     const head = postHead(uploadPath(smallLead.eventId), {
       token: smallLead.token,
@@ -124,6 +138,42 @@ test('a socket upgrade that carried a body gives its share back while the socket
   }
 });
 
+test('routes anyone may call refuse a body larger than they need, announced or chunked', async () => {
+  const chunkedHead = (path) => `POST ${path} HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked`;
+  const chunks = (bytes) => `${bytes.toString(16)}\r\n${' '.repeat(bytes)}\r\n0\r\n\r\n`;
+  const rsvp = `/api/rsvp/${lead.eventId}/gtNone`;
+  const cases = [
+    [postHead('/api/auth/code', { length: 16 * 1024 + 1 }), 0],
+    [postHead('/api/auth/verify', { length: 16 * 1024 + 1 }), 0],
+    [postHead(rsvp, { length: 80 * 1024 + 1 }), 0],
+    [chunkedHead('/api/auth/code'), chunks(16 * 1024 + 1)],
+    [chunkedHead(rsvp), chunks(80 * 1024 + 1)],
+  ];
+  for (const [head, body] of cases) {
+    const req = await rawRequest(server, '127.0.0.42', head, body);
+    const { status, received } = await req.answer;
+    req.socket.destroy();
+    assert.equal(status, 413, head);
+    assert.match(received, /"The request is too large\."/);
+  }
+});
+
+test("an account's socket messages hold its share, and one that stops arriving is dropped with its socket", async () => {
+  const [one, other] = members;
+  const started = Date.now();
+  // 9 MiB from one account, more than its share (8 MiB); 3 MiB from another.
+  const peers = [];
+  for (const who of [one, one, one, other])
+    peers.push(await unfinishedFrame(server, '127.0.0.43', lead.eventId, who.token, { frameBytes: 3 * MiB }));
+  await Promise.all(peers.map((p) => p.written));
+  const codes = await Promise.all(peers.map((p) => Promise.race([p.closed, sleep(30_000).then(() => 'open')])));
+  const seconds = (Date.now() - started) / 1000;
+  for (const p of peers) p.socket.destroy();
+  assert.deepEqual(codes.slice(0, 3).sort(), [1008, 1008, 1013], 'past its share, one socket of the account is closed');
+  assert.equal(codes[3], 1008, "the other account's message is held until it stops arriving");
+  assert.ok(seconds >= 9 && seconds < 20, `dropped after ${seconds.toFixed(1)} s`);
+});
+
 test('what uploads cut off by a kill left on disk is removed at the next start', async () => {
   const partsOf = (eventId) =>
     readdirSync(join(server.dataDir, 'files', eventId)).filter((name) => name.endsWith('.part'));
@@ -136,3 +186,133 @@ test('what uploads cut off by a kill left on disk is removed at the next start',
   await server.restart();
   assert.deepEqual(partsOf(lead.eventId), []);
 });
+
+/** Asks for a sign-in code from `from`; resolves the answer's status (0: none within 5 s). */
+async function askCode(server, from, email) {
+  const body = JSON.stringify({ email });
+  const req = await rawRequest(server, from, postHead('/api/auth/code', { length: body.length }), body);
+  const { status } = await Promise.race([req.answer, sleep(5000).then(() => ({ status: 0 }))]);
+  req.socket.destroy();
+  return status;
+}
+
+/**
+ * Makes a small change every 0.5 s for `ms`, as the client does: a change not acknowledged when its socket
+ * closes goes again on a new one. Resolves { acked, made, closes }.
+ */
+async function memberChanges(server, member, ms) {
+  const open = async () => {
+    const socket = await openSocket(server, member.eventId, member.token);
+    await socket.next((m) => m.t === 'presence');
+    return socket;
+  };
+  let socket = await open();
+  let acked = 0;
+  let made = 0;
+  let closes = 0;
+  for (const end = Date.now() + ms; Date.now() < end; await sleep(500)) {
+    made++;
+    const op = { cid: `cm${made}`, op: 'put', kind: 'contact', id: `coFlood${made}`, data: { name: `Flood ${made}` } };
+    for (;;) {
+      const sent = sendOps(socket, [op]).then(
+        () => 'acked',
+        () => 'lost',
+      );
+      const outcome = await Promise.race([sent, socket.closed.then(() => 'closed')]);
+      if (outcome === 'acked') acked++;
+      if (outcome !== 'closed') break;
+      closes++;
+      await sleep(200);
+      socket = await open();
+    }
+  }
+  socket.close();
+  return { acked, made, closes };
+}
+
+/**
+ * For `ms`, another person asks for a sign-in code every 0.5 s (from 127.0.0.200-209, within the limit per
+ * address) and `member` makes changes; resolves { signedIn: [ok, asked], changes, rssMb } (rssMb: the most
+ * the service grew from `rss0`).
+ */
+async function othersMeanwhile(server, member, ms, rss0) {
+  let rssMb = 0;
+  const sampling = setInterval(() => (rssMb = Math.max(rssMb, server.rssMb() - rss0)), 250);
+  const changes = memberChanges(server, member, ms);
+  const asks = [];
+  for (let i = 0, end = Date.now() + ms; Date.now() < end; i++, await sleep(500))
+    asks.push(askCode(server, `127.0.0.${200 + (i % 10)}`, `other${i}@example.com`));
+  const statuses = await Promise.all(asks);
+  const result = { signedIn: [statuses.filter((s) => s === 200).length, statuses.length], changes: await changes };
+  clearInterval(sampling);
+  return { ...result, rssMb };
+}
+
+const signInHead = postHead('/api/auth/code', { length: MiB });
+const eventHead = (token) => postHead('/api/events', { token, length: MiB });
+const opened = async (peer) => {
+  const p = await peer;
+  await p.written;
+  return p;
+};
+
+// Floods from one address, a few, or one account, each enough to hold the
+// whole budget if nothing shared it out. Each keeps its peers open, opening
+// anew those the service closes.
+const floods = [
+  {
+    what: 'one address sends 64 sign-in code requests of 1 MiB, all but their end',
+    start: (server) => keepOpen(64, () => opened(tricklingRequest(server, '127.0.0.60', signInHead, MiB))),
+  },
+  {
+    what: 'one address sends 64 bodies of 1 MiB to a signed-in route, all but their end',
+    start: (server, attacker) =>
+      keepOpen(64, () => opened(tricklingRequest(server, '127.0.0.61', eventHead(attacker.token), MiB))),
+  },
+  {
+    what: 'one address sends 60 sign-in requests of 1 MiB, all but their end, and 452 headers alone',
+    start: async (server) => {
+      const bodies = await keepOpen(60, () => opened(tricklingRequest(server, '127.0.0.62', signInHead, MiB)));
+      const heads = await keepOpen(452, () => opened(rawRequest(server, '127.0.0.62', signInHead)));
+      return { stop: () => Promise.all([bodies.stop(), heads.stop()]) };
+    },
+  },
+  {
+    what: '8 addresses send 512 headers each that announce 1 MiB',
+    start: async (server, attacker) => {
+      const floods = await Promise.all(
+        Array.from({ length: 8 }, (_, a) =>
+          keepOpen(512, () => opened(rawRequest(server, `127.0.0.${70 + a}`, eventHead(attacker.token)))),
+        ),
+      );
+      return { stop: () => Promise.all(floods.map((f) => f.stop())) };
+    },
+  },
+  {
+    what: "one account's 8 sockets stop 8,388,000 bytes into a message",
+    start: (server, attacker) =>
+      keepOpen(8, () =>
+        opened(unfinishedFrame(server, '127.0.0.80', attacker.eventId, attacker.token, { frameBytes: 8_388_000 })),
+      ),
+  },
+];
+
+for (const [i, flood] of floods.entries())
+  test(`while ${flood.what}, others sign in and a member's changes are acknowledged`, async (t) => {
+    const flooded = await startServer();
+    try {
+      const attacker = await leadWithEvent(flooded, `flood${i}@example.com`);
+      const member = await leadWithEvent(flooded, `member${i}@example.com`);
+      await sleep(500);
+      const rss0 = flooded.rssMb();
+      const attack = await flood.start(flooded, attacker);
+      const { signedIn, changes, rssMb } = await othersMeanwhile(flooded, member, 15_000, rss0).finally(attack.stop);
+      t.diagnostic(`sign-ins ${signedIn.join('/')}, changes ${JSON.stringify(changes)}, RSS +${rssMb.toFixed(0)} MB`);
+      assert.ok(signedIn[0] >= 0.95 * signedIn[1], `${signedIn.join(' of ')} sign-in codes given`);
+      assert.ok(changes.acked >= 0.95 * changes.made, `${changes.acked} of ${changes.made} changes acknowledged`);
+      assert.ok(changes.closes <= 1, `the member's socket closed ${changes.closes} times`);
+      assert.ok(rssMb < BUDGET_MB + 16, `RSS grew ${rssMb.toFixed(0)} MB`);
+    } finally {
+      await flooded.stop();
+    }
+  });

@@ -71,12 +71,22 @@ std::vector<Api::Route> Api::routeTable() {
   auto answer = [](auto handler) { return [handler](const Call& c) { return answerOf(handler(c)); }; };
   const char* noInvite = "Invitation not found.";
   return {
-      {"POST", {"api", "auth", "code"}, Public, Json, answer([this](const Call& c) {
-         return auth_.requestCode(c.body, c.req.clientAddr, c.now);
-       })},
-      {"POST", {"api", "auth", "verify"}, Public, Json, answer([this](const Call& c) {
-         return auth_.verify(c.body, c.now);
-       })},
+      {"POST",
+       {"api", "auth", "code"},
+       Public,
+       Json,
+       answer([this](const Call& c) { return auth_.requestCode(c.body, c.req.clientAddr, c.now); }),
+       "Not found.",
+       nullptr,
+       kSignInBody},
+      {"POST",
+       {"api", "auth", "verify"},
+       Public,
+       Json,
+       answer([this](const Call& c) { return auth_.verify(c.body, c.now); }),
+       "Not found.",
+       nullptr,
+       kSignInBody},
       {"POST", {"api", "auth", "signout"}, Signed, Json, answer([this](const Call& c) {
          return signOut(auth_, hub_, *c.who, c.body);
        })},
@@ -122,7 +132,8 @@ std::vector<Api::Route> Api::routeTable() {
        Raw,
        answer([this](const Call& c) { return files_.upload(c.seg[2], c.who->user, c.req); }),
        "Not found.",
-       [this](const Call& c, uint64_t size) { return files_.refusal(c.seg[2], c.who->user, c.req.query, size); }},
+       [this](const Call& c, uint64_t size) { return files_.refusal(c.seg[2], c.who->user, c.req.query, size); },
+       files_.limit()},
       {"GET",
        {"api", "events", "{id}", "files", "{id}"},
        Download,
@@ -156,7 +167,9 @@ std::vector<Api::Route> Api::routeTable() {
        Public,
        Json,
        answer([this](const Call& c) { return guests_.reply(c.seg[2], c.seg[3], c.body, c.now); }),
-       noInvite},
+       noInvite,
+       nullptr,
+       kGuestReplyBody},
   };
 }
 
@@ -188,14 +201,14 @@ size_t Api::largestBody() const {
 }
 
 Api::BodyCheck Api::beforeBody(const HttpRequest& head, std::optional<uint64_t> length) {
-  BodyCheck check{takesRawBody(head.path) ? files_.limit() : kMaxJsonBody, std::nullopt};
+  const bool api = head.path.rfind("/api/", 0) == 0;
+  const auto seg = pathSegments(head.path);
+  const Route* route = api ? routeOf(head.method, seg) : nullptr;
+  BodyCheck check{route ? route->bodyLimit : takesRawBody(head.path) ? files_.limit() : kMaxJsonBody, std::nullopt};
   if (length && *length > check.limit) {
     check.refusal = tooLarge(head);
     return check;
   }
-  if (head.path.rfind("/api/", 0) != 0) return check;
-  const auto seg = pathSegments(head.path);
-  const Route* route = routeOf(head.method, seg);
   if (route && route->beforeBody) {
     try {
       if (auto refused = refuseBeforeBody(*route, head, seg, length.value_or(0)))
@@ -304,7 +317,7 @@ HttpResponse Api::apiRoute(const HttpRequest& req) {
   if (route.body != Body::None && sendsBody) {
     if (!req.hasLength) return error(411, "Content-Length is required.");
     if (route.body == Body::Json) {
-      if (req.body.size() > kMaxJsonBody) return error(413, "The request is too large.");
+      if (req.body.size() > route.bodyLimit) return error(413, "The request is too large.");
       body = parseInput(req.body);
       if (!body.is_object()) return error(400, "The request body is not valid JSON.");
     }

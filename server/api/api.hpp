@@ -17,6 +17,7 @@
 #include "api/templates_api.hpp"
 #include "auth/auth.hpp"
 #include "core/rate_limit.hpp"
+#include "event/fields.hpp"
 #include "event/hub.hpp"
 #include "store/account_store.hpp"
 
@@ -31,6 +32,12 @@ struct ApiConfig {
 };
 
 inline constexpr size_t kMaxJsonBody = 1 << 20;
+// Anyone may call sign-in and the guest reply: their bodies are no larger
+// than their input needs. Sign-in sends an e-mail address, a code and a name.
+inline constexpr size_t kSignInBody = 16 << 10;
+// The guest page sends back the guest's record as loaded (at most a record's
+// bytes) with the answers over it: two texts of 500 characters, up to 6 bytes each.
+inline constexpr size_t kGuestReplyBody = kMaxRecordBytes + (16 << 10);
 inline constexpr int kRequestsPerSessionMinute = 600;
 
 class Api {
@@ -86,6 +93,7 @@ class Api {
     // The handler's checks that need no body, made before a large body is
     // read (`size`: its declared length, 0 when chunked); none refuses.
     std::function<std::optional<Answer>(const Call&, uint64_t size)> beforeBody = nullptr;
+    size_t bodyLimit = kMaxJsonBody;  // over it: 413 before the body is read
   };
 
   std::vector<Route> routeTable();

@@ -23,13 +23,13 @@ void Connections::attach(Slot* slot, const std::shared_ptr<Connection>& c) {
   live_[slot] = c;
 }
 
-bool Connections::holdBody(Slot* slot, uint64_t bytes) {
+bool Connections::holdUpload(Slot* slot, uint64_t bytes) {
   std::lock_guard lock(mu_);
   auto& share = perAddress_[slot->addr_];
-  const uint64_t others = share.bodyBytes - slot->body_;
-  if (bytes > caps_.bodyBytesPerAddress - others) return false;
-  share.bodyBytes = others + bytes;
-  slot->body_ = bytes;
+  const uint64_t others = share.uploadBytes - slot->upload_;
+  if (bytes > caps_.uploadBytesPerAddress - others) return false;
+  share.uploadBytes = others + bytes;
+  slot->upload_ = bytes;
   return true;
 }
 
@@ -39,7 +39,7 @@ void Connections::release(Slot* slot) {
     std::lock_guard lock(mu_);
     if (!live_.erase(slot)) return;
     auto it = perAddress_.find(slot->addr_);
-    it->second.bodyBytes -= slot->body_;
+    it->second.uploadBytes -= slot->upload_;
     if (--it->second.connections == 0) perAddress_.erase(it);
     if (live_.empty()) done = whenEmpty_;
   }

@@ -19,10 +19,9 @@ namespace qv {
 inline constexpr size_t kMaxConnections = 16384;
 // Generous: every client behind one front or one NAT shares an address.
 inline constexpr size_t kMaxConnectionsPerAddress = 512;
-// The bytes received of the bodies one address's connections are still
-// sending (uploads go to disk, the rest stay in memory) are bounded at this
-// many largest bodies (uploads at the limit).
-inline constexpr size_t kLargestBodiesPerAddress = 4;
+// The bytes received of the uploads one address's connections are still
+// sending (on their way to disk) are bounded at this many uploads at the limit.
+inline constexpr size_t kLargestUploadsPerAddress = 4;
 
 // What the stop needs of an open connection.
 class Connection {
@@ -38,8 +37,8 @@ class Connection {
 struct ConnectionCaps {
   size_t total = kMaxConnections;
   size_t perAddress = kMaxConnectionsPerAddress;
-  uint64_t bodyBytesPerAddress = UINT64_MAX;
-  uint64_t heldBytes = kHeldBytesBudget;  // what all connections' bodies and frames may hold in memory
+  uint64_t uploadBytesPerAddress = UINT64_MAX;
+  HeldBytesLimits heldBytes = {};  // what all connections' bodies and messages may hold in memory
 };
 
 class Connections {
@@ -53,18 +52,20 @@ class Connections {
     Slot& operator=(const Slot&) = delete;
     // The connection that now holds this place (an upgraded socket takes over its HTTP connection's).
     void attach(const std::shared_ptr<Connection>& c) { all_.attach(this, c); }
-    // Room for the `bytes` received so far of the body being read (replacing
+    // Room for the `bytes` received so far of the upload being read (replacing
     // this connection's last count); false when its address already holds its share.
-    bool holdBody(uint64_t bytes) { return all_.holdBody(this, bytes); }
-    void releaseBody() { all_.holdBody(this, 0); }
+    bool holdUpload(uint64_t bytes) { return all_.holdUpload(this, bytes); }
+    void releaseUpload() { all_.holdUpload(this, 0); }
     // The process-wide budget of bytes held in memory for peers.
     ByteBudget& heldBytes() { return all_.heldBytes_; }
+    // The peer's address, whose share its connections count toward.
+    const std::string& address() const { return addr_; }
 
    private:
     friend class Connections;
     Connections& all_;
     std::string addr_;
-    uint64_t body_ = 0;
+    uint64_t upload_ = 0;
   };
 
   explicit Connections(ConnectionCaps caps = {}) : caps_(caps), heldBytes_(caps.heldBytes) {}
@@ -79,12 +80,12 @@ class Connections {
 
  private:
   void attach(Slot* slot, const std::shared_ptr<Connection>& c);
-  bool holdBody(Slot* slot, uint64_t bytes);
+  bool holdUpload(Slot* slot, uint64_t bytes);
   void release(Slot* slot);
 
   struct AddressShare {
     size_t connections = 0;
-    uint64_t bodyBytes = 0;
+    uint64_t uploadBytes = 0;
   };
   ConnectionCaps caps_;
   ByteBudget heldBytes_;

@@ -1,17 +1,17 @@
 #pragma once
 // A request body as its bytes arrive: an upload's go on to its part file, any
-// other's stay in memory. Every byte counts toward its address's share of
-// bodies being read; what stays in memory (the body so far and the piece it
-// is read into) is taken from the process-wide budget. Both shares go back
-// when this object goes (the body handled, refused or cut off).
+// other's stay in memory. What stays in memory (the body so far, or the piece
+// an upload is read into) counts toward its address's share of the budget,
+// taken once bytes arrived, never for a length only announced; an upload's
+// bytes also count toward its address's bound on uploads being received.
+// Both go back when this object goes (the body handled, refused or cut off).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "api/http_types.hpp"
 #include "net/connections.hpp"
+#include "net/held_text.hpp"
 
 namespace qv {
 
@@ -20,28 +20,29 @@ class PartFile;
 class IncomingBody {
  public:
   static constexpr size_t kPiece = 16 * 1024;
-  enum class Room { Yes, AddressFull, ServiceFull };
+  using Room = ByteBudget::Room;
 
-  IncomingBody(Connections::Slot& slot, std::shared_ptr<PartFile> file);
-  ~IncomingBody() { slot_.releaseBody(); }
+  // `most`: the most bytes the body can have (its announced length, else its route's limit).
+  IncomingBody(Connections::Slot& slot, std::shared_ptr<PartFile> file, uint64_t most);
+  ~IncomingBody() { slot_.releaseUpload(); }
   IncomingBody(const IncomingBody&) = delete;
   IncomingBody& operator=(const IncomingBody&) = delete;
 
-  // Makes room for the piece each read fills.
-  Room start();
-  char* piece() { return piece_.data(); }
-  size_t pieceSize() const { return piece_.size(); }
-  // Takes the first `bytes` of the piece.
-  Room take(size_t bytes);
+  // Room for bytes that arrived and found none.
+  Room makeRoom();
+  // Where the next bytes go (none until room was made).
+  char* room() { return held_.room(); }
+  size_t roomSize() const { return held_.roomSize(); }
+  // The first `bytes` of the room hold what arrived.
+  Room filled(size_t bytes);
   // Hands the whole body to the request the routes get.
   void into(HttpRequest& req);
 
  private:
   Connections::Slot& slot_;
-  ByteBudget::Share held_;
   std::shared_ptr<PartFile> file_;
-  std::string text_;
-  std::vector<char> piece_;
+  HeldText held_;
+  const uint64_t most_;
   uint64_t received_ = 0;
 };
 

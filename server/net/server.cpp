@@ -19,6 +19,7 @@
 #include "core/secrets.hpp"
 #include "event/hub.hpp"
 #include "net/connections.hpp"
+#include "net/held_text.hpp"
 #include "net/incoming_body.hpp"
 #include "net/liveness.hpp"
 #include "net/send_queue.hpp"
@@ -37,16 +38,21 @@ constexpr size_t kMaxHeader = 16 * 1024;
 constexpr size_t kMaxFrame = 8 * 1024 * 1024;
 // The delta of a message reaches a peer that keeps up.
 static_assert(kMaxWaitingBytes >= kMaxFrame);
-// A socket message is read in pieces of at most this, each taken from the
-// budget of bytes held for peers as it arrives.
-constexpr size_t kFramePiece = 64 * 1024;
+// What every socket keeps for the messages it receives, uncounted: most
+// messages fit. A longer message grows by at least this, or by half what it
+// holds; the room is taken from its account's share of the budget of bytes
+// held for peers before it is allocated. Growth stops one byte past the
+// largest message, room for a read that finds the message's end or its excess.
+constexpr HeldText::Growth kMessageGrowth{.own = 2 * 1024, .step = 64 * 1024};
+constexpr size_t kMessageRoom = kMaxFrame + 1;
 // A request's header must be complete this long after the connection became
 // idle: a keep-alive connection left idle, or one sending its header byte by
 // byte, is closed then.
 constexpr auto kHeaderTimeout = std::chrono::seconds(10);
 constexpr auto kBodyTimeout = std::chrono::seconds(60);
-// A body that sends nothing this long is dropped.
-constexpr auto kBodyIdleTimeout = std::chrono::seconds(10);
+// A body, or a socket message, of which nothing arrives this long is dropped
+// (pings and pongs do not count).
+constexpr auto kArrivalTimeout = std::chrono::seconds(10);
 constexpr auto kSocketHandshakeTimeout = std::chrono::seconds(10);
 // An answer is cut when its peer takes none of it this long, as an idle
 // socket is: a large file on a slow link may take minutes to go out.
@@ -59,6 +65,7 @@ constexpr auto kAcceptBackoff = std::chrono::milliseconds(100);
 constexpr auto kStopGrace = std::chrono::milliseconds(500);
 constexpr int kCloseGoingAway = 1001;
 constexpr int kCloseTooFarBehind = 1008;
+constexpr int kCloseStalled = 1008;
 constexpr int kCloseServerFault = 1011;
 constexpr int kCloseTryLater = 1013;
 // How long a closing socket's peer gets to read what is queued and the close.
@@ -136,6 +143,8 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
       joined_ = false;
       return refuse(code, code == kCloseNoEvent ? "Not found" : "No access");
     }
+    // Small messages may use the part of the budget kept for them.
+    message_.emplace(slot_->heldBytes(), messagesOf(userId), kMessageGrowth, true);
     read();
     watchIdle();
   }
@@ -215,37 +224,43 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
     sendClose();
   }
 
+  // When the message's account holds its share, or the service all it may
+  // for its peers, the socket is closed with "try again later" and its
+  // client reconnects as after a drop.
   void read() {
-    ws_.async_read_some(buffer_, kFramePiece, beast::bind_front_handler(&WsSession::onReadPiece, shared_from_this()));
-  }
-
-  // When the service holds all it may for its peers, the socket is closed
-  // with "try again later" and its client reconnects as after a drop.
-  void onReadPiece(beast::error_code ec, std::size_t bytes) {
-    if (ec) return leave();
-    if (!frameShare_.grow(bytes)) {
-      dropFrame();
+    if (message_->makeRoom(kMessageRoom) != ByteBudget::Room::Yes) {
+      message_->take();  // what arrived of the message goes, with its share
       return beginClose(kCloseTryLater, "The service is busy. Try again shortly.");
     }
-    if (!ws_.is_message_done()) return read();
-    onRead(ec, bytes);
+    ws_.async_read_some(asio::buffer(message_->room(), message_->roomSize()),
+                        beast::bind_front_handler(&WsSession::onReadPiece, shared_from_this()));
   }
 
-  // The message read so far goes, with its share of the budget and its room.
-  void dropFrame() {
-    buffer_.consume(buffer_.size());
-    if (buffer_.capacity() > 2 * kFramePiece) buffer_.shrink_to_fit();
-    frameShare_.release();
-  }
-
-  void onRead(beast::error_code ec, std::size_t) {
+  void onReadPiece(beast::error_code ec, std::size_t bytes) {
     if (ec) return leave();
-    if (!ws_.got_text()) {
-      dropFrame();
+    message_->filled(bytes);
+    if (!ws_.is_message_done()) {
+      if (bytes > 0) watchArrival();
       return read();
     }
-    std::string text = beast::buffers_to_string(buffer_.data());
-    dropFrame();
+    arrival_.cancel();
+    onRead();
+  }
+
+  // A message that stops arriving is dropped with its socket: its client
+  // reconnects and sends again what was not acknowledged.
+  void watchArrival() {
+    arrival_.expires_after(kArrivalTimeout);
+    arrival_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      // A piece that arrived as the wait ended has moved the deadline on.
+      if (!ec && self->arrival_.expiry() <= asio::steady_timer::clock_type::now())
+        self->beginClose(kCloseStalled, "The message stopped arriving.");
+    });
+  }
+
+  void onRead() {
+    std::string text = message_->take();
+    if (!ws_.got_text()) return read();
     // The next frame is read once this one is handled: operations may wait
     // for a group commit on another thread, and a socket's frames keep their order.
     const WsSession* outer = std::exchange(handling, this);
@@ -292,6 +307,7 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
   void leave() {
     cutOff_.cancel();
     idle_.cancel();
+    arrival_.cancel();
     if (!joined_) return;
     joined_ = false;
     hub_.disconnect(eventId_, shared_from_this());
@@ -304,12 +320,12 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
   std::unique_ptr<Connections::Slot> slot_;
   Hub& hub_;
   Auth& auth_;
-  beast::flat_buffer buffer_;
-  ByteBudget::Share frameShare_{slot_->heldBytes()};  // the message being received
+  std::optional<HeldText> message_;  // the message being received, once the socket's account is known
   SendQueue queue_;
   std::atomic<int> posted_{0};  // sends and closes posted to the strand and not yet run
   asio::steady_timer cutOff_{ws_.get_executor()};
   asio::steady_timer idle_{ws_.get_executor()};
+  asio::steady_timer arrival_{ws_.get_executor()};  // for the rest of a message
   std::string eventId_, token_;
   bool opened_ = false, joined_ = false, closeSent_ = false, pinging_ = false;
   std::atomic<bool> closing_ = false;  // read by needsSnapshot() from any thread
@@ -367,9 +383,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
       return respond(std::move(*check.refusal), head.version(), false, false);
     }
     parser_->body_limit(check.limit);
-    body_.emplace(*slot_, std::move(check.file));
-    if (!parser_->is_done() && body_->start() != IncomingBody::Room::Yes)
-      return refuseBody(IncomingBody::Room::ServiceFull);
+    body_.emplace(*slot_, std::move(check.file), length ? *length : check.limit);
     bodyDeadline_ = started_ + kBodyTimeout;
     readBody();
   }
@@ -377,18 +391,22 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   void readBody() {
     if (parser_->is_done()) return onRead({}, 0);
     auto& piece = parser_->get().body();
-    piece.data = body_->piece();
-    piece.size = body_->pieceSize();
+    piece.data = body_->room();
+    piece.size = body_->roomSize();
     const auto left = bodyDeadline_ - std::chrono::steady_clock::now();
-    stream_.expires_after(std::min<std::chrono::steady_clock::duration>(kBodyIdleTimeout, left));
+    stream_.expires_after(std::min<std::chrono::steady_clock::duration>(kArrivalTimeout, left));
     http::async_read_some(stream_, buffer_, *parser_,
                           beast::bind_front_handler(&HttpSession::onBodyPiece, shared_from_this()));
   }
 
+  // The parser asks for a buffer once bytes arrived that found no room: room
+  // is made then, never for a body only announced.
   void onBodyPiece(beast::error_code ec, std::size_t) {
-    if (ec == http::error::need_buffer) ec = {};  // the piece is full
+    const bool waiting = ec == http::error::need_buffer;
+    if (waiting) ec = {};
     if (ec) return onRead(ec, 0);
-    const auto room = body_->take(body_->pieceSize() - parser_->get().body().size);
+    auto room = body_->filled(body_->roomSize() - parser_->get().body().size);
+    if (room == IncomingBody::Room::Yes && waiting) room = body_->makeRoom();
     if (room != IncomingBody::Room::Yes) return refuseBody(room);
     readBody();
   }
@@ -398,7 +416,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     body_.reset();
     const auto& head = parser_->get();
     const HttpRequest in = requestOf(head);
-    HttpResponse out = room == IncomingBody::Room::AddressFull ? api_.busy(in) : api_.unavailable(in);
+    HttpResponse out = room == IncomingBody::Room::OwnerFull ? api_.busy(in) : api_.unavailable(in);
     logRequest(in.method, in.path, out.status, started_);
     respond(std::move(out), head.version(), false, false);
   }
@@ -665,7 +683,7 @@ size_t connectionCap() {
 int runServer(const ListenConfig& config, Api& api, Auth& auth, Hub& hub,
               const std::function<void(unsigned short)>& onListening) {
   // Declared before the io_context: sessions its destruction frees still give their places back.
-  Connections conns({connectionCap(), kMaxConnectionsPerAddress, kLargestBodiesPerAddress * api.largestBody()});
+  Connections conns({connectionCap(), kMaxConnectionsPerAddress, kLargestUploadsPerAddress * api.largestBody()});
   asio::io_context ioc(config.threads);
   hub.setElsewhere([&ioc](std::function<void()> task) { asio::post(ioc, std::move(task)); });
   tcp::resolver resolver(ioc);

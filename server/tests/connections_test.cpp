@@ -21,23 +21,23 @@ TEST(Connections, CapsCountInTotalAndPerAddressAndFreeOnRelease) {
   EXPECT_FALSE(conns.admit("10.0.0.3"));
 }
 
-// What the connections of one address have received of bodies still being
-// read is bounded, and each gives its share back once its body is handled or
-// it closes.
-TEST(Connections, BodiesBeingReadAreBoundedPerAddress) {
-  Connections conns({/*total=*/10, /*perAddress=*/10, /*bodyBytesPerAddress=*/100});
+// What the connections of one address have received of uploads still being
+// read is bounded, and each gives its share back once its upload is handled
+// or it closes.
+TEST(Connections, UploadsBeingReadAreBoundedPerAddress) {
+  Connections conns({/*total=*/10, /*perAddress=*/10, /*uploadBytesPerAddress=*/100});
   auto a1 = conns.admit("10.0.0.1"), a2 = conns.admit("10.0.0.1"), a3 = conns.admit("10.0.0.1");
   auto b1 = conns.admit("10.0.0.2");
-  EXPECT_TRUE(a1->holdBody(60));
-  EXPECT_FALSE(a2->holdBody(41)) << "past the address's share";
-  EXPECT_TRUE(a2->holdBody(40)) << "up to the share exactly";
-  EXPECT_TRUE(b1->holdBody(100)) << "each address has its own share";
-  EXPECT_FALSE(a3->holdBody(1));
-  a1->releaseBody();
-  EXPECT_TRUE(a3->holdBody(60)) << "a handled body gives its share back";
+  EXPECT_TRUE(a1->holdUpload(60));
+  EXPECT_FALSE(a2->holdUpload(41)) << "past the address's share";
+  EXPECT_TRUE(a2->holdUpload(40)) << "up to the share exactly";
+  EXPECT_TRUE(b1->holdUpload(100)) << "each address has its own share";
+  EXPECT_FALSE(a3->holdUpload(1));
+  a1->releaseUpload();
+  EXPECT_TRUE(a3->holdUpload(60)) << "a handled upload gives its share back";
   a2.reset();
-  EXPECT_TRUE(a1->holdBody(40)) << "so does a connection closed in the middle of its body";
-  EXPECT_TRUE(a1->holdBody(40)) << "the next body of a connection replaces its last";
+  EXPECT_TRUE(a1->holdUpload(40)) << "so does a connection closed in the middle of its upload";
+  EXPECT_TRUE(a1->holdUpload(40)) << "the next upload of a connection replaces its last";
 }
 
 struct FakeConnection : Connection {

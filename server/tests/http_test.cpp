@@ -84,6 +84,7 @@ TEST_F(ApiFixture, StatusCodesFollowTheContract) {
       {"POST", "/api/events", R"({"title":"","start":1,"end":2})", true, 400},
       {"POST", "/api/events", R"({"title":"A","start":5,"end":2})", true, 400},
       {"POST", "/api/events", std::string(kMaxJsonBody + 1, ' '), true, 413},
+      {"POST", "/api/auth/code", std::string(kSignInBody + 1, ' '), false, 413},
       {"POST", "/api/events", R"({"title":"A","start":1,"end":2})", true, 200},
       {"DELETE", "/api/events/..", "", true, 404},
       {"POST", "/api/auth/verify", R"({"email":"a@b.c","code":"x"})", true, 400},
@@ -244,6 +245,14 @@ TEST_F(ApiFixture, UploadsAreRefusedFromTheirHeadBeforeTheirBytesAreRead) {
       {"/api/events", "", lead, kMaxJsonBody, 0, kMaxJsonBody},
       {"/api/events", "", {}, std::nullopt, 0, kMaxJsonBody},
       {"/api/events", "", lead, kMaxJsonBody + 1, 413, 0},
+      // Anyone may call these: they read no more than their input needs.
+      {"/api/auth/code", "", {}, kSignInBody, 0, kSignInBody},
+      {"/api/auth/code", "", {}, kSignInBody + 1, 413, 0},
+      {"/api/auth/code", "", {}, std::nullopt, 0, kSignInBody},
+      {"/api/auth/verify", "", {}, kSignInBody + 1, 413, 0},
+      {"/api/auth/verify", "", {}, std::nullopt, 0, kSignInBody},
+      {"/api/rsvp/" + eventId + "/gtAny", "", {}, kGuestReplyBody, 0, kGuestReplyBody},
+      {"/api/rsvp/" + eventId + "/gtAny", "", {}, kGuestReplyBody + 1, 413, 0},
   };
   for (const auto& c : cases) {
     HttpRequest head{"POST", c.path, c.query, c.headers, "", true, "127.0.0.1", ""};
