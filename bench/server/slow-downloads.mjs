@@ -2,29 +2,15 @@
 // one file of `MB` at `KB/s`, all at once; prints how many came whole and how long they took.
 // Usage: node bench/server/slow-downloads.mjs [file MB] [KB/s] [readers]   (QV_SERVER_BIN picks the binary)
 // e.g. 25 100 1 (a file at the upload limit on a poor link, about 4.5 minutes), 8 0 200 (0: as fast as it comes).
-import { randomBytes } from 'node:crypto';
-import { api, signInUser, startServer } from '../../e2e/lib/server.mjs';
+import { serviceWithFile } from './fileToDownload.mjs';
 import { download, openConnection } from '../../e2e/lib/slowReader.mjs';
 
 const FILE_MB = Number(process.argv[2] ?? 25);
 const RATE_KB = Number(process.argv[3] ?? 100);
 const READERS = Number(process.argv[4] ?? 1);
 
-const server = await startServer();
+const { server, path } = await serviceWithFile(FILE_MB);
 try {
-  const lead = await signInUser(server, 'lead@bench.example', 'Lead');
-  const made = await api(server, 'POST', '/api/events', {
-    token: lead.token,
-    body: { title: 'Files', start: Date.now() + 86_400_000, end: Date.now() + 90_000_000, tz: 'UTC' },
-  });
-  const eventId = made.body.id;
-  const up = await fetch(`${server.url}/api/events/${eventId}/upload?name=big.bin`, {
-    method: 'POST',
-    headers: { authorization: `Bearer ${lead.token}`, 'content-type': 'application/octet-stream' },
-    body: randomBytes(FILE_MB << 20),
-  });
-  const { id } = await up.json();
-  const path = `/api/events/${eventId}/files/${id}?token=${encodeURIComponent(lead.downloadKey)}`;
   const rate = RATE_KB > 0 ? RATE_KB * 1000 : Infinity;
   const results = await Promise.all(
     Array.from({ length: READERS }, async () => {

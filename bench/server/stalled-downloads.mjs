@@ -2,10 +2,9 @@
 // downloads of one large file from one address, reads the first bytes of
 // each and then nothing; prints the service's RSS growth against the files' sum.
 // Usage: node bench/server/stalled-downloads.mjs [downloads] [file MB]   (QV_SERVER_BIN picks the binary)
-import { randomBytes } from 'node:crypto';
 import { connect } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { api, signInUser, startServer } from '../../e2e/lib/server.mjs';
+import { serviceWithFile } from './fileToDownload.mjs';
 
 const DOWNLOADS = Number(process.argv[2] ?? 60);
 const FILE_MB = Number(process.argv[3] ?? 25);
@@ -26,21 +25,8 @@ function stalledDownload(server, path) {
   });
 }
 
-const server = await startServer();
+const { server, path } = await serviceWithFile(FILE_MB);
 try {
-  const lead = await signInUser(server, 'lead@bench.example', 'Lead');
-  const made = await api(server, 'POST', '/api/events', {
-    token: lead.token,
-    body: { title: 'Files', start: Date.now() + 86_400_000, end: Date.now() + 90_000_000, tz: 'UTC' },
-  });
-  const eventId = made.body.id;
-  const up = await fetch(`${server.url}/api/events/${eventId}/upload?name=big.bin`, {
-    method: 'POST',
-    headers: { authorization: `Bearer ${lead.token}`, 'content-type': 'application/octet-stream' },
-    body: randomBytes(FILE_MB << 20),
-  });
-  const { id } = await up.json();
-  const path = `/api/events/${eventId}/files/${id}?token=${encodeURIComponent(lead.downloadKey)}`;
   await sleep(500);
   const rss0 = server.rssMb();
   const sockets = [];
