@@ -15,3 +15,9 @@ export const TEXT_LIMITS = {
   /** A guest's meal and dietary answers on the reply page. */
   guestAnswer: 500,
 } as const;
+
+/** The text's first `limit` characters (code points, as the service counts): an emoji is never cut in half. */
+export function withinLimit(text: string, limit: number): string {
+  const chars = Array.from(text);
+  return chars.length > limit ? chars.slice(0, limit).join('') : text;
+}

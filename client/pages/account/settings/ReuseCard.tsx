@@ -1,16 +1,17 @@
 // Leads only: duplicate the event at a new date, or keep its plan as my template.
 import { useState } from 'preact/hooks';
 import { askText, DateTimeField, useEvent } from '../../../frame';
-import { apiRequest, TEXT_LIMITS, toast } from '../../../service';
+import { apiRequest, TEXT_LIMITS, toast, withinLimit } from '../../../service';
 import { DUPLICATE_OFFSET_MS, duplicateBody } from './settingsRules';
 
+const COPY = ' (Copy)';
 const failed = (e: unknown) => toast((e as Error).message, 'bad');
 
 export function ReuseCard() {
   const { s, st } = useEvent();
   const meta = s.meta;
-  // Taken once, when the page opens.
-  const [name, setName] = useState(() => `${meta.title} (Copy)`);
+  // Taken once, when the page opens; the title is cut so that the name fits a new event's.
+  const [name, setName] = useState(() => `${withinLimit(meta.title, TEXT_LIMITS.eventTitle - COPY.length)}${COPY}`);
   const [start, setStart] = useState(() => meta.start + DUPLICATE_OFFSET_MS);
 
   const duplicate = () =>

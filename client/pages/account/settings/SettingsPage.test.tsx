@@ -304,6 +304,11 @@ describe('reuse this plan', () => {
     expect(toasts()).toEqual([['ok', 'New event created.']]);
   });
 
+  it('offers a name that a new event takes when the title is as long as an event name may be', () => {
+    open('cy', { meta: { title: 'G'.repeat(200) } });
+    expect(field('New event name').value).toBe(`${'G'.repeat(193)} (Copy)`);
+  });
+
   it('a refused copy says why in red and stays on the page', async () => {
     open('cy');
     fetchMock.mockResolvedValue(

@@ -3,7 +3,8 @@ import type { TaskRecord } from '../../../model';
 
 const toast = vi.fn();
 const uploadEventFile = vi.fn();
-vi.mock('../../../service', () => ({
+vi.mock('../../../service', async () => ({
+  ...(await vi.importActual('../../../service/textLimits')),
   toast: (...a: unknown[]) => toast(...a),
   uploadEventFile: (...a: unknown[]) => uploadEventFile(...a),
 }));
@@ -44,6 +45,13 @@ describe('record decision', () => {
         expect.objectContaining({ title: 'Decision on Book band', choice, taskId: 'ta1', approvedBy: 'u1' }),
       );
     expect(toast.mock.calls).toEqual(toasted ? [['Decision recorded.', 'ok']] : []);
+  });
+
+  it('titles a decision on a task of the longest title within the limit of a text', async () => {
+    const st = fakeStore({ ok: true });
+    await recordDecision(st as never, { ...task, title: 'x'.repeat(10_000) }, 'u1', () => 'Jazz trio');
+    const title = (st.put.mock.calls[0] as unknown[])[1] as { title: string };
+    expect(title.title).toBe(`Decision on ${'x'.repeat(10_000 - 'Decision on '.length)}`);
   });
 });
 

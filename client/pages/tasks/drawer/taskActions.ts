@@ -2,7 +2,7 @@
 // show only the texts of their own results.
 import { askText } from '../../../frame';
 import type { TaskRecord, TaskStatus } from '../../../model';
-import { toast, uploadEventFile } from '../../../service';
+import { TEXT_LIMITS, toast, uploadEventFile, withinLimit } from '../../../service';
 import type { EventStoreView } from '../../../service';
 import { duplicateTask } from './taskRules';
 
@@ -48,7 +48,7 @@ export async function recordDecision(
   const choice = ask('What was decided?');
   if (choice === null) return;
   const result = await st.put('decision', {
-    title: `Decision on ${task.title}`,
+    title: withinLimit(`Decision on ${task.title}`, TEXT_LIMITS.recordText),
     choice,
     ts: Date.now(),
     taskId: task.id,

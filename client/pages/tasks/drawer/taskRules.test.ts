@@ -13,6 +13,7 @@ import {
   waitingTasks,
 } from './taskRules';
 import type { MemberRecord, TaskRecord } from '../../../model';
+import { TEXT_LIMITS } from '../../../service';
 import { makeState } from '../../../testing/state';
 
 const member = (userId: string, role: MemberRecord['role']): MemberRecord => ({
@@ -175,6 +176,13 @@ describe('duplicate', () => {
   it('does not share lists with the source', () => {
     (copy.memberIds as string[]).push('u3');
     expect(source.memberIds).toEqual(['u2']);
+  });
+
+  it('keeps the title of a copy within the limit of a text, cutting the source title, never an emoji', () => {
+    const longest = '🎉'.repeat(TEXT_LIMITS.recordText);
+    const title = duplicateTask({ ...source, title: longest }).title;
+    expect(Array.from(title)).toHaveLength(TEXT_LIMITS.recordText);
+    expect(title.endsWith('🎉 (copy)')).toBe(true);
   });
 });
 

@@ -3,6 +3,7 @@
 // numbers are read.
 import { activityOwnerOf, canManageTask, canUpdateTask, dependentsOf, isLead, newId } from '../../../model';
 import type { ChecklistItem, EventState, MemberRecord, Minutes, TaskRecord } from '../../../model';
+import { TEXT_LIMITS, withinLimit } from '../../../service';
 import { pickRecords } from './pickedRecords';
 import type { Picked } from './pickedRecords';
 
@@ -68,6 +69,8 @@ const COPIED_FIELDS = [
   'reminders',
 ] as const satisfies ReadonlyArray<keyof TaskRecord>;
 
+const COPY = ' (copy)';
+
 /** A new, not-started copy: fresh checklist items with their texts only; no id, history, proof or service fields. */
 export function duplicateTask(task: TaskRecord): Omit<TaskRecord, 'id'> {
   const copy: Record<string, unknown> = {};
@@ -77,7 +80,7 @@ export function duplicateTask(task: TaskRecord): Omit<TaskRecord, 'id'> {
   }
   return {
     ...copy,
-    title: `${task.title} (copy)`,
+    title: `${withinLimit(task.title, TEXT_LIMITS.recordText - COPY.length)}${COPY}`,
     status: 'not_started',
     checklist: (task.checklist ?? []).map((item) => ({ id: newId('c'), text: item.text })),
   } as Omit<TaskRecord, 'id'>;
