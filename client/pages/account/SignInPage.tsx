@@ -1,4 +1,5 @@
 // Sign-in and first use: e-mail, then the mailed six-digit code.
+import { Fragment } from 'preact';
 import { useState } from 'preact/hooks';
 import { apiRequest, setDownloadKey, setSessionToken, TEXT_LIMITS } from '../../service';
 import { ValuesStrip } from '../../frame';
@@ -81,8 +82,10 @@ export function SignInPage(props: { onIn: (user: UserAccount) => void }) {
         </div>
         <div class="card col">
           <h2>{step === 1 ? 'Sign In Or Create An Account' : 'Enter Your Code'}</h2>
+          {/* Keyed apart, so the code field is made anew, never the e-mail field
+              reused: removing its maxLength would leave a length of 0. */}
           {step === 1 ? (
-            <>
+            <Fragment key="email">
               <label class="f">
                 E-mail
                 <input
@@ -102,9 +105,9 @@ export function SignInPage(props: { onIn: (user: UserAccount) => void }) {
                 Send Me A Code
               </button>
               <p class="small muted">No password to remember. We e-mail a 6-digit code.</p>
-            </>
+            </Fragment>
           ) : (
-            <>
+            <Fragment key="code">
               <p class="small muted">
                 We sent a code to <b>{email}</b>.
               </p>
@@ -145,7 +148,7 @@ export function SignInPage(props: { onIn: (user: UserAccount) => void }) {
               <button type="button" class="btn ghost" onClick={() => setStep(1)}>
                 Use another e-mail
               </button>
-            </>
+            </Fragment>
           )}
           {error && (
             <p class="err" role="alert" style={{ color: 'var(--bad)' }}>
