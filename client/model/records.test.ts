@@ -72,6 +72,18 @@ describe('newId', () => {
     expect(b.slice(-4)).toBe(a.slice(-4));
     expect(b).not.toBe(a);
   });
+  it('draws again rather than give out an id twice in one millisecond', () => {
+    vi.spyOn(Math, 'random')
+      .mockReturnValueOnce(0.123456789)
+      .mockReturnValueOnce(0.123456789)
+      .mockReturnValueOnce(0.987654321);
+    vi.spyOn(Date, 'now').mockReturnValue(1_780_000_000_001);
+    const a = newId('gu');
+    const b = newId('gu');
+    vi.restoreAllMocks();
+    expect(b).not.toBe(a);
+    expect(b.slice(2, 8)).toBe((0.987654321).toString(36).slice(2, 8));
+  });
   it('takes no prefix by default and fewer digits for a short fraction', () => {
     vi.spyOn(Math, 'random').mockReturnValueOnce(0.5);
     const id = newId();

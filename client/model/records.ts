@@ -102,11 +102,28 @@ export function isCompleted(task: Pick<TaskRecord, 'status'>): boolean {
   return task.status === 'completed';
 }
 
-/** A prefix, up to six random base-36 digits and the last four base-36 digits of the clock. */
+// The ids given out in the current millisecond: six random digits meet again
+// about once in a large import made within one (2,300 ids: one time in 800),
+// and a repeated id would overwrite a record or an operation's answer.
+let idsMs = NaN;
+const idsThisMs = new Set<string>();
+
+/** A prefix, up to six random base-36 digits and the last four base-36 digits of the clock; drawn again when given out before in the same millisecond. */
 export function newId(prefix = ''): string {
-  const random = Math.random().toString(36).split('.')[1] ?? '';
-  const time = Date.now().toString(36).slice(-4);
-  return prefix + random.slice(0, 6) + time;
+  const now = Date.now();
+  if (now !== idsMs) {
+    idsMs = now;
+    idsThisMs.clear();
+  }
+  const time = now.toString(36).slice(-4);
+  let id = '';
+  // A few draws at most: a random source that repeats itself must not hang the page.
+  for (let draw = 0; draw < 8 && (draw === 0 || idsThisMs.has(id)); draw++) {
+    const random = Math.random().toString(36).split('.')[1] ?? '';
+    id = prefix + random.slice(0, 6) + time;
+  }
+  idsThisMs.add(id);
+  return id;
 }
 
 /** A stored number that is really there (absent and null mean none). */
