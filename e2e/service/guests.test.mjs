@@ -25,7 +25,7 @@ before(async () => {
         name: 'Ada',
         rsvp: 'invited',
         email: 'ada@example.com',
-        phone: '555',
+        phone: '+1 555 0100',
         notes: 'Ex of the groom',
         table: '4',
         side: 'bride',
@@ -82,7 +82,7 @@ test('the page shows only what guests may see and never asks for a sign-in', asy
   assert.equal(res.body.event.address, '1 Mill Lane');
   assert.match(res.body.event.color, /^#[0-9A-F]{6}$/i);
   const text = JSON.stringify(res.body);
-  for (const secret of [token, 'ada@example.com', 'Ex of the groom', '555', 'bride', 'Crew'])
+  for (const secret of [token, 'ada@example.com', 'Ex of the groom', '+1 555 0100', 'bride', 'Crew'])
     assert.ok(!text.includes(secret), secret);
 });
 
