@@ -182,17 +182,29 @@ export async function outcomesOf(peers) {
   return counts;
 }
 
-/**
- * A request whose body sends all but its last `hold` bytes, then one of them every `everyMs`: a body
- * that never ends yet never looks stalled. Resolves rawRequest's { socket, written, answer }.
- */
-export async function tricklingRequest(server, from, head, length, { hold = 64, everyMs = 3000 } = {}) {
-  const peer = await rawRequest(server, from, head, length - hold);
+/** Once the peer's first bytes went out, writes one more every `everyMs` until its socket closes. */
+function dripping(peer, everyMs) {
   peer.written.then(() => {
     const drip = setInterval(() => peer.socket.write(Buffer.alloc(1)), everyMs);
     peer.socket.once('close', () => clearInterval(drip));
   });
   return peer;
+}
+
+/**
+ * A request whose body sends all but its last `hold` bytes, then one of them every `everyMs`: a body
+ * that never ends yet never looks stalled. Resolves rawRequest's { socket, written, answer }.
+ */
+export async function tricklingRequest(server, from, head, length, { hold = 64, everyMs = 3000 } = {}) {
+  return dripping(await rawRequest(server, from, head, length - hold), everyMs);
+}
+
+/**
+ * A socket whose message sends `frameBytes`, then one byte every `everyMs`. Resolves unfinishedFrame's
+ * { socket, upgraded, written, closed }.
+ */
+export async function tricklingFrame(server, from, eventId, token, { frameBytes, everyMs }) {
+  return dripping(await unfinishedFrame(server, from, eventId, token, { frameBytes }), everyMs);
 }
 
 /**

@@ -17,10 +17,11 @@ import {
   outcomesOf,
   postHead,
   rawRequest,
+  tricklingFrame,
   tricklingRequest,
   unfinishedFrame,
 } from '../lib/rawPeers.mjs';
-import { openSocket, sendOps } from '../lib/server.mjs';
+import { api, cid, openSocket, sendOps } from '../lib/server.mjs';
 import { joinAs, leadWithEvent } from './helpers.mjs';
 
 const MiB = 1 << 20;
@@ -230,20 +231,61 @@ async function memberChanges(server, member, ms) {
   return { acked, made, closes };
 }
 
+const longTask = [{ op: 'put', kind: 'task', id: 'tkLong', data: { title: 'Long', description: 'd'.repeat(10_000) } }];
+// An import of 1,000 guests in one message, as the client sends it (about 280 KB).
+const guestImport = Array.from({ length: 1000 }, (_, i) => ({
+  op: 'put',
+  kind: 'guest',
+  id: `guImport${i}`,
+  data: { name: `Guest ${i}`, email: `guest${i}@example.com`, rsvp: 'invited', notes: 'n'.repeat(200) },
+}));
+
+/**
+ * `member` sends a 10 KB change, then a 1,000-guest import, each on a new socket and once more on another
+ * after a close, as the client does. Resolves the tries each took to be acknowledged (0: not within two).
+ */
+async function largeChanges(server, member) {
+  const tries = {};
+  for (const [what, ops] of [
+    ['10 KB change', longTask],
+    ['1,000-guest import', guestImport],
+  ]) {
+    tries[what] = 0;
+    for (let attempt = 1; attempt <= 2 && !tries[what]; attempt++) {
+      const socket = await openSocket(server, member.eventId, member.token);
+      socket.send({ t: 'ops', rid: cid(), ops: ops.map((op) => ({ cid: cid(), ...op })) });
+      const acked = socket
+        .next((m) => m.t === 'ack', 20_000)
+        .then(
+          (ack) => ack.results.every((r) => r.ok),
+          () => false,
+        );
+      if (await Promise.race([acked, socket.closed.then(() => false)])) tries[what] = attempt;
+      socket.close();
+    }
+  }
+  return tries;
+}
+
 /**
  * For `ms`, another person asks for a sign-in code every 0.5 s (from 127.0.0.200-209, within the limit per
- * address) and `member` makes changes; resolves { signedIn: [ok, asked], changes, rssMb } (rssMb: the most
- * the service grew from `rss0`).
+ * address) and `member` makes changes, small ones all along and large ones once; resolves
+ * { signedIn: [ok, asked], changes, large, rssMb } (rssMb: the most the service grew from `rss0`).
  */
 async function othersMeanwhile(server, member, ms, rss0) {
   let rssMb = 0;
   const sampling = setInterval(() => (rssMb = Math.max(rssMb, server.rssMb() - rss0)), 250);
   const changes = memberChanges(server, member, ms);
+  const large = sleep(ms / 3).then(() => largeChanges(server, member));
   const asks = [];
   for (let i = 0, end = Date.now() + ms; Date.now() < end; i++, await sleep(500))
     asks.push(askCode(server, `127.0.0.${200 + (i % 10)}`, `other${i}@example.com`));
   const statuses = await Promise.all(asks);
-  const result = { signedIn: [statuses.filter((s) => s === 200).length, statuses.length], changes: await changes };
+  const result = {
+    signedIn: [statuses.filter((s) => s === 200).length, statuses.length],
+    changes: await changes,
+    large: await large,
+  };
   clearInterval(sampling);
   return { ...result, rssMb };
 }
@@ -289,6 +331,51 @@ const floods = [
     },
   },
   {
+    what: '7 addresses send 512 sign-in bodies each, one byte, then a byte every 8 s',
+    start: async (server) => {
+      const head = postHead('/api/auth/code', { length: 16 * 1024 });
+      const floods = await Promise.all(
+        Array.from({ length: 7 }, (_, a) =>
+          keepOpen(512, () =>
+            opened(
+              tricklingRequest(server, `127.0.0.${90 + a}`, head, 16 * 1024, { hold: 16 * 1024 - 1, everyMs: 8000 }),
+            ),
+          ),
+        ),
+      );
+      return { stop: () => Promise.all(floods.map((f) => f.stop())) };
+    },
+  },
+  {
+    what: '8 accounts open 128 sockets each, each sends 3 KB of a message, then a byte every 8 s',
+    start: async (server) => {
+      const floods = await Promise.all(
+        Array.from({ length: 8 }, async (_, a) => {
+          // A person may have 10 sockets on an event: 13 events give 128.
+          const account = await leadWithEvent(server, `trickle${a}@example.com`);
+          const events = [account.eventId];
+          while (events.length < 13) {
+            const made = await api(server, 'POST', '/api/events', {
+              token: account.token,
+              body: JSON.parse(eventBody),
+            });
+            events.push(made.body.id);
+          }
+          let opens = 0;
+          return keepOpen(128, () =>
+            opened(
+              tricklingFrame(server, `127.0.0.${100 + a}`, events[opens++ % 13], account.token, {
+                frameBytes: 3000,
+                everyMs: 8000,
+              }),
+            ),
+          );
+        }),
+      );
+      return { stop: () => Promise.all(floods.map((f) => f.stop())) };
+    },
+  },
+  {
     what: "one account's 8 sockets stop 8,388,000 bytes into a message",
     start: (server, attacker) =>
       keepOpen(8, () =>
@@ -306,11 +393,16 @@ for (const [i, flood] of floods.entries())
       await sleep(500);
       const rss0 = flooded.rssMb();
       const attack = await flood.start(flooded, attacker);
-      const { signedIn, changes, rssMb } = await othersMeanwhile(flooded, member, 15_000, rss0).finally(attack.stop);
-      t.diagnostic(`sign-ins ${signedIn.join('/')}, changes ${JSON.stringify(changes)}, RSS +${rssMb.toFixed(0)} MB`);
+      const measured = await othersMeanwhile(flooded, member, 15_000, rss0).finally(attack.stop);
+      const { signedIn, changes, large, rssMb } = measured;
+      t.diagnostic(
+        `sign-ins ${signedIn.join('/')}, changes ${JSON.stringify(changes)}, large changes' tries ` +
+          `${JSON.stringify(large)}, RSS +${rssMb.toFixed(0)} MB`,
+      );
       assert.ok(signedIn[0] >= 0.95 * signedIn[1], `${signedIn.join(' of ')} sign-in codes given`);
       assert.ok(changes.acked >= 0.95 * changes.made, `${changes.acked} of ${changes.made} changes acknowledged`);
       assert.ok(changes.closes <= 1, `the member's socket closed ${changes.closes} times`);
+      for (const [what, tries] of Object.entries(large)) assert.ok(tries > 0, `${what} not acknowledged in two tries`);
       assert.ok(rssMb < BUDGET_MB + 16, `RSS grew ${rssMb.toFixed(0)} MB`);
     } finally {
       await flooded.stop();

@@ -253,6 +253,10 @@ HttpResponse Api::unavailable(const HttpRequest& req) const {
   return withCors(req, std::move(res));
 }
 
+HttpResponse Api::tooSlow(const HttpRequest& req) const {
+  return withCors(req, error(408, "The request came too slowly. Try again."));
+}
+
 HttpResponse Api::tooLarge(const HttpRequest& req) const {
   const bool upload = takesRawBody(req.path);
   return withCors(req, answerOf(upload ? files_.tooLarge() : Answer::error(413, "The request is too large.")));

@@ -65,6 +65,8 @@ class Api {
   HttpResponse busy(const HttpRequest& req) const;
   // The refusal of a body while the service holds all it may for its peers.
   HttpResponse unavailable(const HttpRequest& req) const;
+  // The refusal of a body that stopped coming, or came too slowly.
+  HttpResponse tooSlow(const HttpRequest& req) const;
   // The refusal of a request over its limit (`req` without its body), with
   // the CORS headers of every answer so that a cross-origin page reads it.
   HttpResponse tooLarge(const HttpRequest& req) const;

@@ -16,7 +16,7 @@ uint64_t ByteBudget::heldBy(const std::string& owner) const {
 ByteBudget::Room ByteBudget::Share::grow(uint64_t bytes) {
   if (bytes == 0) return Room::Yes;
   const Limits& limits = budget_.limits_;
-  const bool small = smallMayReserve_ && bytes <= limits.small && bytes_ <= limits.small - bytes;
+  const bool small = bytes <= limits.small && bytes_ <= limits.small - bytes;
   const uint64_t total = small ? limits.total : limits.total - limits.reserve;
   std::lock_guard lock(budget_.mu_);
   const auto it = budget_.owners_.find(owner_);

@@ -4,8 +4,8 @@
 // the number of addresses they come from. Inside that bound each owner (an
 // address's bodies, an account's messages) has a share, so that one owner's
 // excess is its own refusal, not everyone's; and a part is kept for small
-// holders, so that a member's everyday message still finds room when large
-// ones fill the rest.
+// holders, so that a sign-in, a guest's reply or a member's everyday message
+// still finds room when large ones fill the rest.
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -21,8 +21,9 @@ struct HeldBytesLimits {
   uint64_t perOwner = kHeldBytesBudget / 8;
   // The last bytes of the total, which only small holders may take.
   uint64_t reserve = kHeldBytesBudget / 8;
-  // A holder that may use the reserve does so while it holds no more than this.
-  uint64_t small = 64 << 10;
+  // A holder may use the reserve while it holds no more than this: a
+  // sign-in or a guest's reply body, a member's everyday message.
+  uint64_t small = 128 << 10;
 };
 
 class ByteBudget {
@@ -38,9 +39,7 @@ class ByteBudget {
   // back when it is released or destroyed.
   class Share {
    public:
-    // `smallMayReserve`: whether this holder may take from the reserve while it is small.
-    Share(ByteBudget& budget, std::string owner, bool smallMayReserve = false)
-        : budget_(budget), owner_(std::move(owner)), smallMayReserve_(smallMayReserve) {}
+    Share(ByteBudget& budget, std::string owner) : budget_(budget), owner_(std::move(owner)) {}
     ~Share() { release(); }
     Share(const Share&) = delete;
     Share& operator=(const Share&) = delete;
@@ -52,7 +51,6 @@ class ByteBudget {
    private:
     ByteBudget& budget_;
     const std::string owner_;
-    const bool smallMayReserve_;
     uint64_t bytes_ = 0;
   };
 

@@ -7,7 +7,7 @@ namespace qv {
 ByteBudget::Room HeldText::makeRoom(size_t most) {
   if (roomSize() > 0) return ByteBudget::Room::Yes;
   const size_t now = bytes_.size();
-  const size_t next = std::min(most, now < growth_.own ? growth_.own : now + std::max(growth_.step, now / 2));
+  const size_t next = std::min(most, std::max(growth_.first, 2 * now));
   if (auto room = share_.grow(counted(next) - counted(now)); room != ByteBudget::Room::Yes) return room;
   // A string reserved from empty gets exactly the capacity asked for; growing one in place would double it.
   std::string grown;

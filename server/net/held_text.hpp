@@ -1,7 +1,9 @@
 #pragma once
 // Bytes a peer sent, held in memory as they arrive. The room for the next
 // ones is taken from a share of the budget before it is allocated, so that
-// the share counts all the memory held, not only the bytes in it.
+// the share counts all the memory held, not only the bytes in it; it starts
+// small and at most doubles, so that holding memory costs a peer about as
+// many bytes sent.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -13,12 +15,11 @@ namespace qv {
 class HeldText {
  public:
   struct Growth {
-    size_t own = 0;   // the first room, kept uncounted: part of what its holder costs anyway
-    size_t step = 0;  // the least room added at once, or half of what is held when that is more
+    size_t own = 0;    // room kept uncounted: part of what its holder costs anyway
+    size_t first = 0;  // the first room; later ones are twice what is held
   };
 
-  HeldText(ByteBudget& budget, std::string owner, Growth growth, bool smallMayReserve = false)
-      : share_(budget, std::move(owner), smallMayReserve), growth_(growth) {}
+  HeldText(ByteBudget& budget, std::string owner, Growth growth) : share_(budget, std::move(owner)), growth_(growth) {}
 
   // Room for more bytes, grown when there is none, up to `most` in all; the
   // caller asks only while fewer than `most` have arrived.

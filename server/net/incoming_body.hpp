@@ -19,7 +19,10 @@ class PartFile;
 
 class IncomingBody {
  public:
+  // The most an upload holds in memory at once.
   static constexpr size_t kPiece = 16 * 1024;
+  // A body's first bytes get this much room; it doubles as more arrive.
+  static constexpr size_t kFirstRoom = 1024;
   using Room = ByteBudget::Room;
 
   // `most`: the most bytes the body can have (its announced length, else its route's limit).
@@ -39,6 +42,9 @@ class IncomingBody {
   void into(HttpRequest& req);
 
  private:
+  uint64_t largestRoom() const;
+  void writePiece();
+
   Connections::Slot& slot_;
   std::shared_ptr<PartFile> file_;
   HeldText held_;

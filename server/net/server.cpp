@@ -18,6 +18,7 @@
 #include "core/log_line.hpp"
 #include "core/secrets.hpp"
 #include "event/hub.hpp"
+#include "net/arrival_pace.hpp"
 #include "net/connections.hpp"
 #include "net/held_text.hpp"
 #include "net/incoming_body.hpp"
@@ -39,20 +40,17 @@ constexpr size_t kMaxFrame = 8 * 1024 * 1024;
 // The delta of a message reaches a peer that keeps up.
 static_assert(kMaxWaitingBytes >= kMaxFrame);
 // What every socket keeps for the messages it receives, uncounted: most
-// messages fit. A longer message grows by at least this, or by half what it
-// holds; the room is taken from its account's share of the budget of bytes
-// held for peers before it is allocated. Growth stops one byte past the
-// largest message, room for a read that finds the message's end or its excess.
-constexpr HeldText::Growth kMessageGrowth{.own = 2 * 1024, .step = 64 * 1024};
+// messages fit. A longer message's room doubles as it arrives, taken from its
+// account's share of the budget of bytes held for peers before it is
+// allocated. Growth stops one byte past the largest message, room for a read
+// that finds the message's end or its excess.
+constexpr HeldText::Growth kMessageGrowth{.own = 2 * 1024, .first = 2 * 1024};
 constexpr size_t kMessageRoom = kMaxFrame + 1;
 // A request's header must be complete this long after the connection became
 // idle: a keep-alive connection left idle, or one sending its header byte by
 // byte, is closed then.
 constexpr auto kHeaderTimeout = std::chrono::seconds(10);
 constexpr auto kBodyTimeout = std::chrono::seconds(60);
-// A body, or a socket message, of which nothing arrives this long is dropped
-// (pings and pongs do not count).
-constexpr auto kArrivalTimeout = std::chrono::seconds(10);
 constexpr auto kSocketHandshakeTimeout = std::chrono::seconds(10);
 // An answer is cut when its peer takes none of it this long, as an idle
 // socket is: a large file on a slow link may take minutes to go out.
@@ -144,7 +142,7 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
       return refuse(code, code == kCloseNoEvent ? "Not found" : "No access");
     }
     // Small messages may use the part of the budget kept for them.
-    message_.emplace(slot_->heldBytes(), messagesOf(userId), kMessageGrowth, true);
+    message_.emplace(slot_->heldBytes(), messagesOf(userId), kMessageGrowth);
     read();
     watchIdle();
   }
@@ -240,21 +238,26 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
     if (ec) return leave();
     message_->filled(bytes);
     if (!ws_.is_message_done()) {
-      if (bytes > 0) watchArrival();
+      if (bytes > 0) watchArrival(bytes);
       return read();
     }
+    pace_.reset();
     arrival_.cancel();
     onRead();
   }
 
-  // A message that stops arriving is dropped with its socket: its client
-  // reconnects and sends again what was not acknowledged.
-  void watchArrival() {
-    arrival_.expires_after(kArrivalTimeout);
+  // A message that stops arriving, or comes too slowly, is dropped with its
+  // socket: its client reconnects and sends again what was not acknowledged.
+  // Pings and pongs are no part of a message: they keep the socket, not it.
+  void watchArrival(size_t bytes) {
+    const auto now = ArrivalPace::Clock::now();
+    if (!pace_) pace_.emplace(now);
+    pace_->arrived(bytes, now);
+    arrival_.expires_at(pace_->deadline());
     arrival_.async_wait([self = shared_from_this()](beast::error_code ec) {
       // A piece that arrived as the wait ended has moved the deadline on.
       if (!ec && self->arrival_.expiry() <= asio::steady_timer::clock_type::now())
-        self->beginClose(kCloseStalled, "The message stopped arriving.");
+        self->beginClose(kCloseStalled, "The message came too slowly.");
     });
   }
 
@@ -321,6 +324,7 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
   Hub& hub_;
   Auth& auth_;
   std::optional<HeldText> message_;  // the message being received, once the socket's account is known
+  std::optional<ArrivalPace> pace_;  // of the message being received, once its first bytes arrived
   SendQueue queue_;
   std::atomic<int> posted_{0};  // sends and closes posted to the strand and not yet run
   asio::steady_timer cutOff_{ws_.get_executor()};
@@ -358,6 +362,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   void read() {
     if (stopping_) return closeNow();
     body_.reset();
+    bodyLate_ = false;
     parser_.emplace();
     parser_->header_limit(kMaxHeader);
     // The parser weighs a Content-Length against its limit while it reads the
@@ -384,17 +389,27 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     }
     parser_->body_limit(check.limit);
     body_.emplace(*slot_, std::move(check.file), length ? *length : check.limit);
+    pace_.emplace(started_);
     bodyDeadline_ = started_ + kBodyTimeout;
     readBody();
   }
 
+  // The body must come whole within its time, and keep coming: a body that
+  // stops, or trickles in below the floor, is cut off with its connection.
   void readBody() {
     if (parser_->is_done()) return onRead({}, 0);
     auto& piece = parser_->get().body();
     piece.data = body_->room();
     piece.size = body_->roomSize();
-    const auto left = bodyDeadline_ - std::chrono::steady_clock::now();
-    stream_.expires_after(std::min<std::chrono::steady_clock::duration>(kArrivalTimeout, left));
+    stream_.expires_never();
+    arrival_.expires_at(std::min(pace_->deadline(), bodyDeadline_));
+    arrival_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      // A piece that arrived as the wait ended has moved the deadline on.
+      if (ec || !self->body_ || self->arrival_.expiry() > asio::steady_timer::clock_type::now()) return;
+      self->bodyLate_ = true;
+      beast::error_code ignored;
+      self->stream_.socket().cancel(ignored);
+    });
     http::async_read_some(stream_, buffer_, *parser_,
                           beast::bind_front_handler(&HttpSession::onBodyPiece, shared_from_this()));
   }
@@ -404,24 +419,30 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   void onBodyPiece(beast::error_code ec, std::size_t) {
     const bool waiting = ec == http::error::need_buffer;
     if (waiting) ec = {};
+    if (bodyLate_) return refuseBody(&Api::tooSlow);
     if (ec) return onRead(ec, 0);
-    auto room = body_->filled(body_->roomSize() - parser_->get().body().size);
+    const size_t arrived = body_->roomSize() - parser_->get().body().size;
+    pace_->arrived(arrived, std::chrono::steady_clock::now());
+    auto room = body_->filled(arrived);
     if (room == IncomingBody::Room::Yes && waiting) room = body_->makeRoom();
-    if (room != IncomingBody::Room::Yes) return refuseBody(room);
+    if (room == IncomingBody::Room::OwnerFull) return refuseBody(&Api::busy);
+    if (room == IncomingBody::Room::Full) return refuseBody(&Api::unavailable);
     readBody();
   }
 
   // The answer goes out at once; the rest of the body is read and dropped.
-  void refuseBody(IncomingBody::Room room) {
+  void refuseBody(HttpResponse (Api::*refusal)(const HttpRequest&) const) {
+    arrival_.cancel();
     body_.reset();
     const auto& head = parser_->get();
     const HttpRequest in = requestOf(head);
-    HttpResponse out = room == IncomingBody::Room::OwnerFull ? api_.busy(in) : api_.unavailable(in);
+    HttpResponse out = (api_.*refusal)(in);
     logRequest(in.method, in.path, out.status, started_);
     respond(std::move(out), head.version(), false, false);
   }
 
   void onRead(beast::error_code ec, std::size_t) {
+    arrival_.cancel();
     if (stopping_) return closeNow();
     if (ec) body_.reset();
     if (ec == http::error::end_of_stream || ec == beast::error::timeout) return shutdown();
@@ -570,11 +591,12 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   // limit). Closing with unread bytes resets the connection, and the peer
   // can lose the answer it has not read yet: read and drop the rest first,
   // for a bounded time. Every refused connection holds its drain buffer
-  // meanwhile: it stays small.
+  // meanwhile: it stays small, as thousands of trickling bodies cut off at
+  // once are refused together.
   void closeAfterAnswer() {
     shutdown();
     stream_.expires_after(std::chrono::seconds(10));
-    drain_.resize(16 * 1024);
+    drain_.resize(1024);
     discardRest();
   }
 
@@ -587,6 +609,8 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   beast::tcp_stream stream_;
   std::unique_ptr<Connections::Slot> slot_;  // handed to the socket session on upgrade
   std::optional<IncomingBody> body_;         // the request's body as it arrives; holds on to slot_
+  std::optional<ArrivalPace> pace_;          // of the body
+  asio::steady_timer arrival_{stream_.get_executor()};
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::buffer_body>> parser_;
   std::vector<char> drain_;
@@ -594,7 +618,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   Hub& hub_;
   Auth& auth_;
   std::chrono::steady_clock::time_point started_, bodyDeadline_;
-  bool writing_ = false, stopping_ = false;
+  bool writing_ = false, stopping_ = false, bodyLate_ = false;
 };
 
 class Listener : public std::enable_shared_from_this<Listener> {

@@ -52,17 +52,12 @@ TEST(HeldBytes, SharesTakeFromOneBudget) {
 
 // One owner (an address's bodies, an account's messages) holds at most its
 // share, whatever the number of its holders; large holders leave the reserve
-// to small ones, and a holder that outgrows small leaves it too.
+// to small ones, of any kind, and a holder that outgrows small leaves it too.
 TEST(HeldBytes, OwnersHoldTheirShareAndSmallHoldersKeepTheReserve) {
   ByteBudget budget({.total = 100, .perOwner = 40, .reserve = 20, .small = 10});
-  struct Holder {
-    const char* owner;
-    bool smallMayReserve;
-  };
-  const Holder holders[] = {{"a", false}, {"a", false}, {"b", false}, {"c", false}, {"c", true}, {"d", true}};
   std::vector<std::unique_ptr<ByteBudget::Share>> shares;
-  for (const auto& h : holders)
-    shares.push_back(std::make_unique<ByteBudget::Share>(budget, h.owner, h.smallMayReserve));
+  for (const char* owner : {"a", "a", "b", "c", "d"})
+    shares.push_back(std::make_unique<ByteBudget::Share>(budget, owner));
   struct Step {
     const char* what;
     size_t share;
@@ -74,10 +69,10 @@ TEST(HeldBytes, OwnersHoldTheirShareAndSmallHoldersKeepTheReserve) {
       {"a's first holder takes a's whole share", 0, 40, Room::Yes, 40},
       {"a's second holder finds a's share full", 1, 1, Room::OwnerFull, 40},
       {"b has a share of its own", 2, 40, Room::Yes, 80},
-      {"a large holder leaves the reserve", 3, 1, Room::Full, 80},
-      {"a small one takes from it", 4, 10, Room::Yes, 90},
-      {"until it outgrows small", 4, 1, Room::Full, 90},
-      {"another small one takes the rest", 5, 10, Room::Yes, 100},
+      {"a holder that would be large leaves the reserve", 3, 11, Room::Full, 80},
+      {"a small one takes from it", 3, 10, Room::Yes, 90},
+      {"until it outgrows small", 3, 1, Room::Full, 90},
+      {"another small one takes the rest", 4, 10, Room::Yes, 100},
       {"a's first holder goes", 0, 0, Room::Yes, 60},
       {"a's second may not reach into the reserve", 1, 21, Room::Full, 60},
       {"and a's second finds room in a's share, up to the reserve", 1, 20, Room::Yes, 80},
@@ -113,9 +108,9 @@ TEST(HeldBytes, TheBudgetAndTheSharesHoldUnderConcurrentHolders) {
 
 // A socket's message: the room every socket keeps is not counted, what grows
 // past it is, in full (the room, not only the bytes in it), before it is
-// allocated; a small message may use the reserve.
+// allocated; the room doubles, and a small message may use the reserve.
 TEST(HeldBytes, AMessageCountsTheRoomItGrowsPastItsOwn) {
-  constexpr size_t kOwn = 1000, kStep = 4000;
+  constexpr size_t kOwn = 1000;
   ByteBudget budget({.total = 20'000, .perOwner = 12'000, .reserve = 5000, .small = 4000});
   // Large messages of two other accounts fill all but the reserve.
   ByteBudget::Share large1(budget, "x"), large2(budget, "y");
@@ -129,12 +124,12 @@ TEST(HeldBytes, AMessageCountsTheRoomItGrowsPastItsOwn) {
   };
   const Case cases[] = {
       {"within the socket's own room", kOwn, Room::Yes, 0},
-      {"a small message, from the reserve", kOwn + kStep, Room::Yes, kStep},
-      {"a larger one finds no room", kOwn + kStep + 1, Room::Full, 0},
+      {"a small message, from the reserve", 4 * kOwn, Room::Yes, 3 * kOwn},
+      {"a larger one finds no room", 4 * kOwn + 1, Room::Full, 0},
   };
   for (const auto& c : cases) {
     {
-      HeldText message(budget, "member", {.own = kOwn, .step = kStep}, true);
+      HeldText message(budget, "member", {.own = kOwn, .first = kOwn});
       Room answer = Room::Yes;
       for (size_t sent = 0; sent < c.bytes && answer == Room::Yes;) {
         answer = message.makeRoom(100'000);
@@ -177,17 +172,17 @@ class IncomingBodies : public ::testing::Test {
   }
 
   const std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("qv-body-" + newId("", 8));
-  // An address may have 6 pieces' worth of uploads on their way and hold 3
+  // An address may have 6 pieces' worth of uploads on their way and hold 4
   // pieces in memory; memory holds 8 pieces for all.
   Connections conns_{{/*total=*/10,
                       /*perAddress=*/10,
                       /*uploadBytesPerAddress=*/6 * kPiece,
-                      {.total = 8 * kPiece, .perOwner = 3 * kPiece, .reserve = 0, .small = 0}}};
+                      {.total = 8 * kPiece, .perOwner = 4 * kPiece, .reserve = 0, .small = 0}}};
 };
 
 // An upload's bytes go to disk and hold only the piece they are read into;
-// any other body is held in memory as its bytes arrive, room made in steps.
-// Whatever the body announced, only what arrived counts.
+// any other body is held in memory as its bytes arrive, in a room that starts
+// small and at most doubles. Whatever the body announced, only what arrived counts.
 TEST_F(IncomingBodies, CountWhatArrivesInMemoryAndPerAddress) {
   struct Case {
     const char* label;
@@ -199,11 +194,12 @@ TEST_F(IncomingBodies, CountWhatArrivesInMemoryAndPerAddress) {
   };
   const Case cases[] = {
       {"announced, nothing arrived", false, 1 << 20, 0, Room::Yes, 0},
-      {"one byte of many arrived", false, 1 << 20, 1, Room::Yes, kPiece},
+      {"one byte of many arrived", false, 1 << 20, 1, Room::Yes, IncomingBody::kFirstRoom},
       {"a small body holds its length", false, 100, 100, Room::Yes, 100},
-      {"room grows in pieces", false, 1 << 20, kPiece + 1, Room::Yes, 2 * kPiece},
-      {"the whole address share", false, 3 * kPiece, 3 * kPiece, Room::Yes, 3 * kPiece},
-      {"one byte past the address's share", false, 3 * kPiece + 1, 3 * kPiece + 1, Room::OwnerFull, 0},
+      {"room doubles", false, 1 << 20, 3000, Room::Yes, 4096},
+      {"room doubles past a piece", false, 1 << 20, kPiece + 1, Room::Yes, 2 * kPiece},
+      {"the whole address share", false, 4 * kPiece, 4 * kPiece, Room::Yes, 4 * kPiece},
+      {"one byte past the address's share", false, 4 * kPiece + 1, 4 * kPiece + 1, Room::OwnerFull, 0},
       {"an upload larger than the share", true, 6 * kPiece, 6 * kPiece, Room::Yes, kPiece},
       {"an upload one byte past its address's bound", true, 6 * kPiece + 1, 6 * kPiece + 1, Room::OwnerFull, 0},
   };
@@ -227,18 +223,29 @@ TEST_F(IncomingBodies, CountWhatArrivesInMemoryAndPerAddress) {
   }
 }
 
+// Holding memory costs a peer about as many bytes sent: past the first room,
+// a body never holds more than twice what arrived of it.
+TEST_F(IncomingBodies, HoldAtMostTwiceWhatArrived) {
+  for (const uint64_t bytes : {1u, 1023u, 1025u, 5000u, 20'000u, 40'000u, 65'536u}) {
+    auto slot = conns_.admit("10.0.0.1");
+    IncomingBody body(*slot, nullptr, 1 << 20);
+    ASSERT_EQ(send(body, bytes, 700), Room::Yes) << bytes;
+    EXPECT_LE(slot->heldBytes().held(), std::max<uint64_t>(IncomingBody::kFirstRoom, 2 * bytes)) << bytes;
+  }
+}
+
 // Each address holds its share; past the budget, every address is refused.
 TEST_F(IncomingBodies, AddressesHoldTheirSharesOfOneBudget) {
   auto a = conns_.admit("10.0.0.1"), a2 = conns_.admit("10.0.0.1"), b = conns_.admit("10.0.0.2"),
        c = conns_.admit("10.0.0.3");
   auto first = std::make_unique<IncomingBody>(*a, nullptr, 1 << 20);
-  ASSERT_EQ(send(*first, 3 * kPiece), Room::Yes);
+  ASSERT_EQ(send(*first, 4 * kPiece), Room::Yes);
   IncomingBody second(*a2, nullptr, 1 << 20);
   EXPECT_EQ(send(second, 1), Room::OwnerFull) << "the address's share is full";
   IncomingBody third(*b, nullptr, 1 << 20);
-  ASSERT_EQ(send(third, 3 * kPiece), Room::Yes) << "another address has its own";
+  ASSERT_EQ(send(third, 4 * kPiece), Room::Yes) << "another address has its own";
   IncomingBody fourth(*c, nullptr, 1 << 20);
-  EXPECT_EQ(send(fourth, 3 * kPiece), Room::Full) << "past the budget, for every address";
+  EXPECT_EQ(send(fourth, 1), Room::Full) << "past the budget, for every address";
   first.reset();
   EXPECT_EQ(send(fourth, kPiece), Room::Yes) << "until a body goes";
 }
