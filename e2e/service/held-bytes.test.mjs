@@ -110,6 +110,57 @@ test('bodies count by the bytes that arrived: announced ones hold nothing, and o
   }
 });
 
+/** Sends `text` as the body of `head` from `from`, `bytes` every 100 ms; resolves the answer's status. */
+async function pacedRequest(server, from, head, text, bytes) {
+  const req = await rawRequest(server, from, head, '');
+  for (let at = 0; at < text.length && !req.socket.destroyed; at += bytes, await sleep(100))
+    req.socket.write(text.slice(at, at + bytes));
+  const { status } = await req.answer;
+  req.socket.destroy();
+  return status;
+}
+
+// Never still for long, yet far too slow: a byte every 2 s holds a body or a message only until its
+// grace (10 s) is over; a body that comes at 2 KB/s is read however long it takes.
+test('a body or message that comes slower than 1 KB/s is cut after its grace; a faster one is read', async () => {
+  const slowBody = tricklingRequest(
+    server,
+    '127.0.0.44',
+    postHead('/api/events', { token: lead.token, length: 4096 }),
+    4096,
+    {
+      hold: 4095,
+      everyMs: 2000,
+    },
+  );
+  const slowMessage = tricklingFrame(server, '127.0.0.44', lead.eventId, members[1].token, {
+    frameBytes: 1,
+    everyMs: 2000,
+  });
+  const started = Date.now();
+  const cut = async (peer, ended) => {
+    const outcome = await Promise.race([ended(await peer), sleep(25_000).then(() => 'held')]);
+    (await peer).socket.destroy();
+    return [outcome, Math.round((Date.now() - started) / 1000)];
+  };
+  const steady = eventBody.padEnd(30_000, ' ');
+  const [body, message, steadyStatus] = await Promise.all([
+    cut(slowBody, (p) => p.answer.then((a) => a.status)),
+    cut(slowMessage, (p) => p.closed),
+    pacedRequest(
+      server,
+      '127.0.0.45',
+      postHead('/api/events', { token: lead.token, length: steady.length }),
+      steady,
+      200,
+    ),
+  ]);
+  assert.equal(body[0], 408, 'the trickling body is answered 408');
+  assert.equal(message[0], 1008, "the trickling message's socket is closed with 1008");
+  for (const [, seconds] of [body, message]) assert.ok(seconds >= 9 && seconds <= 13, `cut after ${seconds} s`);
+  assert.equal(steadyStatus, 200, 'a body at 2 KB/s is read whole after 15 s');
+});
+
 test('a socket upgrade that carried a body gives its share back while the socket stays open', async () => {
   const small = await startServer({ args: ['--upload-mb', '3'] });
   try {
