@@ -116,3 +116,52 @@ test("an organiser opening a guest's link sends no session with it, and a bad to
   await organiser.page.getByRole('heading', { name: 'Invitation Not Found' }).waitFor();
   await organiser.page.getByText('Invitation not found.').waitFor();
 });
+
+// What the coordinator entered is sent back as loaded and kept whole: the service checks only
+// what the guest changed, against the reply page's own limits (500 characters, a party of 0–50).
+const LONG_NOTE = `${'No nuts, no sesame, and please keep them away from the serving spoons. '.repeat(10).slice(0, 649)}.`;
+const LONG_MEAL = 'Vegetarian, '.repeat(900).slice(0, 10_000);
+assert.deepEqual([LONG_NOTE.length, LONG_MEAL.length], [650, 10_000]);
+for (const { name, guest, choose, expected } of [
+  {
+    name: 'a long dietary note kept, and "Joyfully Accept"',
+    guest: { dietary: LONG_NOTE },
+    choose: 'Joyfully Accept',
+    expected: { rsvp: 'accepted', dietary: LONG_NOTE },
+  },
+  {
+    name: 'declining with a long dietary note',
+    guest: { dietary: LONG_NOTE, adults: 2 },
+    choose: 'Regretfully Decline',
+    expected: { rsvp: 'declined', dietary: LONG_NOTE, adults: 2 },
+  },
+  {
+    name: 'a 10,000-character meal',
+    guest: { meal: LONG_MEAL },
+    choose: 'Joyfully Accept',
+    expected: { rsvp: 'accepted', meal: LONG_MEAL },
+  },
+  {
+    name: 'Adults set to 60',
+    guest: { adults: 60, children: 3 },
+    choose: 'Joyfully Accept',
+    expected: { rsvp: 'accepted', adults: 60, children: 3 },
+  },
+]) {
+  test(`the coordinator's values go back untouched and the reply is saved: ${name}`, async () => {
+    const { lead, eventId } = await leadEvent(`ann.whole.${Object.keys(guest).join('.')}@example.com`, {
+      guest: { gcy: { name: 'Cy Long', rsvp: 'invited', ...guest } },
+    });
+    const [{ token }] = await storedGuests(server, eventId, lead.token);
+    const { page } = await browser();
+    await page.goto(`${server.url}/#/rsvp/${eventId}/${token}`);
+    await page.getByRole('heading', { name: 'Hello, Cy Long' }).waitFor();
+    await page.getByRole('button', { name: choose }).click();
+    await page.getByRole('button', { name: 'Send Reply' }).click();
+    const outcome = page.getByText(/^(Thank you — your reply is saved\.|Your reply did not go through: .*)$/);
+    assert.equal(await outcome.innerText(), 'Thank you — your reply is saved.');
+    const [stored] = await storedGuests(server, eventId, lead.token);
+    const picked = Object.fromEntries(Object.keys(expected).map((k) => [k, stored[k]]));
+    assert.deepEqual(picked, expected);
+  });
+}
