@@ -231,3 +231,29 @@ describe('replying', () => {
     expect(screen.queryByText('Invitation Not Found')).toBeNull();
   });
 });
+
+describe('what a reply sends', () => {
+  test("only what the guest changed goes over the record as last loaded: a coordinator's later edit is kept", async () => {
+    fetchMock.mockResolvedValueOnce(json(200, pageData({ adults: undefined, dietary: '' })));
+    show();
+    await ready();
+    fireEvent.click(screen.getByText('Joyfully Accept'));
+    fetchMock.mockResolvedValueOnce(
+      json(200, pageData({ adults: undefined, dietary: 'Shellfish allergy, see note', table: '5' })),
+    );
+    minuteLater();
+    await screen.findByText('5');
+    fireEvent.input(screen.getByLabelText('Meal preference'), { target: { value: 'Fish' } });
+    fetchMock.mockResolvedValue(json(200, { ok: true }));
+    fireEvent.click(screen.getByText('Send Reply'));
+    await screen.findByText('Thank you — your reply is saved.');
+    expect(JSON.parse(fetchMock.mock.calls[2][1].body)).toEqual({
+      name: 'Ada',
+      rsvp: 'accepted',
+      children: 0,
+      meal: 'Fish',
+      dietary: 'Shellfish allergy, see note',
+      table: '5',
+    });
+  });
+});
