@@ -71,3 +71,19 @@ test.each([
   show();
   expect((screen.getByLabelText(label) as HTMLInputElement | HTMLTextAreaElement).maxLength).toBe(limit);
 });
+
+// A party's range: the guest's own limit on the reply page, the team's on the guest form.
+test.each([
+  { what: "a guest's adults on the reply page", max: '50', label: 'Adults', show: replyCard },
+  { what: "a guest's children on the reply page", max: '50', label: 'Children', show: replyCard },
+  {
+    what: "a guest's adults on the guest form",
+    max: '100000',
+    label: 'Adults',
+    show: () => (inEvent(), render(<GuestForm guest={{}} onClose={noop} />)),
+  },
+])('$what range from 0 to $max', ({ show, label, max }) => {
+  show();
+  const input = screen.getByLabelText(label) as HTMLInputElement;
+  expect([input.min, input.max]).toEqual(['0', max]);
+});

@@ -12,8 +12,21 @@ export const TEXT_LIMITS = {
   email: 254,
   invitationLabel: 100,
   templateName: 100,
-  /** A guest's meal and dietary answers on the reply page. */
+  /**
+   * A guest's meal and dietary answers as the guest changes them on the reply page. What the
+   * coordinator entered (up to `recordText`) is sent back untouched and kept whole.
+   */
   guestAnswer: 500,
+} as const;
+
+/**
+ * The most people the service takes in a guest's party (adults, and children), counted alike: as
+ * the guest changes them on the reply page, and as the team sets them on the guest form. A party
+ * the team set above the guest's limit is sent back untouched and kept.
+ */
+export const PARTY_LIMITS = {
+  guestAnswer: 50,
+  record: 100_000,
 } as const;
 
 /** The text's first `limit` characters (code points, as the service counts): an emoji is never cut in half. */

@@ -15,7 +15,9 @@ namespace qv {
 namespace {
 
 const char* kNoInvite = "Invitation not found.";
+// The limits of what a guest changes on the reply page; the page's inputs take the same.
 constexpr size_t kMaxAnswerText = 500;
+constexpr int64_t kMaxPartySize = 50;
 
 json picked(const json& rec, std::initializer_list<const char*> fields) {
   json out = json::object();
@@ -28,23 +30,30 @@ int64_t numberOr(const json& v, int64_t fallback) {
   return wholeIn(v, 0, 1'000'000).value_or(fallback);
 }
 
-// The guest's changes as a patch, or the refusal text.
+// The guest's changes as a patch, or the refusal text. The page sends the
+// whole record back as loaded: a field absent, null or equal to the stored
+// value is the guest's record as it is, kept whole and never refused, however
+// the team's route let the coordinator fill it (up to 10,000 characters, a
+// party of up to 100,000). Only a changed value is checked, against the limits
+// of a guest's own answers.
 std::variant<json, std::string> replyPatch(const json& guest, const json& body) {
   json patch = json::object();
-  if (body.contains("rsvp") && !body["rsvp"].is_null()) {
+  const auto changed = [&](const char* f) {
+    return body.contains(f) && !body[f].is_null() && body[f] != guest.value(f, json());
+  };
+  if (changed("rsvp")) {
     const json& rsvp = body["rsvp"];
-    const bool answer = rsvp == "accepted" || rsvp == "maybe" || rsvp == "declined";
-    if (!answer && rsvp != guest.value("rsvp", json())) return std::string("Choose a reply.");
+    if (rsvp != "accepted" && rsvp != "maybe" && rsvp != "declined") return std::string("Choose a reply.");
     patch["rsvp"] = rsvp;
   }
   for (const char* f : {"adults", "children"}) {
-    if (!body.contains(f) || body[f].is_null()) continue;
-    auto size = wholeIn(body[f], 0, 50);
+    if (!changed(f)) continue;
+    auto size = wholeIn(body[f], 0, kMaxPartySize);
     if (!size) return std::string("Party size must be a whole number from 0 to 50.");
     patch[f] = *size;
   }
   for (const char* f : {"meal", "dietary"}) {
-    if (!body.contains(f) || body[f].is_null()) continue;
+    if (!changed(f)) continue;
     if (!body[f].is_string()) return "Invalid value for " + std::string(f) + ".";
     std::string text = trimmed(body[f].get<std::string>());
     if (charCount(text) > kMaxAnswerText) return "Invalid value for " + std::string(f) + ".";

@@ -4,6 +4,7 @@
 
 #include "api/guest_replies.hpp"
 #include "core/secrets.hpp"
+#include "core/text.hpp"
 #include "fixture.hpp"
 
 namespace qv {
@@ -75,7 +76,114 @@ struct OneGuestEvent {
     h.read(eventId, [&](const EventDoc& doc) { rsvp = doc.state["guest"]["g1"]["rsvp"]; });
     return rsvp;
   }
+  // The coordinator's edit of the guest, through the team's own route and its limits.
+  void coordinatorSets(const json& fields) {
+    hub.change(eventId, [&](EventDoc& doc, OpsOutcome& out) {
+      applyOps(doc, json::array({op("patch", "guest", "g1", fields)}), lead.id, 1, out);
+      ASSERT_EQ(out.results.at(0).value("ok", false), true) << out.results.at(0).dump();
+    });
+  }
+  json storedGuest() {
+    json guest;
+    hub.read(eventId, [&](const EventDoc& doc) { guest = doc.state["guest"]["g1"]; });
+    return guest;
+  }
+  // The reply page's body: the guest record as loaded (RsvpPageData's guest) with the guest's changes over it.
+  json loadedWith(const json& changes) {
+    json body;
+    hub.read(eventId, [&](const EventDoc& doc) { body = rsvpPage(doc, doc.state["guest"]["g1"], 1)["guest"]; });
+    body.update(changes);
+    return body;
+  }
 };
+
+json picked(const json& rec, std::initializer_list<const char*> fields) {
+  json out = json::object();
+  for (const char* f : fields) out[f] = rec.value(f, json());
+  return out;
+}
+
+const std::string kNote650 = std::string(649, 'n') + "\u00e9";  // 650 characters, the last of two bytes
+const std::string kMeal10k(10'000, 'm');
+
+// A value equal to the stored one is kept as stored and never refused, whatever
+// the coordinator entered through the team's route (up to 10,000 characters, any
+// party size to 100,000): the reply page sends the whole loaded record back.
+TEST(GuestReply, ValuesTheGuestDidNotChangeAreKeptWholeAndNeverRefused) {
+  struct Case {
+    const char* what;
+    json stored;
+    json changes;
+  };
+  const Case cases[] = {
+      {"a 650-character note, accepted", {{"dietary", kNote650}}, {{"rsvp", "accepted"}}},
+      {"a 650-character note, declined", {{"dietary", kNote650}, {"adults", 2}}, {{"rsvp", "declined"}}},
+      {"a 10,000-character meal", {{"meal", kMeal10k}}, {{"rsvp", "accepted"}}},
+      {"a party of 60 adults and 70 children", {{"adults", 60}, {"children", 70}}, {{"rsvp", "accepted"}}},
+      {"a party of 60 sent back as 60.0", {{"adults", 60}}, {{"rsvp", "maybe"}, {"adults", 60.0}}},
+      {"a part-person party", {{"adults", 2.5}}, {{"rsvp", "accepted"}}},
+      {"texts with the spaces the coordinator left", {{"meal", "  Fish "}, {"dietary", " "}}, {{"rsvp", "accepted"}}},
+      {"a non-text meal", {{"meal", 7}}, {{"rsvp", "accepted"}}},
+      {"an unchanged reply of a guest still invited", {{"dietary", kNote650}, {"adults", 60}}, json::object()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OneGuestEvent e;
+    e.coordinatorSets(c.stored);
+    const json before = e.storedGuest();
+    const Answer answer = e.replies.reply(e.eventId, e.token, e.loadedWith(c.changes), 2);
+    EXPECT_EQ(answer.status, 200) << answer.body.dump();
+    const json after = e.storedGuest();
+    for (auto& [field, value] : c.stored.items()) EXPECT_EQ(after[field], before[field]) << field;
+    EXPECT_EQ(after["rsvp"], c.changes.value("rsvp", json("invited")));
+  }
+  OneGuestEvent e;
+  e.coordinatorSets({{"dietary", kNote650}});
+  ASSERT_EQ(e.replies.reply(e.eventId, e.token, e.loadedWith({{"rsvp", "accepted"}}), 2).status, 200);
+  EXPECT_EQ(charCount(e.storedGuest()["dietary"].get<std::string>()), 650u);
+}
+
+// What the guest changed is checked against the reply page's own limits: a party
+// of 0 to 50, and texts of at most 500 characters once trimmed.
+TEST(GuestReply, ChangedValuesAreChecked) {
+  struct Case {
+    const char* what;
+    json changes;
+    int status;
+    json error;  // the refusal, or the stored fields after the reply
+  };
+  const std::string text500 = std::string(499, 'x') + "\u00e9";
+  const Case cases[] = {
+      {"51 adults", {{"adults", 51}}, 400, "Party size must be a whole number from 0 to 50."},
+      {"61 adults over a stored 60", {{"adults", 61}}, 400, "Party size must be a whole number from 0 to 50."},
+      {"a part-person party", {{"children", 1.5}}, 400, "Party size must be a whole number from 0 to 50."},
+      {"a party as text", {{"adults", "3"}}, 400, "Party size must be a whole number from 0 to 50."},
+      {"a 501-character meal", {{"meal", std::string(501, 'm')}}, 400, "Invalid value for meal."},
+      {"the stored note with one more character", {{"dietary", kNote650 + "!"}}, 400, "Invalid value for dietary."},
+      {"the stored note cut by one", {{"dietary", kNote650.substr(0, 649)}}, 400, "Invalid value for dietary."},
+      {"a meal that is no text", {{"meal", 7}}, 400, "Invalid value for meal."},
+      {"a state the guest may not choose", {{"rsvp", "no_response"}}, 400, "Choose a reply."},
+      {"a party of 50 and 500-character texts",
+       {{"rsvp", "accepted"}, {"adults", 50}, {"children", 0}, {"meal", text500}, {"dietary", "  Vegan  "}},
+       200,
+       {{"rsvp", "accepted"}, {"adults", 50}, {"children", 0}, {"meal", text500}, {"dietary", "Vegan"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OneGuestEvent e;
+    e.coordinatorSets({{"dietary", kNote650}, {"adults", 60}, {"children", 2}});
+    const json before = e.storedGuest();
+    const Answer answer = e.replies.reply(e.eventId, e.token, e.loadedWith(c.changes), 2);
+    EXPECT_EQ(answer.status, c.status) << answer.body.dump();
+    const json after = e.storedGuest();
+    if (c.status == 400) {
+      EXPECT_EQ(answer.body, json({{"error", c.error}}));
+      EXPECT_EQ(after, before) << "a refused reply changes nothing";
+    } else {
+      EXPECT_EQ(picked(after, {"rsvp", "adults", "children", "meal", "dietary"}), c.error);
+    }
+  }
+}
 
 // The guest is told a reply is saved only once it is: a write that fails
 // answers 500 and leaves the guest as stored, so the guest can send again.

@@ -31,11 +31,13 @@ export function TextField(props: {
   );
 }
 
-/** Hands over the number typed, or undefined when the field is emptied. */
+/** Hands over the number typed, or undefined when the field is emptied. `min`, `max`: the service's range, when it has one. */
 export function NumberField(props: {
   label: string;
   value: number | null | undefined;
   onInput: (n: number | undefined) => void;
+  min?: number;
+  max?: number;
 }) {
   return (
     <label class="f">
@@ -43,6 +45,8 @@ export function NumberField(props: {
       <input
         class="in"
         type="number"
+        min={props.min}
+        max={props.max}
         value={props.value ?? ''}
         onInput={(e) => {
           const text = (e.currentTarget as HTMLInputElement).value;

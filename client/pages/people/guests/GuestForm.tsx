@@ -2,6 +2,7 @@
 import { useState } from 'preact/hooks';
 import { Modal, useEvent, FormButtons, NumberField, SelectField, TextField } from '../../../frame';
 import type { GuestRecord, RsvpState } from '../../../model';
+import { PARTY_LIMITS } from '../../../service';
 import { RSVP_STATES, rsvpLabel } from './guestList';
 
 type GuestDraft = Partial<GuestRecord>;
@@ -51,8 +52,14 @@ export function GuestForm(props: { guest: GuestDraft; onClose: () => void }) {
           <TextField label="Family / Household" value={form.household} onInput={text('household')} />
           <TextField label="E-mail" type="email" value={form.email} onInput={text('email')} />
           <TextField label="Phone" type="tel" value={form.phone} onInput={text('phone')} />
-          <NumberField label="Adults" value={form.adults} onInput={count('adults')} />
-          <NumberField label="Children" value={form.children} onInput={count('children')} />
+          <NumberField label="Adults" value={form.adults} min={0} max={PARTY_LIMITS.record} onInput={count('adults')} />
+          <NumberField
+            label="Children"
+            value={form.children}
+            min={0}
+            max={PARTY_LIMITS.record}
+            onInput={count('children')}
+          />
           <TextField label="Meal" value={form.meal} onInput={text('meal')} />
           <TextField label="Dietary Needs" value={form.dietary} onInput={text('dietary')} />
           <TextField label="Table" value={form.table} onInput={text('table')} />

@@ -1,10 +1,11 @@
 // The guest's reply: coming, maybe or not, and for those coming the party and
 // meal. It is filled once from the first load; later reloads leave unsent
 // choices alone. A reply that fails keeps the form as the guest filled it.
+// It belongs to one guest's link: the page makes a new one for another link.
 import { useState } from 'preact/hooks';
 import { TextField } from '../../../frame';
-import { RSVP_CHOICES, sendRsvpReply, type RsvpPageData, type RsvpReply } from './rsvpApi';
-import { TEXT_LIMITS } from '../../../service';
+import { changedAnswers, RSVP_CHOICES, sendRsvpReply, type RsvpPageData, type RsvpReply } from './rsvpApi';
+import { PARTY_LIMITS, TEXT_LIMITS } from '../../../service';
 
 function replyOf(guest: RsvpPageData['guest']): RsvpReply {
   return {
@@ -24,7 +25,9 @@ export function ReplyCard(props: {
   onSent: () => Promise<void>;
 }) {
   const { guest } = props;
-  const [form, setForm] = useState(() => replyOf(guest));
+  /** The answers as the form was filled, or as last sent: what the guest changes is measured from them. */
+  const [opened, setOpened] = useState(() => replyOf(guest));
+  const [form, setForm] = useState(opened);
   const [sent, setSent] = useState(false);
   const [failure, setFailure] = useState('');
   const [sending, setSending] = useState(false);
@@ -34,7 +37,8 @@ export function ReplyCard(props: {
     setSending(true);
     setFailure('');
     try {
-      await sendRsvpReply(props.eventId, props.token, guest, form);
+      await sendRsvpReply(props.eventId, props.token, guest, changedAnswers(opened, form));
+      setOpened(form);
       setSent(true);
       await props.onSent();
     } catch (e) {
@@ -102,6 +106,7 @@ export function ReplyCard(props: {
 
 /** A number of people: an emptied field counts 0. */
 function CountField(props: { label: string; value: number | null | undefined; onInput: (n: number) => void }) {
+  // The browser shows a larger party the team set as it is; the service keeps it while unchanged.
   return (
     <label class="f">
       {props.label}
@@ -109,6 +114,7 @@ function CountField(props: { label: string; value: number | null | undefined; on
         class="in"
         type="number"
         min={0}
+        max={PARTY_LIMITS.guestAnswer}
         value={props.value ?? 0}
         onInput={(e) => {
           const n = Number((e.currentTarget as HTMLInputElement).value);

@@ -231,3 +231,106 @@ describe('replying', () => {
     expect(screen.queryByText('Invitation Not Found')).toBeNull();
   });
 });
+
+describe('what a reply sends', () => {
+  test("only what the guest changed goes over the record as last loaded: a coordinator's later edit is kept", async () => {
+    fetchMock.mockResolvedValueOnce(json(200, pageData({ adults: undefined, dietary: '' })));
+    show();
+    await ready();
+    fireEvent.click(screen.getByText('Joyfully Accept'));
+    fetchMock.mockResolvedValueOnce(
+      json(200, pageData({ adults: undefined, dietary: 'Shellfish allergy, see note', table: '5' })),
+    );
+    minuteLater();
+    await screen.findByText('5');
+    fireEvent.input(screen.getByLabelText('Meal preference'), { target: { value: 'Fish' } });
+    fetchMock.mockResolvedValue(json(200, { ok: true }));
+    fireEvent.click(screen.getByText('Send Reply'));
+    await screen.findByText('Thank you — your reply is saved.');
+    expect(JSON.parse(fetchMock.mock.calls[2][1].body)).toEqual({
+      name: 'Ada',
+      rsvp: 'accepted',
+      children: 0,
+      meal: 'Fish',
+      dietary: 'Shellfish allergy, see note',
+      table: '5',
+    });
+  });
+});
+
+describe("another guest's link on the same page", () => {
+  const guests: Record<string, RsvpPageData['guest']> = {
+    tokAna: { name: 'Ana', rsvp: 'invited', adults: 1, children: 0 },
+    tokBen: { name: 'Ben', rsvp: 'invited', dietary: 'Gluten-free' },
+  };
+  /** Answers GETs with the token's guest, each held until `let` is called when `held` is set. */
+  function service(held = new Set<string>()) {
+    const waiting: (() => void)[] = [];
+    fetchMock.mockImplementation(async (url: string, init: RequestInit) => {
+      const token = url.split('/').pop()!;
+      if (init.method === 'POST') return json(200, { ok: true });
+      if (!guests[token]) return json(404, { error: 'Invitation not found.' });
+      if (held.has(token)) await new Promise<void>((go) => waiting.push(go));
+      return json(200, pageData(guests[token]));
+    });
+    return { letThrough: () => waiting.splice(0).forEach((go) => go()) };
+  }
+  const page = (token: string) => <RsvpPage eventId="ev1" token={token} />;
+  const posted = () =>
+    fetchMock.mock.calls
+      .filter(([, init]) => init.method === 'POST')
+      .map(([url, init]) => [url, JSON.parse(init.body)]);
+
+  test("shows nothing of the first guest while the next loads, then the next guest's own record and form", async () => {
+    const held = new Set<string>();
+    const { letThrough } = service(held);
+    const { rerender } = render(page('tokAna'));
+    await screen.findByText('Hello, Ana');
+    fireEvent.click(screen.getByText('Joyfully Accept'));
+    fireEvent.input(screen.getByLabelText('Adults'), { target: { value: '3' } });
+    fireEvent.input(screen.getByLabelText('Meal preference'), { target: { value: 'Vegan' } });
+    fireEvent.input(screen.getByLabelText('Allergies / dietary needs'), { target: { value: 'No nuts' } });
+    fireEvent.click(screen.getByText('Send Reply'));
+    await screen.findByText('Thank you — your reply is saved.');
+
+    held.add('tokBen');
+    rerender(page('tokBen'));
+    expect(screen.getByText('Loading invitation…')).toBeTruthy();
+    expect([screen.queryByText('Hello, Ana'), screen.queryByText('Send Reply')]).toEqual([null, null]);
+    letThrough();
+    await screen.findByText('Hello, Ben');
+    expect(screen.queryByText('Thank you — your reply is saved.')).toBeNull();
+    expect(screen.getByText('Joyfully Accept').getAttribute('aria-pressed')).toBe('false');
+    fireEvent.click(screen.getByText('Send Reply'));
+    await screen.findByText('Thank you — your reply is saved.');
+    expect(posted()).toEqual([
+      [
+        '/api/rsvp/ev1/tokAna',
+        { ...pageData(guests.tokAna).guest, rsvp: 'accepted', adults: 3, meal: 'Vegan', dietary: 'No nuts' },
+      ],
+      ['/api/rsvp/ev1/tokBen', pageData(guests.tokBen).guest],
+    ]);
+  });
+
+  test('a late answer for the link shown before is dropped, and an error view does not follow to the next link', async () => {
+    const held = new Set<string>();
+    const { letThrough } = service(held);
+    const { rerender } = render(page('tokAna'));
+    await screen.findByText('Hello, Ana');
+    held.add('tokAna');
+    minuteLater(); // Ana's reload is on its way
+    rerender(page('tokBen'));
+    await screen.findByText('Hello, Ben');
+    letThrough();
+    await act(async () => {
+      await new Promise((r) => setTimeout(r, 20));
+    });
+    expect([!!screen.queryByText('Hello, Ben'), !!screen.queryByText('Hello, Ana')]).toEqual([true, false]);
+
+    rerender(page('tokGone'));
+    await screen.findByRole('heading', { name: 'Invitation Not Found' });
+    held.clear();
+    rerender(page('tokAna'));
+    await screen.findByText('Hello, Ana');
+  });
+});

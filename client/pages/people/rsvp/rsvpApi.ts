@@ -37,12 +37,26 @@ export function loadRsvpPage(eventId: string, token: string): Promise<RsvpPageDa
   return apiRequest<RsvpPageData>(rsvpPath(eventId, token), { anonymous: true });
 }
 
-/** Sends the guest's record as last loaded with the guest's answers over it. */
+/**
+ * The answers the guest changed since the form was filled. Only these go over
+ * the loaded record: a value the guest did not touch is sent as the service
+ * holds it now, so a coordinator's later edit is never replaced by the form's
+ * older copy, and what the coordinator entered goes back whole.
+ */
+export function changedAnswers(opened: RsvpReply, form: RsvpReply): Partial<RsvpReply> {
+  const out: Partial<RsvpReply> = {};
+  for (const key of Object.keys(form) as (keyof RsvpReply)[]) {
+    if (form[key] !== opened[key]) Object.assign(out, { [key]: form[key] });
+  }
+  return out;
+}
+
+/** Sends the guest's record as last loaded with the guest's changed answers over it. */
 export function sendRsvpReply(
   eventId: string,
   token: string,
   loaded: RsvpPageData['guest'],
-  reply: RsvpReply,
+  changes: Partial<RsvpReply>,
 ): Promise<unknown> {
-  return apiRequest(rsvpPath(eventId, token), { anonymous: true, body: { ...loaded, ...reply } });
+  return apiRequest(rsvpPath(eventId, token), { anonymous: true, body: { ...loaded, ...changes } });
 }

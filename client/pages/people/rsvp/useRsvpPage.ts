@@ -1,6 +1,10 @@
 // The reply page's data: loaded when shown and every minute while shown. Once
 // there is good data a failed reload keeps it (the check-in code stays at the
 // door); only the service saying the invitation is gone replaces it.
+//
+// Everything held belongs to one link (event and token): opening another
+// guest's link in the same tab starts over with nothing shown until that
+// guest's data arrives, and an answer for a link no longer shown is dropped.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { RequestError } from '../../../service';
 import { loadRsvpPage, type RsvpPageData } from './rsvpApi';
@@ -16,39 +20,51 @@ export interface RsvpPageState {
   reload: () => Promise<void>;
 }
 
+interface Held {
+  /** The link the rest was loaded for. */
+  link: string;
+  data: RsvpPageData | null;
+  error: string;
+  staleBecause: string;
+}
+
 const invitationGone = (e: unknown) => e instanceof RequestError && e.status === 404;
 
+/** One text for a link's two values, whatever characters they hold. */
+export const linkKey = (eventId: string, token: string) => JSON.stringify([eventId, token]);
+
 export function useRsvpPage(eventId: string, token: string): RsvpPageState {
-  const [data, setData] = useState<RsvpPageData | null>(null);
-  const [error, setError] = useState('');
-  const [staleBecause, setStaleBecause] = useState('');
-  const shown = useRef(true);
-  const hadData = useRef(false);
+  const link = linkKey(eventId, token);
+  const [held, setHeld] = useState<Held>(() => ({ link, data: null, error: '', staleBecause: '' }));
+  /** The link shown now; null once the page has gone. */
+  const shownLink = useRef<string | null>(link);
 
   const reload = async () => {
     try {
       const next = await loadRsvpPage(eventId, token);
-      if (!shown.current) return;
-      hadData.current = true;
-      setData(next);
-      setStaleBecause('');
+      if (shownLink.current !== link) return;
+      setHeld((h) => ({ link, data: next, error: h.link === link ? h.error : '', staleBecause: '' }));
     } catch (e) {
-      if (!shown.current) return;
+      if (shownLink.current !== link) return;
       const text = (e as Error).message;
-      if (hadData.current && !invitationGone(e)) setStaleBecause(text);
-      else setError(text);
+      setHeld((h) => {
+        const kept = h.link === link ? h.data : null;
+        if (kept && !invitationGone(e)) return { ...h, staleBecause: text };
+        return { link, data: kept, error: text, staleBecause: '' };
+      });
     }
   };
 
   useEffect(() => {
-    shown.current = true;
+    shownLink.current = link;
     void reload();
     const timer = setInterval(() => void reload(), RELOAD_MS);
     return () => {
-      shown.current = false;
+      shownLink.current = null;
       clearInterval(timer);
     };
-  }, [eventId, token]);
+  }, [link]);
 
-  return { data, error, staleBecause, reload };
+  if (held.link !== link) return { data: null, error: '', staleBecause: '', reload };
+  return { data: held.data, error: held.error, staleBecause: held.staleBecause, reload };
 }
