@@ -32,6 +32,7 @@ const inEvent = () => openTestEvent(makeState({ member: [{ userId: 'me', name: '
 const me = { id: 'me', email: 'me@example.com', name: 'Me', phone: '' };
 const guest = { name: 'Ada', rsvp: 'accepted' as const, adults: 1, children: 0, meal: '', dietary: '' };
 
+const guestForm = () => (inEvent(), render(<GuestForm guest={{}} onClose={noop} />));
 const replyCard = () => render(<ReplyCard eventId="ev1" token="t" guest={guest} onSent={async () => undefined} />);
 const descriptionField = () =>
   render(
@@ -48,18 +49,15 @@ test.each([
   { what: "a new event's name", limit: 200, label: 'Event name', show: () => render(<NewEventPage />) },
   { what: "a guest's meal answer", limit: 500, label: 'Meal preference', show: replyCard },
   { what: "a guest's dietary answer", limit: 500, label: 'Allergies / dietary needs', show: replyCard },
+  { what: "a guest's meal on the guest form", limit: 500, label: 'Meal', show: guestForm },
+  { what: "a guest's dietary needs on the guest form", limit: 500, label: 'Dietary Needs', show: guestForm },
   {
     what: "an invitation's label",
     limit: 100,
     label: 'Label (who it is for)',
     show: () => (inEvent(), render(<InviteDialog onClose={noop} />)),
   },
-  {
-    what: "a guest's notes",
-    limit: 10_000,
-    label: 'Notes',
-    show: () => (inEvent(), render(<GuestForm guest={{}} onClose={noop} />)),
-  },
+  { what: "a guest's notes", limit: 10_000, label: 'Notes', show: guestForm },
   {
     what: 'a chat message',
     limit: 10_000,
@@ -72,16 +70,12 @@ test.each([
   expect((screen.getByLabelText(label) as HTMLInputElement | HTMLTextAreaElement).maxLength).toBe(limit);
 });
 
-// A party's range: the guest's own limit on the reply page, the team's on the guest form.
+// A party's range is the same on the reply page and on the team's guest form.
 test.each([
   { what: "a guest's adults on the reply page", max: '50', label: 'Adults', show: replyCard },
   { what: "a guest's children on the reply page", max: '50', label: 'Children', show: replyCard },
-  {
-    what: "a guest's adults on the guest form",
-    max: '100000',
-    label: 'Adults',
-    show: () => (inEvent(), render(<GuestForm guest={{}} onClose={noop} />)),
-  },
+  { what: "a guest's adults on the guest form", max: '50', label: 'Adults', show: guestForm },
+  { what: "a guest's children on the guest form", max: '50', label: 'Children', show: guestForm },
 ])('$what range from 0 to $max', ({ show, label, max }) => {
   show();
   const input = screen.getByLabelText(label) as HTMLInputElement;

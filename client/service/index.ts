@@ -23,7 +23,7 @@ export type { RequestOptions, UserAccount } from './api';
 export { enablePushNotifications } from './push';
 export { notifyChange, useStoreValue, useStoreVersion } from './signal';
 export { toast, toastList } from './toasts';
-export { PARTY_LIMITS, TEXT_LIMITS, withinLimit } from './textLimits';
+export { GUEST_PARTY_MAX, TEXT_LIMITS, withinLimit } from './textLimits';
 export type { ToastEntry, ToastKind } from './toasts';
 export { openOfflineDb, saveOffline, loadOffline } from './offlineDb';
 export { savedEventCopies } from './savedEvents';

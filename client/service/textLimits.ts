@@ -13,21 +13,15 @@ export const TEXT_LIMITS = {
   invitationLabel: 100,
   templateName: 100,
   /**
-   * A guest's meal and dietary answers as the guest changes them on the reply page. What the
-   * coordinator entered (up to `recordText`) is sent back untouched and kept whole.
+   * A guest's meal and dietary answers, on the reply page and on the team's guest form alike, so
+   * that the guest can send back whatever the team entered. A longer text stored before (by an
+   * import, say) is sent back untouched and kept whole.
    */
   guestAnswer: 500,
 } as const;
 
-/**
- * The most people the service takes in a guest's party (adults, and children), counted alike: as
- * the guest changes them on the reply page, and as the team sets them on the guest form. A party
- * the team set above the guest's limit is sent back untouched and kept.
- */
-export const PARTY_LIMITS = {
-  guestAnswer: 50,
-  record: 100_000,
-} as const;
+/** The most adults, and children, in a guest's party, on the reply page and the guest form alike. */
+export const GUEST_PARTY_MAX = 50;
 
 /** The text's first `limit` characters (code points, as the service counts): an emoji is never cut in half. */
 export function withinLimit(text: string, limit: number): string {

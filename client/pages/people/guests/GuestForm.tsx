@@ -2,7 +2,7 @@
 import { useState } from 'preact/hooks';
 import { Modal, useEvent, FormButtons, NumberField, SelectField, TextField } from '../../../frame';
 import type { GuestRecord, RsvpState } from '../../../model';
-import { PARTY_LIMITS } from '../../../service';
+import { GUEST_PARTY_MAX, TEXT_LIMITS } from '../../../service';
 import { RSVP_STATES, rsvpLabel } from './guestList';
 
 type GuestDraft = Partial<GuestRecord>;
@@ -52,16 +52,21 @@ export function GuestForm(props: { guest: GuestDraft; onClose: () => void }) {
           <TextField label="Family / Household" value={form.household} onInput={text('household')} />
           <TextField label="E-mail" type="email" value={form.email} onInput={text('email')} />
           <TextField label="Phone" type="tel" value={form.phone} onInput={text('phone')} />
-          <NumberField label="Adults" value={form.adults} min={0} max={PARTY_LIMITS.record} onInput={count('adults')} />
+          <NumberField label="Adults" value={form.adults} min={0} max={GUEST_PARTY_MAX} onInput={count('adults')} />
           <NumberField
             label="Children"
             value={form.children}
             min={0}
-            max={PARTY_LIMITS.record}
+            max={GUEST_PARTY_MAX}
             onInput={count('children')}
           />
-          <TextField label="Meal" value={form.meal} onInput={text('meal')} />
-          <TextField label="Dietary Needs" value={form.dietary} onInput={text('dietary')} />
+          <TextField label="Meal" value={form.meal} maxLength={TEXT_LIMITS.guestAnswer} onInput={text('meal')} />
+          <TextField
+            label="Dietary Needs"
+            value={form.dietary}
+            maxLength={TEXT_LIMITS.guestAnswer}
+            onInput={text('dietary')}
+          />
           <TextField label="Table" value={form.table} onInput={text('table')} />
           <TextField label="Side / Group" value={form.side} onInput={text('side')} />
           <SelectField

@@ -5,7 +5,7 @@
 import { useState } from 'preact/hooks';
 import { TextField } from '../../../frame';
 import { changedAnswers, RSVP_CHOICES, sendRsvpReply, type RsvpPageData, type RsvpReply } from './rsvpApi';
-import { PARTY_LIMITS, TEXT_LIMITS } from '../../../service';
+import { GUEST_PARTY_MAX, TEXT_LIMITS } from '../../../service';
 
 function replyOf(guest: RsvpPageData['guest']): RsvpReply {
   return {
@@ -114,7 +114,7 @@ function CountField(props: { label: string; value: number | null | undefined; on
         class="in"
         type="number"
         min={0}
-        max={PARTY_LIMITS.guestAnswer}
+        max={GUEST_PARTY_MAX}
         value={props.value ?? 0}
         onInput={(e) => {
           const n = Number((e.currentTarget as HTMLInputElement).value);
