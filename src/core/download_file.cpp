@@ -48,17 +48,23 @@ std::string safeDownloadName(std::string_view suggested) {
   return numberedDownloadName(name.empty() ? "download" : name, 1);
 }
 
-std::optional<std::filesystem::path> reserveDownloadPath(const std::filesystem::path& dir, std::string_view suggested) {
+std::optional<std::filesystem::path> reserveDownloadPath(const std::filesystem::path& dir, std::string_view suggested,
+                                                         std::error_code& error) {
   const std::string name = safeDownloadName(suggested);
   for (int n = 1; n < 10000; ++n) {
     const auto path = dir / numberedDownloadName(name, n);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
       ::close(fd);
+      error.clear();
       return path;
     }
-    if (errno != EEXIST) return std::nullopt;
+    if (errno != EEXIST) {
+      error.assign(errno, std::system_category());
+      return std::nullopt;
+    }
   }
+  error = std::make_error_code(std::errc::file_exists);
   return std::nullopt;
 }
 

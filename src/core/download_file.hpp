@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace qv {
 
@@ -20,7 +21,8 @@ std::string safeDownloadName(std::string_view suggested);
 // Creates an empty file for the name in dir, adding " (2)", " (3)"… before the
 // extension while the name is taken (cutting more of the name for the number to
 // fit), and answers its path; creating it at once keeps two downloads from
-// taking the same name. Nothing when dir cannot be written.
-std::optional<std::filesystem::path> reserveDownloadPath(const std::filesystem::path& dir, std::string_view suggested);
+// taking the same name. Nothing, with the reason in error, when dir cannot be written.
+std::optional<std::filesystem::path> reserveDownloadPath(const std::filesystem::path& dir, std::string_view suggested,
+                                                         std::error_code& error);
 
 }  // namespace qv

@@ -25,7 +25,8 @@ std::filesystem::path freshFolder() {
 
 // The name a download is saved under in a folder where it is new.
 std::optional<std::filesystem::path> reserve(const std::filesystem::path& dir, std::string_view suggested) {
-  return reserveDownloadPath(dir, suggested);
+  std::error_code error;
+  return reserveDownloadPath(dir, suggested, error);
 }
 
 TEST(DownloadFile, NamesAreSafeForTheFileSystem) {
@@ -97,7 +98,21 @@ TEST(DownloadFile, ASecondDownloadNeverTakesTheFirstOnesFile) {
   std::string text;
   kept >> text;
   EXPECT_EQ(text, "kept");
-  EXPECT_EQ(reserve(dir / "missing", "plan.csv"), std::nullopt);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(DownloadFile, AFolderThatCannotBeWrittenGivesItsReason) {
+  const auto dir = freshFolder();
+  std::ofstream(dir / "file") << "";
+  struct Case {
+    std::filesystem::path folder;
+    std::errc reason;
+  } cases[] = {{dir / "missing", std::errc::no_such_file_or_directory}, {dir / "file", std::errc::not_a_directory}};
+  for (const auto& c : cases) {
+    std::error_code error;
+    EXPECT_EQ(reserveDownloadPath(c.folder, "plan.csv", error), std::nullopt);
+    EXPECT_EQ(error, c.reason) << c.folder;
+  }
   std::filesystem::remove_all(dir);
 }
 
