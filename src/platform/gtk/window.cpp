@@ -74,11 +74,28 @@ std::filesystem::path downloadFolder() {
   return g_get_home_dir();
 }
 
+// A download that cannot be saved is told in a dialog over the window, never dropped in silence.
+void tellNotSaved(WebKitDownload* download, const std::string& what) {
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(webkit_download_get_web_view(download)));
+  GtkWidget* dialog =
+      gtk_message_dialog_new(gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr,
+                             static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                             GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s", "The file could not be saved.");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", what.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), "File not saved");
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show(dialog);
+}
+
 // Downloads are the one way the page writes to disk: into the download folder,
 // under a safe name that never replaces an existing file.
 gboolean onDecideDestination(WebKitDownload* download, gchar* suggested, gpointer) {
-  const auto path = reserveDownloadPath(downloadFolder(), suggested ? suggested : "");
+  const auto folder = downloadFolder();
+  std::error_code error;
+  const auto path = reserveDownloadPath(folder, suggested ? suggested : "", error);
   if (!path) {
+    tellNotSaved(download, "“" + safeDownloadName(suggested ? suggested : "") + "” could not be saved in " +
+                               folder.string() + ": " + error.message() + ".");
     webkit_download_cancel(download);
     return TRUE;
   }
@@ -90,8 +107,18 @@ gboolean onDecideDestination(WebKitDownload* download, gchar* suggested, gpointe
   return TRUE;
 }
 
+// Writing the file can still fail (a full disk); a cancel is the shell's own, already told.
+void onDownloadFailed(WebKitDownload* download, GError* error, gpointer) {
+  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return;
+  const char* destination = webkit_download_get_destination(download);
+  gchar* file = destination ? g_filename_from_uri(destination, nullptr, nullptr) : nullptr;
+  tellNotSaved(download, (file ? std::string(file) + " could not be written: " : std::string()) + error->message + ".");
+  g_free(file);
+}
+
 void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
   g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), nullptr);
+  g_signal_connect(download, "failed", G_CALLBACK(onDownloadFailed), nullptr);
 }
 
 // window.print() opens the system's print dialog, which also saves as PDF.
