@@ -52,6 +52,8 @@ constexpr size_t kMessageRoom = kMaxFrame + 1;
 constexpr auto kHeaderTimeout = std::chrono::seconds(10);
 constexpr auto kBodyTimeout = std::chrono::seconds(60);
 constexpr auto kSocketHandshakeTimeout = std::chrono::seconds(10);
+// How long the rest of a refused request is read and dropped before the connection closes.
+constexpr auto kDrainTimeout = std::chrono::seconds(10);
 // An answer is cut when its peer takes none of it this long, as an idle
 // socket is: a large file on a slow link may take minutes to go out.
 constexpr auto kAnswerIdleTimeout = std::chrono::seconds(30);
@@ -402,10 +404,10 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     piece.data = body_->room();
     piece.size = body_->roomSize();
     stream_.expires_never();
-    arrival_.expires_at(std::min(pace_->deadline(), bodyDeadline_));
-    arrival_.async_wait([self = shared_from_this()](beast::error_code ec) {
+    readDeadline_.expires_at(std::min(pace_->deadline(), bodyDeadline_));
+    readDeadline_.async_wait([self = shared_from_this()](beast::error_code ec) {
       // A piece that arrived as the wait ended has moved the deadline on.
-      if (ec || !self->body_ || self->arrival_.expiry() > asio::steady_timer::clock_type::now()) return;
+      if (ec || !self->body_ || self->readDeadline_.expiry() > asio::steady_timer::clock_type::now()) return;
       self->bodyLate_ = true;
       beast::error_code ignored;
       self->stream_.socket().cancel(ignored);
@@ -432,7 +434,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
 
   // The answer goes out at once; the rest of the body is read and dropped.
   void refuseBody(HttpResponse (Api::*refusal)(const HttpRequest&) const) {
-    arrival_.cancel();
+    readDeadline_.cancel();
     body_.reset();
     const auto& head = parser_->get();
     const HttpRequest in = requestOf(head);
@@ -442,7 +444,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   }
 
   void onRead(beast::error_code ec, std::size_t) {
-    arrival_.cancel();
+    readDeadline_.cancel();
     if (stopping_) return closeNow();
     if (ec) body_.reset();
     if (ec == http::error::end_of_stream || ec == beast::error::timeout) return shutdown();
@@ -590,30 +592,36 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   // A refused request may still be sending its body (an upload over the
   // limit). Closing with unread bytes resets the connection, and the peer
   // can lose the answer it has not read yet: read and drop the rest first,
-  // for a bounded time. Every refused connection holds its drain buffer
-  // meanwhile: it stays small, as thousands of trickling bodies cut off at
-  // once are refused together.
+  // for a bounded time. Waiting for the bytes holds no buffer, as thousands
+  // of trickling bodies cut off at once are refused together.
   void closeAfterAnswer() {
     shutdown();
-    stream_.expires_after(std::chrono::seconds(10));
-    drain_.resize(1024);
+    readDeadline_.expires_after(kDrainTimeout);
+    readDeadline_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (!ec) self->closeNow();
+    });
+    beast::error_code ec;
+    stream_.socket().non_blocking(true, ec);
     discardRest();
   }
 
   void discardRest() {
-    stream_.async_read_some(asio::buffer(drain_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (!ec) self->discardRest();
+    stream_.socket().async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
+      if (ec) return;
+      char dropped[16 * 1024];
+      const std::size_t n = self->stream_.socket().receive(asio::buffer(dropped), 0, ec);
+      if (ec == asio::error::would_block || (!ec && n > 0)) return self->discardRest();
+      self->readDeadline_.cancel();
     });
   }
 
   beast::tcp_stream stream_;
-  std::unique_ptr<Connections::Slot> slot_;  // handed to the socket session on upgrade
-  std::optional<IncomingBody> body_;         // the request's body as it arrives; holds on to slot_
-  std::optional<ArrivalPace> pace_;          // of the body
-  asio::steady_timer arrival_{stream_.get_executor()};
+  std::unique_ptr<Connections::Slot> slot_;                  // handed to the socket session on upgrade
+  std::optional<IncomingBody> body_;                         // the request's body as it arrives; holds on to slot_
+  std::optional<ArrivalPace> pace_;                          // of the body
+  asio::steady_timer readDeadline_{stream_.get_executor()};  // of the body, then of what is dropped after a refusal
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::buffer_body>> parser_;
-  std::vector<char> drain_;
   Api& api_;
   Hub& hub_;
   Auth& auth_;

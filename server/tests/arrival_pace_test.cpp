@@ -14,7 +14,7 @@ TEST(ArrivalPace, AHolderIsDroppedWhenItsBytesStopOrTrickleBelowTheFloor) {
   struct Case {
     const char* what;
     std::vector<std::pair<int, uint64_t>> arrivals;  // (second, bytes)
-    int droppedAt;                                    // the second it is dropped at unless more comes
+    int droppedAt;                                   // the second it is dropped at unless more comes
   };
   const Case cases[] = {
       {"nothing arrives: the grace, then gone", {}, 10},
@@ -29,8 +29,7 @@ TEST(ArrivalPace, AHolderIsDroppedWhenItsBytesStopOrTrickleBelowTheFloor) {
     const auto start = ArrivalPace::Clock::time_point{} + 1000s;
     ArrivalPace pace(start, floor);
     for (const auto& [second, bytes] : c.arrivals) pace.arrived(bytes, start + std::chrono::seconds(second));
-    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(pace.deadline() - start).count(), c.droppedAt)
-        << c.what;
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(pace.deadline() - start).count(), c.droppedAt) << c.what;
   }
 }
 
