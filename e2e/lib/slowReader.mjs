@@ -1,13 +1,65 @@
 // Downloads on raw connections read the way a slow or stalling link reads
 // them: at a set rate, or not at all for a while.
+import { readFileSync } from 'node:fs';
 import { connect as tcpConnect } from 'node:net';
 
-/** Opens a connection to the service; resolves the socket. */
-export function openConnection(server) {
+/** Opens a connection to the service, from the loopback address `from`; resolves the socket. */
+export function openConnection(server, { from } = {}) {
   return new Promise((ok, fail) => {
-    const socket = tcpConnect(server.port, '127.0.0.1', () => ok(socket));
+    const socket = tcpConnect({ port: server.port, host: '127.0.0.1', localAddress: from }, () => ok(socket));
     socket.once('error', fail);
   });
+}
+
+/**
+ * Asks for `path` from `from`, `times` times at once on the connection, and stops reading once the first
+ * answer's header came. Resolves { socket, status }.
+ */
+export async function stopAfterHead(server, path, { from, times = 1 } = {}) {
+  const socket = await openConnection(server, { from });
+  socket.on('error', () => {});
+  const status = await new Promise((ok) => {
+    let head = '';
+    const onData = (chunk) => {
+      head += chunk.toString('latin1');
+      if (!head.includes('\r\n\r\n')) return;
+      socket.pause();
+      socket.off('data', onData);
+      ok(Number(/^HTTP\/1\.1 (\d{3})/.exec(head)?.[1] ?? 0));
+    };
+    socket.on('data', onData);
+    socket.once('close', () => ok(0));
+    socket.write(`GET ${path} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n`.repeat(times));
+  });
+  return { socket, status };
+}
+
+const tcpStates = {
+  '01': 'ESTABLISHED',
+  '04': 'FIN_WAIT1',
+  '05': 'FIN_WAIT2',
+  '06': 'TIME_WAIT',
+  '07': 'CLOSE',
+  '08': 'CLOSE_WAIT',
+  '09': 'LAST_ACK',
+  '0B': 'CLOSING',
+};
+
+/**
+ * What the kernel keeps of the service's end of connections from loopback ports: for each of `peerPorts`
+ * it still lists, { state, queued } (queued: the bytes it holds for the peer). Linux only.
+ */
+export function serviceEnds(server, peerPorts) {
+  const wanted = new Set(peerPorts);
+  const ends = new Map();
+  for (const line of readFileSync('/proc/net/tcp', 'latin1').split('\n').slice(1)) {
+    const [, local, remote, state, queues] = line.trim().split(/\s+/);
+    if (!local) continue;
+    const port = parseInt(remote.split(':')[1], 16);
+    if (parseInt(local.split(':')[1], 16) !== server.port || !wanted.has(port)) continue;
+    ends.set(port, { state: tcpStates[state] ?? state, queued: parseInt(queues.split(':')[0], 16) });
+  }
+  return ends;
 }
 
 /**

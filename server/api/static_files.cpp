@@ -1,8 +1,6 @@
 #include "api/static_files.hpp"
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace qv {
 
@@ -55,12 +53,11 @@ HttpResponse serveClientFile(const std::filesystem::path& root, const std::strin
     file = root / "index.html";
     if (!std::filesystem::is_regular_file(*file, ec)) return notFound();
   }
-  std::ifstream in(*file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
+  // Sent from disk as the reader takes it: a slow reader holds a small piece, not a copy.
   HttpResponse r;
+  r.bodyFile = BodyFile::open(*file);
+  if (!r.bodyFile) return notFound();
   r.contentType = contentTypeFor(*file);
-  r.body = bytes.str();
   r.headers.emplace_back("X-Content-Type-Options", "nosniff");
   const std::string name = file->filename().string();
   if (isAsset)

@@ -24,6 +24,7 @@
 #include "net/incoming_body.hpp"
 #include "net/liveness.hpp"
 #include "net/send_queue.hpp"
+#include "net/take_rate.hpp"
 
 namespace qv {
 
@@ -54,9 +55,10 @@ constexpr auto kBodyTimeout = std::chrono::seconds(60);
 constexpr auto kSocketHandshakeTimeout = std::chrono::seconds(10);
 // How long the rest of a refused request is read and dropped before the connection closes.
 constexpr auto kDrainTimeout = std::chrono::seconds(10);
-// An answer is cut when its peer takes none of it this long, as an idle
-// socket is: a large file on a slow link may take minutes to go out.
-constexpr auto kAnswerIdleTimeout = std::chrono::seconds(30);
+// An answer built for a request waits in memory until the kernel took it
+// all; those up to this size go uncounted: a connection holds one at a time,
+// and the kernel mostly takes one at once.
+constexpr size_t kUncountedAnswer = 16 * 1024;
 // Out of file descriptors, accept() fails at once until one is freed.
 constexpr auto kAcceptBackoff = std::chrono::milliseconds(100);
 // On SIGTERM or SIGINT, how long open connections get to finish and close:
@@ -77,6 +79,15 @@ void logRequest(const std::string& method, const std::string& path, int status,
   char ms[32];
   std::snprintf(ms, sizeof ms, "%.3fms", us / 1000.0);
   logLine(method + ' ' + loggableRoute(path) + ' ' + std::to_string(status) + ' ' + ms);
+}
+
+// What waits for a peer that takes nothing never reaches it: a reset lets the
+// kernel drop it at once instead of holding it for the peer.
+template <class Stream>
+void cutOffUntaken(Stream& stream) {
+  beast::error_code ec;
+  stream.socket().set_option(asio::socket_base::linger(true, 0), ec);
+  stream.close();
 }
 
 // "127.0.0.1:8787", "[::1]:8787".
@@ -156,7 +167,7 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
     if (!joined_) return;
     auto& socket = beast::get_lowest_layer(ws_).socket();
     const auto action = liveness().check(Liveness::Clock::now(), unsentBytes(socket.native_handle()));
-    if (action == Liveness::close) return cutOffUntaken();
+    if (action == Liveness::close) return cutOffUntaken(beast::get_lowest_layer(ws_));
     if (action == Liveness::ping && !pinging_) {
       pinging_ = true;
       ws_.async_ping({}, [self = shared_from_this()](beast::error_code) { self->pinging_ = false; });
@@ -165,15 +176,6 @@ class WsSession : public Peer, public Connection, public std::enable_shared_from
     idle_.async_wait([self = shared_from_this()](beast::error_code ec) {
       if (!ec) self->watchIdle();
     });
-  }
-
-  // What waits for a peer that takes nothing never reaches it: a reset lets
-  // the kernel drop it at once instead of holding it for the peer.
-  void cutOffUntaken() {
-    auto& socket = beast::get_lowest_layer(ws_).socket();
-    beast::error_code ec;
-    socket.set_option(asio::socket_base::linger(true, 0), ec);
-    beast::get_lowest_layer(ws_).close();
   }
 
   // What the hub sends while handling this socket's own frame (its ack, the
@@ -480,6 +482,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
 
     HttpResponse out = api_.handle(in);
     body_.reset();
+    out = countAnswer(std::move(out), in);
     logRequest(in.method, in.path, out.status, started_);
     respond(std::move(out), req.version(), req.keep_alive(), in.method == "HEAD");
   }
@@ -511,8 +514,20 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     return in;
   }
 
+  // A large answer counts toward its address's share of the budget until it
+  // is written, and is refused as a body would be when there is no room. Only
+  // reads answer this much: a refusal never hides a change that was made.
+  HttpResponse countAnswer(HttpResponse out, const HttpRequest& in) {
+    if (in.method == "HEAD" || out.body.size() <= kUncountedAnswer) return out;
+    answerShare_.emplace(slot_->heldBytes(), bodiesFrom(slot_->address()));
+    const auto room = answerShare_->grow(out.body.size());
+    if (room == ByteBudget::Room::Yes) return out;
+    answerShare_.reset();
+    return room == ByteBudget::Room::OwnerFull ? api_.busy(in) : api_.unavailable(in);
+  }
+
   void respond(HttpResponse out, unsigned version, bool keepAlive, bool head) {
-    if (out.bodyFile) return respondFromFile(out, version, keepAlive);
+    if (out.bodyFile) return respondFromFile(out, version, keepAlive, head);
     auto res = answerOf<http::string_body>(out, version, keepAlive);
     if (!head) res->body() = std::move(out.body);
     res->prepare_payload();
@@ -521,13 +536,20 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   }
 
   // The file is read as the peer takes the answer, a small piece at a time.
-  void respondFromFile(const HttpResponse& out, unsigned version, bool keepAlive) {
-    auto res = answerOf<http::file_body>(out, version, keepAlive);
+  void respondFromFile(const HttpResponse& out, unsigned version, bool keepAlive, bool head) {
     beast::file file;
     file.native_handle(out.bodyFile->release());
+    http::file_body::value_type body;
     beast::error_code ec;
-    res->body().reset(std::move(file), ec);
+    body.reset(std::move(file), ec);
     if (ec) return replyPlain(500, R"({"error":"Something went wrong on the server."})", true);
+    if (head) {
+      auto res = answerOf<http::empty_body>(out, version, keepAlive);
+      res->content_length(body.size());
+      return write(res);
+    }
+    auto res = answerOf<http::file_body>(out, version, keepAlive);
+    res->body() = std::move(body);
     res->prepare_payload();
     write(res);
   }
@@ -551,20 +573,23 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     write(res);
   }
 
+  // The take rate, not a time-out, decides when an answer is cut.
   template <class Body>
   void write(const std::shared_ptr<http::response<Body>>& res) {
     writing_ = true;
+    stream_.expires_never();
+    takeRate_.emplace(std::chrono::steady_clock::now(), taken());
+    watchTaking();
     writeSome(res, std::make_shared<http::response_serializer<Body>>(*res));
   }
 
-  // A piece goes out as soon as the peer's kernel makes room for it, so the
-  // time-out, armed afresh for each piece, counts only while the peer takes nothing.
+  // A piece goes out as soon as the peer's kernel makes room for it.
   template <class Body>
   void writeSome(const std::shared_ptr<http::response<Body>>& res,
                  const std::shared_ptr<http::response_serializer<Body>>& writer) {
-    stream_.expires_after(kAnswerIdleTimeout);
     http::async_write_some(stream_, *writer,
-                           [self = shared_from_this(), res, writer](beast::error_code ec, std::size_t) {
+                           [self = shared_from_this(), res, writer](beast::error_code ec, std::size_t bytes) {
+                             self->handed_ += bytes;
                              if (!ec && !writer->is_done()) return self->writeSome(res, writer);
                              self->onWritten(ec, res->keep_alive());
                            });
@@ -572,11 +597,56 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
 
   void onWritten(beast::error_code ec, bool keepAlive) {
     writing_ = false;
+    answerShare_.reset();
     if (stopping_) return closeNow();
     if (ec) return shutdown();
-    if (!keepAlive) return closeAfterAnswer();
-    read();
+    if (!keepAlive) shutdown();  // the peer sees the end as soon as it took the answer
+    whenTaken(keepAlive ? Then::read : Then::drain);
   }
+
+  enum class Then { nothing, read, drain };
+
+  // What follows an answer (the next request with its time-out, or the drain)
+  // waits until the peer took the answer or sends again (what it sent may
+  // already wait in the buffer): a connection closed earlier would leave the
+  // kernel holding the rest for a peer that may never take it, out of the
+  // take rate's reach.
+  void whenTaken(Then then) {
+    then_ = then;
+    if (unsent() == 0 || buffer_.size() > 0) return goOn();
+    stream_.socket().async_wait(tcp::socket::wait_read,
+                                [self = shared_from_this()](beast::error_code) { self->goOn(); });
+  }
+
+  void goOn() {
+    const Then then = std::exchange(then_, Then::nothing);
+    if (then == Then::nothing || !stream_.socket().is_open()) return;
+    beast::error_code ec;
+    stream_.socket().cancel(ec);  // the wait for the peer, when it took the answer first
+    if (unsent() == 0) takeCheck_.cancel();
+    then == Then::read ? read() : closeAfterAnswer();
+  }
+
+  // Runs from an answer's start until its peer took all of it, past the end
+  // of the write: the kernel takes a large part of an answer whether or not
+  // its peer reads.
+  void watchTaking() {
+    takeCheck_.expires_after(kLivenessCheckEvery);
+    takeCheck_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (!ec) self->checkTaking();
+    });
+  }
+
+  void checkTaking() {
+    if (!stream_.socket().is_open()) return;
+    if (!writing_ && unsent() == 0) return goOn();
+    if (takeRate_->tooSlow(std::chrono::steady_clock::now(), taken())) return cutOffUntaken(stream_);
+    watchTaking();
+  }
+
+  size_t unsent() { return unsentBytes(stream_.socket().native_handle()); }
+  // What the peer took of all the kernel took from us on this connection.
+  int64_t taken() { return static_cast<int64_t>(handed_) - static_cast<int64_t>(unsent()); }
 
   void shutdown() {
     beast::error_code ec;
@@ -584,6 +654,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   }
 
   void closeNow() {
+    takeCheck_.cancel();
     beast::error_code ec;
     stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
     stream_.close();
@@ -595,7 +666,6 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   // for a bounded time. Waiting for the bytes holds no buffer, as thousands
   // of trickling bodies cut off at once are refused together.
   void closeAfterAnswer() {
-    shutdown();
     readDeadline_.expires_after(kDrainTimeout);
     readDeadline_.async_wait([self = shared_from_this()](beast::error_code ec) {
       if (!ec) self->closeNow();
@@ -627,6 +697,11 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   Auth& auth_;
   std::chrono::steady_clock::time_point started_, bodyDeadline_;
   bool writing_ = false, stopping_ = false, bodyLate_ = false;
+  std::optional<ByteBudget::Share> answerShare_;  // a large answer's bytes, until written
+  std::optional<TakeRate> takeRate_;              // of the last answer
+  asio::steady_timer takeCheck_{stream_.get_executor()};
+  uint64_t handed_ = 0;        // bytes the kernel took from us on this connection
+  Then then_ = Then::nothing;  // what follows the last answer once its peer took it
 };
 
 class Listener : public std::enable_shared_from_this<Listener> {
