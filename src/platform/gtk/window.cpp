@@ -107,12 +107,15 @@ gboolean onDecideDestination(WebKitDownload* download, gchar* suggested, gpointe
   return TRUE;
 }
 
-// Writing the file can still fail (a full disk); a cancel is the shell's own, already told.
+// Writing the file can still fail (a full disk). Only a file the shell set out
+// to save is told: a download refused before it had a place (the page asking
+// to save anything but a file it made) fails by design, and a cancel is the
+// shell's own, already told.
 void onDownloadFailed(WebKitDownload* download, GError* error, gpointer) {
-  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return;
   const char* destination = webkit_download_get_destination(download);
-  gchar* file = destination ? g_filename_from_uri(destination, nullptr, nullptr) : nullptr;
-  tellNotSaved(download, (file ? std::string(file) + " could not be written: " : std::string()) + error->message + ".");
+  if (!destination || g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return;
+  gchar* file = g_filename_from_uri(destination, nullptr, nullptr);
+  tellNotSaved(download, std::string(file ? file : destination) + " could not be written: " + error->message + ".");
   g_free(file);
 }
 
