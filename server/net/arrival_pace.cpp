@@ -10,11 +10,18 @@ void ArrivalPace::arrived(uint64_t bytes, Clock::time_point now) {
   last_ = now;
 }
 
+// Each byte buys its share of a second past the grace, as long as the floor
+// is met on average.
+ArrivalPace::Clock::time_point ArrivalPace::floorDeadline() const {
+  return start_ + floor_.grace + std::chrono::microseconds(bytes_ * 1'000'000 / floor_.bytesPerSecond);
+}
+
 ArrivalPace::Clock::time_point ArrivalPace::deadline() const {
-  // Each byte buys its share of a second past the grace, as long as the floor
-  // is met on average.
-  const auto bought = std::chrono::microseconds(bytes_ * 1'000'000 / floor_.bytesPerSecond);
-  return std::min(last_ + floor_.stall, start_ + floor_.grace + bought);
+  return std::min(last_ + floor_.stall, floorDeadline());
+}
+
+bool ArrivalPace::behind(Clock::time_point now) const {
+  return now - last_ >= floor_.stall || now > floorDeadline();
 }
 
 }  // namespace qv

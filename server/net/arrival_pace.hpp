@@ -27,8 +27,12 @@ class ArrivalPace {
   void arrived(uint64_t bytes, Clock::time_point now);
   // When what is held is dropped unless more of it arrives first.
   Clock::time_point deadline() const;
+  // Whether, checked now, it stalled or is below the floor (at the floor exactly it is not).
+  bool behind(Clock::time_point now) const;
 
  private:
+  Clock::time_point floorDeadline() const;
+
   PaceFloor floor_;
   Clock::time_point start_, last_;
   uint64_t bytes_ = 0;

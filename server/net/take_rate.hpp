@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "net/arrival_pace.hpp"
+
 namespace qv {
 
 // An answer whose reader takes none of it this long is cut.
@@ -15,7 +17,7 @@ inline constexpr std::chrono::seconds kAnswerIdleTimeout{30};
 // After the grace, an answer must be taken at the floor on average: it may
 // last the grace plus a second for every kAnswerFloor bytes taken.
 inline constexpr std::chrono::seconds kAnswerGrace{30};
-inline constexpr int64_t kAnswerFloor = 1000;  // bytes a second
+inline constexpr uint64_t kAnswerFloor = 1000;  // bytes a second
 
 class TakeRate {
  public:
@@ -23,14 +25,16 @@ class TakeRate {
 
   // An answer begins at `now`; `taken` is what the peer had taken of the
   // connection's bytes by then (bytes of an earlier answer taken later count too).
-  TakeRate(Clock::time_point now, int64_t taken) : began_(now), lastTook_(now), atStart_(taken), taken_(taken) {}
+  TakeRate(Clock::time_point now, int64_t taken)
+      : pace_(now, {.stall = kAnswerIdleTimeout, .grace = kAnswerGrace, .bytesPerSecond = kAnswerFloor}),
+        taken_(taken) {}
 
   // Whether to cut the answer, given what the peer has taken of the connection's bytes by now.
   bool tooSlow(Clock::time_point now, int64_t taken);
 
  private:
-  Clock::time_point began_, lastTook_;
-  int64_t atStart_, taken_;
+  ArrivalPace pace_;  // of the bytes the peer took
+  int64_t taken_;
 };
 
 }  // namespace qv
