@@ -122,12 +122,13 @@ test("an organiser opening a guest's link sends no session with it, and a bad to
 const LONG_NOTE = `${'No nuts, no sesame, and please keep them away from the serving spoons. '.repeat(10).slice(0, 649)}.`;
 const LONG_MEAL = 'Vegetarian, '.repeat(900).slice(0, 10_000);
 assert.deepEqual([LONG_NOTE.length, LONG_MEAL.length], [650, 10_000]);
-for (const { name, guest, choose, expected } of [
+for (const { name, guest, choose, expected, look } of [
   {
     name: 'a long dietary note kept, and "Joyfully Accept"',
     guest: { dietary: LONG_NOTE },
     choose: 'Joyfully Accept',
     expected: { rsvp: 'accepted', dietary: LONG_NOTE },
+    look: 'rsvp-long-note',
   },
   {
     name: 'declining with a long dietary note',
@@ -163,6 +164,7 @@ for (const { name, guest, choose, expected } of [
     const [stored] = await storedGuests(server, eventId, lead.token);
     const picked = Object.fromEntries(Object.keys(expected).map((k) => [k, stored[k]]));
     assert.deepEqual(picked, expected);
+    if (look) await checkPage(page, look);
   });
 }
 
