@@ -5,10 +5,9 @@
 // sign in and download meanwhile, and what the kernel keeps of the readers'
 // connections 45 s after the service cut them.
 // Usage: node bench/server/slow-readers.mjs [readers] [requests]   (QV_SERVER_BIN picks the binary; the client must be built)
-import { readdirSync, readFileSync, statSync } from 'node:fs';
-import { join } from 'node:path';
+import { readFileSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { clientDir, startServer } from '../../e2e/lib/server.mjs';
+import { largestAsset, startServer } from '../../e2e/lib/server.mjs';
 import { postHead, rawRequest } from '../../e2e/lib/rawPeers.mjs';
 import { serviceEnds, stopAfterHead } from '../../e2e/lib/slowReader.mjs';
 
@@ -16,9 +15,7 @@ const READERS = Number(process.argv[2] ?? 512);
 const REQUESTS = Number(process.argv[3] ?? 1);
 const MB = 1e6;
 
-const largest = readdirSync(join(clientDir, 'assets'))
-  .map((name) => ({ path: `/assets/${name}`, bytes: statSync(join(clientDir, 'assets', name)).size }))
-  .sort((a, b) => b.bytes - a.bytes)[0];
+const largest = largestAsset();
 
 /** The kernel's count of orphaned TCP connections (the whole machine's). */
 const orphans = () => Number(/TCP: .* orphan (\d+)/.exec(readFileSync('/proc/net/sockstat', 'latin1'))[1]);

@@ -74,9 +74,7 @@ export function AppRoot() {
     account: AccountPage,
   } = allRootRoutes();
   if (route.first === 'rsvp' && RsvpPage) {
-    // Each guest's link is a page of its own, though only the part after "#" differs.
-    const [eventId = '', token = ''] = route.segments.slice(1, 3);
-    return withToasts(<RsvpPage key={`${eventId}/${token}`} eventId={eventId} token={token} />);
+    return withToasts(<RsvpPage eventId={route.segments[1] ?? ''} token={route.segments[2] ?? ''} />);
   }
   if (!ready) return <div class="center muted">Loading…</div>;
   if (!me || route.first === 'signin') return withToasts(<SignInPage onIn={onIn} />);

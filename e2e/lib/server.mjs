@@ -2,7 +2,7 @@
 // people in through its mail drop, lets them join events, and talks to the
 // event socket. Used by every end-to-end test.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -10,6 +10,13 @@ import { fileURLToPath } from 'node:url';
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const serverBin = resolve(repoRoot, process.env.QV_SERVER_BIN || 'build/server/quorvel-server');
 export const clientDir = resolve(repoRoot, 'client/dist');
+
+/** The built client's largest asset, as the service serves it: { path, bytes }. */
+export function largestAsset() {
+  return readdirSync(join(clientDir, 'assets'))
+    .map((name) => ({ path: `/assets/${name}`, bytes: statSync(join(clientDir, 'assets', name)).size }))
+    .reduce((a, b) => (b.bytes > a.bytes ? b : a));
+}
 /** The version the client and the shell are built with. */
 export const VERSION = readFileSync(resolve(repoRoot, 'VERSION'), 'utf8').trim();
 

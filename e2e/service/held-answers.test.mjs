@@ -5,10 +5,10 @@
 // cut with a reset, so the kernel drops at once what it queued for the reader.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { api, clientDir, sendEventOps, startServer } from '../lib/server.mjs';
+import { api, clientDir, largestAsset, sendEventOps, startServer } from '../lib/server.mjs';
 import { download, openConnection, serviceEnds, stopAfterHead } from '../lib/slowReader.mjs';
 import { leadWithEvent } from './helpers.mjs';
 
@@ -19,11 +19,7 @@ const ADDRESS_SHARE = 8 * MiB;
 // what is measured here is what the service holds.
 process.env.ASAN_OPTIONS = `${process.env.ASAN_OPTIONS ?? ''}:quarantine_size_mb=0`;
 
-/** The built client's assets, largest first: [{ path, bytes }]. */
-const assets = readdirSync(join(clientDir, 'assets'))
-  .map((name) => ({ path: `/assets/${name}`, bytes: statSync(join(clientDir, 'assets', name)).size }))
-  .sort((a, b) => b.bytes - a.bytes);
-const largest = assets[0];
+const largest = largestAsset();
 
 let server;
 let lead;

@@ -395,6 +395,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     body_.emplace(*slot_, std::move(check.file), length ? *length : check.limit);
     pace_.emplace(started_);
     bodyDeadline_ = started_ + kBodyTimeout;
+    stream_.expires_never();  // the body's own deadline rules from here
     readBody();
   }
 
@@ -405,7 +406,6 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     auto& piece = parser_->get().body();
     piece.data = body_->room();
     piece.size = body_->roomSize();
-    stream_.expires_never();
     readDeadline_.expires_at(std::min(pace_->deadline(), bodyDeadline_));
     readDeadline_.async_wait([self = shared_from_this()](beast::error_code ec) {
       // A piece that arrived as the wait ended has moved the deadline on.

@@ -1,7 +1,8 @@
 // The guest's reply: coming, maybe or not, and for those coming the party and
 // meal. It is filled once from the first load; later reloads leave unsent
 // choices alone. A reply that fails keeps the form as the guest filled it.
-// It belongs to one guest's link: the page makes a new one for another link.
+// It belongs to one guest's link: while another link loads the page shows none,
+// so that link gets a new one.
 import { useState } from 'preact/hooks';
 import { TextField } from '../../../frame';
 import { changedAnswers, RSVP_CHOICES, sendRsvpReply, type RsvpPageData, type RsvpReply } from './rsvpApi';

@@ -6,7 +6,7 @@ import { CheckInQr } from './CheckInQr';
 import { GuestSchedule } from './GuestSchedule';
 import { ReplyCard } from './ReplyCard';
 import type { RsvpPageData } from './rsvpApi';
-import { linkKey, useRsvpPage } from './useRsvpPage';
+import { useRsvpPage } from './useRsvpPage';
 
 /** A route segment as the link meant it: links encode their values. */
 function routeValue(segment: string): string {
@@ -53,8 +53,7 @@ export function RsvpPage(props: { eventId: string; token: string }) {
           <div>{a.body}</div>
         </div>
       ))}
-      {/* One reply form per link: another guest's link never shows or sends this guest's answers. */}
-      <ReplyCard key={linkKey(eventId, token)} eventId={eventId} token={token} guest={guest} onSent={reload} />
+      <ReplyCard eventId={eventId} token={token} guest={guest} onSent={reload} />
       <GuestSchedule items={data.schedule} tz={data.event.tz} />
       {guest.rsvp === 'accepted' && (
         <div class="card col" style={{ alignItems: 'center', textAlign: 'center' }}>

@@ -31,7 +31,7 @@ interface Held {
 const invitationGone = (e: unknown) => e instanceof RequestError && e.status === 404;
 
 /** One text for a link's two values, whatever characters they hold. */
-export const linkKey = (eventId: string, token: string) => JSON.stringify([eventId, token]);
+const linkKey = (eventId: string, token: string) => JSON.stringify([eventId, token]);
 
 export function useRsvpPage(eventId: string, token: string): RsvpPageState {
   const link = linkKey(eventId, token);
